@@ -1,0 +1,33 @@
+// Keyboard and mouse as one stream of one-byte key codes: ordinary keys as
+// their character, extended keys from their scan code, the mouse read as a
+// joystick around the middle of the screen.
+#pragma once
+
+#include <cstdint>
+
+namespace drvn {
+
+constexpr std::uint8_t MouseUp = 128;
+constexpr std::uint8_t MouseDown = 129;
+constexpr std::uint8_t MouseLeft = 130;
+constexpr std::uint8_t MouseRight = 131;
+constexpr std::uint8_t MouseRightButton = 132;
+constexpr std::uint8_t MouseLeftButton = 133;
+
+// Module state, set by InitInput.
+extern bool MousePresent;
+extern std::int16_t MouseRowSensitivity;
+extern std::int16_t MouseColumnSensitivity;
+extern void (*IdleHook)();
+extern void (*AfterKeyHook)(std::uint8_t& code);
+
+void InitInput();
+bool DetectMouse();
+std::uint8_t ReadKeyCode();
+void GetMouseState(std::uint8_t& buttons, std::int16_t& column, std::int16_t& row);
+void PlaceMouse(std::int16_t column, std::int16_t row);
+bool MouseButtonPressed(int button);
+// The code for an extended key's scan code, or -1 when the key is dropped.
+int ExtendedKeyCode(std::uint8_t scanCode);
+
+}  // namespace drvn

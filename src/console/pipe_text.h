@@ -1,0 +1,21 @@
+// Console text with the BBS's pipe colour codes, and the small text
+// operations around them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/counted_string.h"
+
+namespace drvn {
+
+void SetTextColour(std::uint8_t colour);
+void SetBackgroundColour(std::uint8_t colour);
+// Writes the text (at most 255 characters) at the cursor, obeying pipe codes.
+void WritePipeText(std::string_view text);
+Text255 StripColourCodes(std::string_view text);
+Text255 UpperCaseText(std::string_view text);
+CountedString<6> NumberToText(std::int16_t number);
+bool IsDigit(std::uint8_t ch);
+
+}  // namespace drvn

@@ -1,0 +1,19 @@
+// The six-line configuration file named with /C.
+#pragma once
+
+#include <cstdint>
+
+#include "bbsdata/run_settings.h"
+#include "platform/dos_file.h"
+
+namespace drvn {
+
+// Reads and checks the configuration file named by configPath; a bad
+// configuration ends the run through the error report.
+void ReadConfiguration(RunSettings& settings);
+// The count on line 5: bytes of 20h or below skipped across line ends, a
+// token of at most 32 bytes, decimal or "$" hexadecimal with a sign; 0 at
+// the end of the file; anything else is the I/O-error stop with 106.
+std::int32_t ReadConfigNumber(platform::TextReader& reader);
+
+}  // namespace drvn

@@ -1,0 +1,52 @@
+// The most-downloaded table: the filesToList files with the highest counts
+// seen so far over all .DIR files, one ranking across all bases.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "bbsdata/records.h"
+#include "bbsdata/run_settings.h"
+#include "platform/counted_string.h"
+
+namespace drvn {
+
+struct RankedFile {
+  CountedString<12> fileName;  // length 0 marks an empty entry
+  std::uint16_t downloads = 0;
+  CountedString<60> description;
+  std::array<CountedString<50>, 9> extended;
+};
+
+// Positions 1 to 50. The entries stay in place and a small array of slot
+// numbers gives their order, so an insertion moves bytes, not entries.
+class TopTable {
+ public:
+  static constexpr int MaxPositions = 50;
+  const RankedFile& At(int position) const { return entries_[order_[static_cast<std::size_t>(position - 1)]]; }
+  RankedFile& At(int position) { return entries_[order_[static_cast<std::size_t>(position - 1)]]; }
+  // Moves the entries at positions p to last - 1 one down; the entry at
+  // last is lost and its slot becomes position p.
+  void OpenPosition(int p, int last);
+  void ResetOrder();
+
+ private:
+  std::array<RankedFile, MaxPositions> entries_{};
+  std::array<std::uint8_t, MaxPositions> order_{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                                13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                                26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
+                                                39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+};
+
+// Called after every record with the records read so far and the file's
+// record count cut to 16 bits (the status screen's progress bar).
+using ProgressFunction = void (*)(std::uint16_t done, std::uint16_t total);
+
+TopTable& Table();
+void ClearTable(const RunSettings& settings);
+// Reads the open .DIR file from its start to its end, entering each record.
+void ScanDirFile(const RunSettings& settings, ProgressFunction progress);
+void InsertRecord(const DirRecord& record, const RunSettings& settings);
+void FillEntry(int position, const DirRecord& record, const RunSettings& settings);
+
+}  // namespace drvn

@@ -1,0 +1,115 @@
+// The process-wide console state over the text page.
+#include "platform/console.h"
+
+#include <csignal>
+#include <ctime>
+
+#include "platform/run_end.h"
+
+namespace drvn::platform {
+namespace {
+
+TextPage ThePage;
+Presenter* ThePresenter = nullptr;
+volatile std::sig_atomic_t BreakFlag = 0;
+std::uint64_t ShownVersion = ~std::uint64_t{0};
+long long LastFrameNs = 0;
+
+constexpr long long FrameIntervalNs = 1'000'000'000LL / 60;
+
+long long CoarseNowNs() {
+  timespec ts{};
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+#endif
+  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+void ShowFrame() {
+  ThePresenter->Show(ThePage);
+  ShownVersion = ThePage.version;
+  LastFrameNs = CoarseNowNs();
+}
+
+}  // namespace
+
+TextPage& Page() { return ThePage; }
+
+void ClearScreen() {
+  CheckBreak();
+  ThePage.Clear();
+}
+
+void WriteChar(std::uint8_t ch) {
+  CheckBreak();
+  ThePage.Write(ch);
+  PresentIfDue();
+}
+
+void WriteText(std::string_view text) {
+  CheckBreak();
+  ThePage.Write(text);
+  PresentIfDue();
+}
+
+void StoreCell(int index, Cell cell) { ThePage.Store(index, cell); }
+
+void SetAttribute(std::uint8_t attribute) { ThePage.attribute = attribute; }
+std::uint8_t Attribute() { return ThePage.attribute; }
+
+void MoveCursor(int column, int row) { ThePage.MoveCursor(column, row); }
+
+void SetCursorShown(bool shown) {
+  ThePage.cursorVisible = shown;
+  ++ThePage.version;
+}
+
+void DelayMs(unsigned milliseconds) {
+  timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000L};
+  while (nanosleep(&ts, &ts) != 0) {
+    CheckBreak();
+  }
+}
+
+void RequestBreak() { BreakFlag = 1; }
+bool BreakPending() { return BreakFlag != 0; }
+
+void CheckBreak() {
+  if (BreakFlag != 0) {
+    BreakFlag = 0;
+    ThePage.Write("^C\r\n");
+    EndRun(255);
+  }
+}
+
+void SetPresenter(Presenter* presenter) {
+  ThePresenter = presenter;
+  ShownVersion = ~std::uint64_t{0};
+}
+
+Presenter* CurrentPresenter() { return ThePresenter; }
+
+void PresentIfDue() {
+  if (ThePresenter == nullptr || ThePage.version == ShownVersion || !ThePresenter->ShowsFrames()) {
+    return;
+  }
+  if (CoarseNowNs() - LastFrameNs >= FrameIntervalNs) {
+    ShowFrame();
+  }
+}
+
+void PresentNow() {
+  if (ThePresenter != nullptr && ThePresenter->ShowsFrames() && ThePage.version != ShownVersion) {
+    ShowFrame();
+  }
+}
+
+void ResetConsole() {
+  ThePage = TextPage{};
+  BreakFlag = 0;
+  ShownVersion = ~std::uint64_t{0};
+}
+
+}  // namespace drvn::platform
