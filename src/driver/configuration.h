@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "bbsdata/run_settings.h"
 #include "platform/dos_file.h"
@@ -13,7 +14,8 @@ namespace drvn {
 void ReadConfiguration(RunSettings& settings);
 // The count on line 5: bytes of 20h or below skipped across line ends, a
 // token of at most 32 bytes, decimal or "$" hexadecimal with a sign; 0 at
-// the end of the file; anything else is the I/O-error stop with 106.
-std::int32_t ReadConfigNumber(platform::TextReader& reader);
+// the end of the file; anything else is the I/O-error stop with 106, naming
+// fileName.
+std::int32_t ReadConfigNumber(platform::TextReader& reader, std::string_view fileName = {});
 
 }  // namespace drvn

@@ -38,7 +38,11 @@ bool FileExists(std::string_view dosName);
 
 // The DOS error number for a host errno value.
 int DosErrorFromErrno(int hostErrno);
-int DosErrorFromErrnoOnWrite(int hostErrno);
+int DosErrorFromErrnoOnRead(int hostErrno);   // EIO is 100
+int DosErrorFromErrnoOnWrite(int hostErrno);  // a full disk or a file too large is 101
+// The DOS error number for a failed open or create of a host path: a missing
+// name is 2 when its directory exists and 3 when the directory is missing.
+int DosErrorForMissing(const std::string& hostPath, int hostErrno);
 
 // The I/O-error stop: ends the run with the error number as exit code and
 // "Runtime error N" as the last line of output. The name is the file that
@@ -151,6 +155,7 @@ class TextWriter {
   std::string name_;
   std::string targetPath_;
   std::string tempPath_;
+  int pendingSlot_ = -1;  // where tempPath_ is kept for DiscardPendingFiles
   std::string buffer_;
 };
 

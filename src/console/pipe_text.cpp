@@ -1,0 +1,154 @@
+// Console text with the BBS's pipe colour codes: writing a text while obeying
+// its codes, removing pipe and caret codes from descriptions, and the small
+// text conversions the screens need.
+#include "console/pipe_text.h"
+
+#include <optional>
+
+#include "platform/console.h"
+
+namespace drvn {
+namespace {
+
+constexpr std::uint8_t Bar = '|';
+constexpr std::uint8_t Caret = '^';
+
+std::optional<int> HexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return std::nullopt;
+}
+
+// The number a pipe code's (at most two) characters spell: leading blanks,
+// then an optional sign, then decimal digits or "$" and hexadecimal digits,
+// and nothing after them. No number when the text does not convert.
+std::optional<int> CodeNumber(std::string_view text) {
+  std::size_t p = 0;
+  while (p < text.size() && text[p] == ' ') ++p;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+    negative = text[p] == '-';
+    ++p;
+  }
+  int base = 10;
+  if (p < text.size() && text[p] == '$') {
+    base = 16;
+    ++p;
+  }
+  if (p == text.size()) {
+    return std::nullopt;  // no digits at all
+  }
+  int value = 0;
+  for (; p < text.size(); ++p) {
+    const auto digit = HexDigitValue(text[p]);
+    if (!digit || *digit >= base) {
+      return std::nullopt;
+    }
+    value = value * base + *digit;
+  }
+  return negative ? -value : value;
+}
+
+// Obeys one pipe code's characters: a foreground for 0-15, a background for
+// 16-23 (judged by the number's low 8 bits); anything else changes nothing.
+void ObeyPipeCode(std::string_view code) {
+  const auto number = CodeNumber(code);
+  if (!number) {
+    return;
+  }
+  const auto value = static_cast<std::uint8_t>(*number & 0xFF);
+  if (value <= 15) {
+    SetTextColour(value);
+  } else if (value <= 23) {
+    SetBackgroundColour(static_cast<std::uint8_t>(value - 16));
+  }
+}
+
+}  // namespace
+
+void SetTextColour(std::uint8_t colour) {
+  std::uint8_t attribute = platform::Attribute() & 0x70;  // the background stays
+  attribute |= colour & 0x0F;
+  if (colour > 15) {
+    attribute |= 0x80;
+  }
+  platform::SetAttribute(attribute);
+}
+
+void SetBackgroundColour(std::uint8_t colour) {
+  const auto attribute = static_cast<std::uint8_t>((platform::Attribute() & 0x8F) | ((colour & 0x07) << 4));
+  platform::SetAttribute(attribute);
+}
+
+void WritePipeText(std::string_view text) {
+  const Text255 held(text);
+  const std::string_view shown = held.view();
+  std::size_t p = 0;
+  while (p < shown.size()) {
+    if (static_cast<std::uint8_t>(shown[p]) == Bar) {
+      ObeyPipeCode(shown.substr(p + 1, 2));
+      p += 3;  // the bar and its two characters are never shown
+    } else {
+      platform::WriteChar(static_cast<std::uint8_t>(shown[p]));
+      ++p;
+    }
+  }
+}
+
+Text255 StripColourCodes(std::string_view text) {
+  Text255 result(text);
+  std::size_t p = 0;  // 0-based; the loop runs while p is before the last character
+  while (p + 1 < result.size()) {
+    const std::uint8_t ch = result[p];
+    std::size_t removed = 0;
+    if (ch == Bar && p + 2 < result.size() && IsDigit(result[p + 1]) && IsDigit(result[p + 2])) {
+      removed = 3;
+    } else if (ch == Caret && IsDigit(result[p + 1])) {
+      removed = 2;
+    }
+    if (removed == 0) {
+      ++p;
+      continue;
+    }
+    const std::string_view before = result.view();
+    Text255 shortened(before.substr(0, p));
+    shortened.Append(before.substr(p + removed));
+    result = shortened;
+  }
+  return result;
+}
+
+Text255 UpperCaseText(std::string_view text) {
+  Text255 result(text);
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    const char ch = result.at(i);
+    if (ch >= 'a' && ch <= 'z') {
+      result.at(i) = static_cast<char>(ch - 'a' + 'A');
+    }
+  }
+  return result;
+}
+
+CountedString<6> NumberToText(std::int16_t number) {
+  // Digits are produced from the magnitude as a wider value, so -32768 works.
+  int magnitude = number < 0 ? -static_cast<int>(number) : number;
+  char digits[6];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  CountedString<6> text;
+  if (number < 0) {
+    text.Append('-');
+  }
+  while (count > 0) {
+    text.Append(digits[--count]);
+  }
+  return text;
+}
+
+bool IsDigit(std::uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+}  // namespace drvn

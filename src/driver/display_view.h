@@ -1,0 +1,15 @@
+// --view: shows a pipe-coded display file (the list file, a header or a
+// footer) the way the BBS shows it to its callers.
+#pragma once
+
+#include <string_view>
+
+namespace drvn {
+
+// Writes the file to standard output: on a terminal with its pipe colours
+// obeyed and code page 437 as UTF-8; otherwise (or with plain) as text with
+// the codes removed. Returns the exit code: 0, or 1 when the file cannot be
+// read.
+int ViewDisplayFile(std::string_view dosName, bool plain);
+
+}  // namespace drvn

@@ -1,0 +1,155 @@
+// The status screen's live fields: the run's settings written into the
+// brackets of the status image once, and the progress bar redrawn after
+// every record of a .DIR file.
+#include "driver/status_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "console/credits.h"
+#include "console/pipe_text.h"
+#include "console/video.h"
+#include "platform/console.h"
+
+namespace drvn {
+namespace {
+
+constexpr std::size_t DirectoryLimit = 67;
+constexpr std::size_t NameLimit = 8;
+constexpr std::size_t ExtensionLimit = 4;
+constexpr std::size_t ShownPathLimit = 79;
+
+constexpr int BarCells = 40;
+constexpr char FullBlock = '\xDB';
+constexpr char SmallSquare = '\xFE';
+constexpr char CheckMark = '\xFB';
+constexpr std::string_view FieldColour = "|13";
+constexpr std::string_view BarColour = "|09";
+
+// The name and extension of a path, as shown in a 12-cell file field; the
+// stand-in text when the path names no file.
+std::string ShownFileName(std::string_view path, std::string_view noName = {}) {
+  const SplitPathResult parts = SplitPath(path.substr(0, ShownPathLimit));
+  if (parts.name.empty() && !noName.empty()) {
+    return std::string(noName);
+  }
+  return parts.name + parts.extension;
+}
+
+void WriteField(std::uint8_t column, std::uint8_t row, std::string_view text) {
+  MoveCursor(column, row);
+  std::string coloured(FieldColour);
+  coloured += text;
+  WritePipeText(coloured);
+}
+
+// The last bar drawn and the page's change count right after it. The bar is
+// redrawn after every record but changes only 41 times per .DIR file; when
+// nothing has touched the page since, a redraw would leave every cell, the
+// cursor and the attribute exactly as they are, so it is skipped.
+struct DrawnBar {
+  bool valid = false;
+  std::uint8_t column = 0;
+  std::uint8_t row = 0;
+  int blocks = 0;
+  std::uint64_t pageVersion = 0;
+  std::uint8_t attribute = 0;
+};
+DrawnBar LastBar;
+
+// True when the page still shows this very bar, untouched since it was drawn.
+bool BarStillShown(std::uint8_t column, std::uint8_t row, int blocks) {
+  const platform::TextPage& page = platform::Page();
+  if (!LastBar.valid || LastBar.column != column || LastBar.row != row || LastBar.blocks != blocks ||
+      LastBar.pageVersion != page.version || LastBar.attribute != page.attribute) {
+    return false;
+  }
+  // The page can be put back to its start (between tests) and reach the same
+  // change count again; the cells themselves settle it.
+  for (int i = 0; i < BarCells; ++i) {
+    const platform::Cell& cell = page.At(column + i, row);
+    const std::uint8_t expected = static_cast<std::uint8_t>(i < blocks ? FullBlock : SmallSquare);
+    if (cell.ch != expected || cell.attr != page.attribute) {
+      return false;
+    }
+  }
+  return page.cursorColumn == column + BarCells && page.cursorRow == row;
+}
+
+}  // namespace
+
+SplitPathResult SplitPath(std::string_view path) {
+  SplitPathResult parts;
+  const std::size_t lastSeparator = path.find_last_of("\\:");
+  std::string_view filePart = path;
+  if (lastSeparator != std::string_view::npos) {
+    parts.directory = std::string(path.substr(0, std::min(lastSeparator + 1, DirectoryLimit)));
+    filePart = path.substr(lastSeparator + 1);
+  }
+  const std::size_t dot = filePart.find('.');
+  parts.name = std::string(filePart.substr(0, std::min(dot, NameLimit)));
+  if (dot != std::string_view::npos) {
+    parts.extension = std::string(filePart.substr(dot, ExtensionLimit));
+  }
+  return parts;
+}
+
+void ShowStatusFields(const RunSettings& settings) {
+  WriteField(2, 4, NumberToText(settings.filesToList).view());
+
+  MoveCursor(7, 2);
+  std::string version("|17|13");
+  version += credits::Version;
+  version += '\xE2';
+  version += "|16";
+  WritePipeText(version);
+
+  if (!settings.fourLineFormat) {
+    WriteField(26, 4, std::string_view(&CheckMark, 1));
+  }
+  WriteField(70, 4, SplitPath(settings.listName.view()).name);
+
+  WriteField(10, 5, ShownFileName(settings.headerFile.view(), "<Default>"));
+  WriteField(36, 5, ShownFileName(settings.footerFile.view(), "<None>"));
+  WriteField(66, 5, ShownFileName(settings.configPath.view()));
+}
+
+int ProgressBlocks(std::uint16_t done, std::uint16_t total) {
+  // A count cut to 16 bits can give a total of 0 or a done above the total;
+  // both mean the file is at or past its end, so the bar is full.
+  if (done >= total) {
+    return BarCells;
+  }
+  const double share = static_cast<double>(done) / static_cast<double>(total) * (BarCells + 1);
+  const int n = static_cast<int>(std::floor(share + 0.5));
+  return n == 0 ? 0 : n - 1;
+}
+
+void DrawProgressBar(std::uint8_t column, std::uint8_t row, std::uint16_t done, std::uint16_t total) {
+  const int blocks = ProgressBlocks(done, total);
+  // A pending Ctrl-Break must be noticed where a redraw would notice it, so
+  // the shortcut is not taken then.
+  if (!platform::BreakPending() && BarStillShown(column, row, blocks)) {
+    platform::PresentIfDue();
+    return;
+  }
+
+  std::string bar(BarColour);
+  bar.append(static_cast<std::size_t>(blocks), FullBlock);
+  bar.append(static_cast<std::size_t>(BarCells - blocks), SmallSquare);
+  MoveCursor(column, row);
+  WritePipeText(bar);
+
+  const platform::TextPage& page = platform::Page();
+  // Only a bar that ends inside its row can be checked cell by cell later.
+  LastBar.valid = column >= 1 && column + BarCells <= platform::TextPage::Columns && row >= 1 &&
+                  row <= platform::TextPage::Rows;
+  LastBar.column = column;
+  LastBar.row = row;
+  LastBar.blocks = blocks;
+  LastBar.pageVersion = page.version;
+  LastBar.attribute = page.attribute;
+}
+
+}  // namespace drvn

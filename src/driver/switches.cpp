@@ -1,0 +1,130 @@
+// The DOS switches. There is no parsing pass: each question walks the
+// parameters afresh, so switches stand in any order, unknown parameters are
+// ignored and no combination is refused.
+#include "driver/switches.h"
+
+#include <utility>
+
+namespace drvn {
+namespace {
+
+// The parameters of the command line, set once at start-up.
+std::vector<std::string> Parameters;
+
+constexpr std::uint8_t LastControlByte = 0x20;
+
+bool IsSwitchChar(char ch) { return ch == '-' || ch == '/'; }
+
+// Opening and closing characters of the quote pairs, by index 1 to 3.
+struct QuotePair {
+  char opens;
+  char closes;
+};
+constexpr QuotePair QuotePairs[] = {{'\'', '\''}, {'"', '"'}, {'[', ']'}};
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view commandTail) {
+  std::vector<std::string> parameters;
+  std::size_t p = 0;
+  while (p < commandTail.size()) {
+    while (p < commandTail.size() && static_cast<std::uint8_t>(commandTail[p]) <= LastControlByte) {
+      ++p;
+    }
+    const std::size_t start = p;
+    while (p < commandTail.size() && static_cast<std::uint8_t>(commandTail[p]) > LastControlByte) {
+      ++p;
+    }
+    if (p > start) {
+      parameters.emplace_back(commandTail.substr(start, p - start));
+    }
+  }
+  return parameters;
+}
+
+void SetParameters(std::vector<std::string> parameters) { Parameters = std::move(parameters); }
+
+int ParamCount() { return static_cast<int>(Parameters.size()); }
+
+const std::string& ParamStr(int index) {
+  static const std::string None;
+  if (index < 1 || index > ParamCount()) {
+    return None;
+  }
+  return Parameters[static_cast<std::size_t>(index - 1)];
+}
+
+std::uint8_t LowerCaseLetter(std::uint8_t ch) {
+  if (ch >= 'A' && ch <= 'Z') {
+    return static_cast<std::uint8_t>(ch - 'A' + 'a');
+  }
+  return ch;
+}
+
+std::uint16_t FindSwitch(std::uint8_t letter) {
+  const std::uint8_t wanted = LowerCaseLetter(letter);
+  for (int k = 1; k <= ParamCount(); ++k) {
+    const std::string& parameter = ParamStr(k);
+    if (parameter.size() >= 2 && IsSwitchChar(parameter[0]) &&
+        LowerCaseLetter(static_cast<std::uint8_t>(parameter[1])) == wanted) {
+      return static_cast<std::uint16_t>(k);
+    }
+  }
+  return 0;
+}
+
+bool HasSwitch(std::uint8_t letter) { return FindSwitch(letter) != 0; }
+
+std::uint8_t QuoteIndex(std::string_view text) {
+  if (text.empty()) {
+    return 0;
+  }
+  for (std::uint8_t i = 0; i < std::size(QuotePairs); ++i) {
+    if (text.front() == QuotePairs[i].opens) {
+      return static_cast<std::uint8_t>(i + 1);
+    }
+  }
+  return 0;
+}
+
+Text255 SwitchValue(std::uint8_t letter) {
+  const int k = FindSwitch(letter);
+  if (k == 0) {
+    return {};
+  }
+  const std::string& parameter = ParamStr(k);
+  const std::string_view value = std::string_view(parameter).substr(2);
+  const std::uint8_t quote = QuoteIndex(value);
+  if (quote == 0) {
+    return Text255(value);
+  }
+
+  // A quoted value may run over the following parameters, which were split
+  // at blanks: they are joined back with one blank each until one ends with
+  // the closing character.
+  const char closes = QuotePairs[quote - 1].closes;
+  std::string joined(value.substr(1));
+  if (joined.empty() || joined.back() != closes) {
+    for (int next = k + 1; next <= ParamCount(); ++next) {
+      const std::string& more = ParamStr(next);
+      joined += ' ';
+      joined += more;
+      if (!more.empty() && more.back() == closes) {
+        break;
+      }
+    }
+  }
+  // The closing character, or the last character when none was found.
+  if (!joined.empty()) {
+    joined.pop_back();
+  }
+  return Text255(joined);
+}
+
+CountedString<3> ColourText(std::string_view value) {
+  CountedString<3> text("|");
+  text.Append(value);
+  return text;
+}
+
+}  // namespace drvn

@@ -1,0 +1,123 @@
+// Taking the host layer's "--" options off the command line, and this port's
+// usage text. The DOS switch reader never sees them: it would take "--help"
+// for the switch "-".
+#include "platform/host_options.h"
+
+#include <string_view>
+
+namespace drvn::platform {
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+void SetError(HostOptions& options, std::string message) {
+  if (options.error.empty()) {  // the first fault is the one reported
+    options.error = std::move(message);
+  }
+}
+
+void TakeDrive(std::string_view value, HostOptions& options) {
+  if (value.size() < 3 || !IsDriveLetter(value[0]) || value[1] != '=') {
+    SetError(options, "invalid --drive value \"" + std::string(value) +
+                          "\": expected X=DIR, X a drive letter A-Z and DIR a directory");
+    return;
+  }
+  options.drives.emplace_back(value[0], std::string(value.substr(2)));
+}
+
+void TakeView(std::string_view value, HostOptions& options) {
+  if (value.empty()) {
+    SetError(options, "missing file name for --view");
+    return;
+  }
+  options.view = true;
+  options.viewFile = std::string(value);
+}
+
+}  // namespace
+
+std::string TakeHostOptions(int argc, const char* const* argv, HostOptions& options) {
+  std::string commandTail;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view parameter = argv[i];
+    if (parameter.substr(0, 2) != "--") {
+      if (!commandTail.empty()) {
+        commandTail += ' ';
+      }
+      commandTail += parameter;
+      continue;
+    }
+
+    const std::size_t equals = parameter.find('=');
+    const std::string_view name = parameter.substr(0, equals);
+    const bool hasValue = equals != std::string_view::npos;
+    const std::string_view inlineValue = hasValue ? parameter.substr(equals + 1) : std::string_view{};
+
+    if (name == "--drive" || name == "--view") {
+      std::string_view value = inlineValue;
+      if (!hasValue) {
+        if (i + 1 >= argc) {
+          SetError(options, "missing value for " + std::string(name));
+          continue;
+        }
+        value = argv[++i];
+      }
+      if (name == "--drive") {
+        TakeDrive(value, options);
+      } else {
+        TakeView(value, options);
+      }
+      continue;
+    }
+
+    bool* flag = nullptr;
+    if (name == "--help") {
+      flag = &options.help;
+    } else if (name == "--version") {
+      flag = &options.version;
+    } else if (name == "--plain") {
+      flag = &options.plain;
+    } else if (name == "--no-mouse") {
+      flag = &options.noMouse;
+    }
+    if (flag == nullptr) {
+      SetError(options, "unknown option " + std::string(parameter));
+    } else if (hasValue) {
+      SetError(options, "option " + std::string(name) + " takes no value");
+    } else {
+      *flag = true;
+    }
+  }
+  return commandTail;
+}
+
+std::string HostUsage() {
+  return "Usage: drvn /C<configfile> [options...]\n"
+         "Lists the most downloaded files of a Renegade BBS's file bases in a pipe-coded\n"
+         ".ASC display file.\n"
+         "\n"
+         "Switches (/ or -, any letter case):\n"
+         "  /?            This help screen.\n"
+         "  /C<file>      Specify config file.  IE: /Cdrvn.cfg\n"
+         "  /M            Make a .DIR listing: tag the file bases on the screen first.\n"
+         "  /S            Strip RG's color codes from descriptions.\n"
+         "  /P            Add a %PA code to the end of list (it always ends with one).\n"
+         "  /5            *USE THIS SWITCH IF YOU ARE USING RG 10-05 or OLDER!*\n"
+         "  /Fxx          Color of FILENAME.EXE of file.\n"
+         "  /Nxx          Color of number of downloads.\n"
+         "  /Dxx          Color of first line of description.\n"
+         "  /Exx          Color of extended description.\n"
+         "  xx is a 2 digit pipe color number: 01 gives blue, 15 white.\n"
+         "  A value with blanks goes in quotes or brackets: /C[C:\\MY DIR\\DRVN.CFG]\n"
+         "  Example: drvn /Cc:\\temp\\drvn.cfg /F09 /N13 /D11 /E03\n"
+         "\n"
+         "Host options:\n"
+         "  --drive X=DIR  DOS drive X: is the host directory DIR (may be repeated).\n"
+         "  --view FILE    Show a pipe-coded display file on the screen.\n"
+         "  --plain        Never draw on the terminal; print the final screen as text.\n"
+         "  --no-mouse     Leave the terminal's mouse alone.\n"
+         "  --help         This text.\n"
+         "  --version      The program's version.\n";
+}
+
+}  // namespace drvn::platform

@@ -1,0 +1,29 @@
+// The host layer's own command-line options: every parameter beginning with
+// "--" is taken off before the DOS switches are looked at.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace drvn::platform {
+
+struct HostOptions {
+  bool help = false;       // --help
+  bool version = false;    // --version
+  bool plain = false;      // --plain
+  bool noMouse = false;    // --no-mouse
+  std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, --drive=X=DIR
+  std::string viewFile;    // --view FILE, --view=FILE
+  bool view = false;
+  std::string error;       // a malformed or unknown host option
+};
+
+// Takes the host options off argv[1..]; returns the DOS command tail: the
+// remaining parameters joined by single blanks.
+std::string TakeHostOptions(int argc, const char* const* argv, HostOptions& options);
+
+// This port's usage text for --help.
+std::string HostUsage();
+
+}  // namespace drvn::platform

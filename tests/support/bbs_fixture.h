@@ -1,0 +1,143 @@
+// Hand-built BBS files for the end-to-end tests: every record is laid out
+// byte by byte at the offsets of the BBS's formats, with junk in the bytes
+// the program must not read.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drvn::testing {
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "drvn-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+inline void WriteFile(const std::string& path, std::string_view bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Junk for the bytes a reader must never look at.
+inline std::string Junk(std::size_t size, unsigned char seed = 0xA5) {
+  std::string bytes(size, '\0');
+  unsigned value = seed;
+  for (auto& b : bytes) {
+    value = value * 1103515245u + 12345u;
+    b = static_cast<char>((value >> 16) & 0xFF);
+  }
+  return bytes;
+}
+
+// Places a counted string (length byte, then the text) at an offset.
+inline void PutCounted(std::string& record, std::size_t offset, std::string_view text) {
+  record[offset] = static_cast<char>(text.size());
+  record.replace(offset + 1, text.size(), text);
+}
+
+inline void PutU16(std::string& record, std::size_t offset, std::uint16_t value) {
+  record[offset] = static_cast<char>(value & 0xFF);
+  record[offset + 1] = static_cast<char>(value >> 8);
+}
+
+inline void PutI32(std::string& record, std::size_t offset, std::int32_t value) {
+  const auto u = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) record[offset + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+// RENEGADE.DAT: dataDir at 0 (capacity 40), outputDir at 41.
+inline std::string RenegadeDat(std::string_view dataDir, std::string_view outputDir) {
+  std::string record = Junk(9471, 1);
+  PutCounted(record, 0, dataDir);
+  PutCounted(record, 41, outputDir);
+  return record;
+}
+
+// One FBASES.DAT record: dirName at 41.
+inline std::string BaseRecordBytes(std::string_view dirName) {
+  std::string record = Junk(237, 2);
+  PutCounted(record, 41, dirName);
+  return record;
+}
+
+struct DirEntry {
+  std::string fileName;
+  std::string description;
+  std::uint16_t downloads = 0;
+  std::int32_t extendedIndex = -1;
+};
+
+// One .DIR record: fileName at 0, description at 13, downloads at 76,
+// extendedIndex at 131.
+inline std::string DirRecordBytes(const DirEntry& entry) {
+  std::string record = Junk(146, 3);
+  PutCounted(record, 0, entry.fileName);
+  PutCounted(record, 13, entry.description);
+  PutU16(record, 76, entry.downloads);
+  PutI32(record, 131, entry.extendedIndex);
+  return record;
+}
+
+inline std::string DirFileBytes(std::initializer_list<DirEntry> entries) {
+  std::string bytes;
+  for (const auto& e : entries) bytes += DirRecordBytes(e);
+  return bytes;
+}
+
+// One EXTENDED.DAT record of nine (459 bytes) or four (204 bytes) lines.
+inline std::string ExtendedRecordBytes(const std::vector<std::string>& lines, bool fourLine = false) {
+  const std::size_t count = fourLine ? 4 : 9;
+  std::string record = Junk(51 * count, 4);
+  for (std::size_t k = 0; k < count; ++k) {
+    PutCounted(record, 51 * k, k < lines.size() ? lines[k] : std::string());
+  }
+  return record;
+}
+
+// DOS text lines with CR LF ends.
+inline std::string DosLines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (auto line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace drvn::testing
