@@ -17,5 +17,8 @@ Text255 StripColourCodes(std::string_view text);
 Text255 UpperCaseText(std::string_view text);
 CountedString<6> NumberToText(std::int16_t number);
 bool IsDigit(std::uint8_t ch);
+// The attribute after obeying one pipe code's (up to two) characters, as
+// WritePipeText obeys them; for showing display files outside the page.
+std::uint8_t ApplyPipeCode(std::uint8_t attribute, std::string_view code);
 
 }  // namespace drvn

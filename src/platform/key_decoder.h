@@ -58,11 +58,11 @@ class KeyDecoder {
  private:
   enum class State {
     Ground,
-    Escape,       // ESC
-    Csi,          // ESC [ ...
-    LinuxFKey,    // ESC [ [  (the Linux console's F1-F5)
-    Ss3,          // ESC O ...
-    X10Mouse,     // ESC [ M and its three raw bytes
+    Escape,     // ESC
+    Csi,        // ESC [ ...
+    LinuxFKey,  // ESC [ [  (the Linux console's F1-F5)
+    Ss3,        // ESC O ...
+    X10Mouse,   // ESC [ M and its three raw bytes
   };
 
   void FeedGround(std::uint8_t byte, std::vector<DecodedInput>& out);
@@ -81,10 +81,10 @@ class KeyDecoder {
   static constexpr int MaxSequenceBytes = 32;
 
   State state_ = State::Ground;
-  std::uint8_t privateMarker_ = 0;   // '<', '?', '>' or '=' right after ESC [
-  bool intermediate_ = false;        // an intermediate byte (20h-2Fh) was seen
-  bool malformed_ = false;           // too long, too many parameters, ':' and the like
-  bool parameterBytes_ = false;      // any parameter byte after ESC [ or ESC O
+  std::uint8_t privateMarker_ = 0;  // '<', '?', '>' or '=' right after ESC [
+  bool intermediate_ = false;       // an intermediate byte (20h-2Fh) was seen
+  bool malformed_ = false;          // too long, too many parameters, ':' and the like
+  bool parameterBytes_ = false;     // any parameter byte after ESC [ or ESC O
   int parameterCount_ = 0;
   int parameters_[MaxParameters] = {};
   int sequenceBytes_ = 0;

@@ -31,8 +31,13 @@ void SetMouseDriverPosition(int x, int y);
 // clears the count.
 int TakeButtonPresses(int button);
 
-// For tests: input bytes as if the terminal had sent them, and a fresh state.
+// For tests: input bytes as if the terminal had sent them, and a fresh state
+// that reads only such bytes. Injected input behaves like a script: when it
+// has run dry and a read would wait, it has ended and reads as Esc.
 void FeedInputForTest(std::string_view bytes);
 void ResetKeyboardForTest();
+// For tests: a fresh state that reads the descriptor as it reads standard
+// input (a pipe stands in for a script or a terminal).
+void ReadFromDescriptorForTest(int fd);
 
 }  // namespace drvn::platform
