@@ -101,7 +101,8 @@ void PresentIfDue() {
 }
 
 void PresentNow() {
-  if (ThePresenter != nullptr && ThePresenter->ShowsFrames() && ThePage.version != ShownVersion) {
+  if (ThePresenter != nullptr && ThePresenter->ShowsFrames() &&
+      (ThePage.version != ShownVersion || ThePresenter->WantsFrame())) {
     ShowFrame();
   }
 }

@@ -208,7 +208,8 @@ std::int64_t RecordFile::RecordCount() {
 void RecordFile::SeekRecord(std::int64_t recordNumber) {
   std::int64_t offset;
   if (__builtin_mul_overflow(recordNumber, static_cast<std::int64_t>(recordSize_), &offset)) {
-    offset = recordNumber < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    offset = recordNumber < 0 ? std::numeric_limits<std::int64_t>::min()
+                              : std::numeric_limits<std::int64_t>::max();
   }
   position_ = offset;
 }
@@ -221,7 +222,8 @@ const std::uint8_t* RecordFile::ReadRecord() {
   const std::int64_t size = SizeBytes();
   const auto recordSize = static_cast<std::int64_t>(recordSize_);
   if (position_ < 0 || position_ > size - recordSize) IoErrorStop(DosError::ReadPastEnd, name_);
-  if (position_ < bufferStart_ || position_ - bufferStart_ + recordSize > static_cast<std::int64_t>(bufferLength_)) {
+  if (position_ < bufferStart_ ||
+      position_ - bufferStart_ + recordSize > static_cast<std::int64_t>(bufferLength_)) {
     Fill(recordSize_);
   }
   const std::uint8_t* record = buffer_.data() + (position_ - bufferStart_);
@@ -232,7 +234,8 @@ const std::uint8_t* RecordFile::ReadRecord() {
 void RecordFile::Fill(std::size_t wanted) {
   // Reading on from the buffered bytes fills the whole buffer; a jump
   // elsewhere reads a small window around the wanted record.
-  const bool onward = position_ >= bufferStart_ && position_ <= bufferStart_ + static_cast<std::int64_t>(bufferLength_);
+  const bool onward =
+      position_ >= bufferStart_ && position_ <= bufferStart_ + static_cast<std::int64_t>(bufferLength_);
   std::size_t window = onward ? buffer_.size() : std::min(buffer_.size(), std::max(wanted, RandomReadSize));
   window = static_cast<std::size_t>(
       std::max<std::int64_t>(static_cast<std::int64_t>(wanted),
@@ -240,9 +243,8 @@ void RecordFile::Fill(std::size_t wanted) {
   bufferStart_ = position_;
   bufferLength_ = 0;
   while (bufferLength_ < window) {
-    const ssize_t got =
-        ::pread(fd_, buffer_.data() + bufferLength_, window - bufferLength_,
-                static_cast<off_t>(bufferStart_ + static_cast<std::int64_t>(bufferLength_)));
+    const ssize_t got = ::pread(fd_, buffer_.data() + bufferLength_, window - bufferLength_,
+                                static_cast<off_t>(bufferStart_ + static_cast<std::int64_t>(bufferLength_)));
     if (got < 0) {
       if (errno == EINTR) continue;
       const int failure = errno;
@@ -359,7 +361,7 @@ void TextWriter::Create(std::string_view dosName, bool replaceWhenDone) {
   int error = 0;
   if (!ResolveDosName(dosName, hostPath, &error)) IoErrorStop(error, name_);
 
-  if (!replaceWhenDone) {
+  const auto createInPlace = [&] {
     int opened;
     do {
       opened = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -367,8 +369,8 @@ void TextWriter::Create(std::string_view dosName, bool replaceWhenDone) {
     if (opened < 0) IoErrorStop(DosErrorForMissing(hostPath, errno), name_);
     fd_ = opened;
     ownsFd_ = true;
-    return;
-  }
+  };
+  if (!replaceWhenDone) return createInPlace();
 
   // The new content goes to a temporary file beside the target, renamed over
   // it at Close. A symbolic link is written through, so the link stays.
@@ -385,7 +387,10 @@ void TextWriter::Create(std::string_view dosName, bool replaceWhenDone) {
     exists = true;
     // Refused as DOS refuses to create over a directory or a read-only file.
     if (S_ISDIR(existing.st_mode)) IoErrorStop(DosError::AccessDenied, name_);
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) IoErrorStop(DosErrorFromErrno(errno), name_);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+      IoErrorStop(DosErrorFromErrno(errno), name_);
+    // A device or a pipe cannot be replaced by renaming; it is written as it is.
+    if (!S_ISREG(existing.st_mode)) return createInPlace();
   }
   const std::string stem = target + ".~tmp" + std::to_string(::getpid());
   std::string temp;

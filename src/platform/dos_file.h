@@ -63,11 +63,11 @@ class RecordFile {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
-  std::int64_t SizeBytes();                   // I/O-error stop on failure
-  std::int64_t RecordCount();                 // whole records; the tail dropped
-  void SeekRecord(std::int64_t recordNumber); // record x size in 64 bits; past the end is allowed
-  void SeekByte(std::int64_t offset);         // a negative offset reads past the end at the next read
-  bool AtEnd();                               // position at or beyond the length
+  std::int64_t SizeBytes();                    // I/O-error stop on failure
+  std::int64_t RecordCount();                  // whole records; the tail dropped
+  void SeekRecord(std::int64_t recordNumber);  // record x size in 64 bits; past the end is allowed
+  void SeekByte(std::int64_t offset);          // a negative offset reads past the end at the next read
+  bool AtEnd();                                // position at or beyond the length
   // Reads one record at the position and advances; fewer bytes than a record
   // is the I/O-error stop with 100. Returns the record's bytes (valid until
   // the next call).
@@ -81,10 +81,10 @@ class RecordFile {
   int fd_ = -1;
   std::size_t recordSize_ = 0;
   std::string name_;
-  std::int64_t size_ = -1;      // cached length; files are not written while open
-  std::int64_t position_ = 0;   // logical position of the next read
+  std::int64_t size_ = -1;     // cached length; files are not written while open
+  std::int64_t position_ = 0;  // logical position of the next read
   std::vector<std::uint8_t> buffer_;
-  std::int64_t bufferStart_ = 0; // file offset of buffer_[0]
+  std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
   std::size_t bufferLength_ = 0;
 };
 

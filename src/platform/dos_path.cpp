@@ -127,8 +127,10 @@ bool FileExists(std::string_view dosName) {
   if (dosName.empty()) return false;
   std::string hostPath;
   if (!ResolveDosName(dosName, hostPath)) return false;
+  // The name being there is enough: a link that leads nowhere exists, so
+  // the open that follows reports it instead of it being passed over.
   struct stat info;
-  return ::stat(hostPath.c_str(), &info) == 0;
+  return ::lstat(hostPath.c_str(), &info) == 0;
 }
 
 int DosErrorFromErrno(int hostErrno) {

@@ -275,9 +275,18 @@ bool MouseReportingAvailable() { return MouseAllowed(); }
 
 // The reference cell is kept while reporting is off: the next report then
 // moves the pointer by all the motion since the last one.
+namespace {
+bool ReportingOn = false;
+}
+
 void SetMouseReporting(bool on) {
   if (!MouseAllowed()) return;
+  ReportingOn = on;
   WriteToTerminal(on ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1003l\x1b[?1006l");
+}
+
+void ReapplyMouseReporting() {
+  if (ReportingOn) SetMouseReporting(true);
 }
 
 void GetMouseDriverState(int& buttons, int& x, int& y) {

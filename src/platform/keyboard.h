@@ -22,6 +22,9 @@ void WaitForInput(int milliseconds);
 bool MouseReportingAvailable();
 // Turns the terminal's mouse reporting on or off (any motion, SGR form).
 void SetMouseReporting(bool on);
+// Sends the mouse mode again when it is on (the terminal forgot it while
+// the process was stopped).
+void ReapplyMouseReporting();
 // The virtual pointer in mouse-driver units (8 per cell, 640 x 200) and the
 // buttons held (bit 0 left, bit 1 right). A press is seen by at least one
 // read even when its release has already arrived.

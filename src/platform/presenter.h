@@ -19,6 +19,9 @@ class Presenter {
   // Whether frames are shown while the run goes on (the plain presenter shows
   // only the end).
   virtual bool ShowsFrames() const = 0;
+  // Whether the display needs a frame although the page has not changed
+  // (the terminal was resized, or the process resumed after a stop).
+  virtual bool WantsFrame() const { return false; }
 };
 
 }  // namespace drvn::platform

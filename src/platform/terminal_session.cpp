@@ -5,6 +5,8 @@
 // wrapping on, mouse reporting off, input modes restored.
 #include "platform/terminal_session.h"
 
+#include "platform/keyboard.h"
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -70,7 +72,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   }
 }
 
-void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void SendToStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 // The terminal given back; async-signal-safe.
 void RestoreTerminalNow() {
@@ -114,10 +116,12 @@ void OnStop(int) {
 // Resumed: the run's input modes again, and the whole page drawn anew at the
 // next frame, since the terminal shows whatever happened meanwhile.
 void OnContinue(int) {
+  const int savedErrno = errno;
   if (ModesChanged != 0) {
     tcsetattr(STDIN_FILENO, TCSANOW, &RunModes);
   }
   RedrawPending = 1;
+  errno = savedErrno;
 }
 
 void Install(std::size_t index, void (*handler)(int), int flags) {
@@ -206,6 +210,7 @@ class SessionPresenter final : public Presenter {
     terminal_.Finish(page, runtimeErrorLine);
   }
   bool ShowsFrames() const override { return true; }
+  bool WantsFrame() const override { return ResizePending != 0 || RedrawPending != 0; }
 
  private:
   void TakeTerminalChanges() {
@@ -219,6 +224,7 @@ class SessionPresenter final : public Presenter {
     if (RedrawPending != 0) {
       RedrawPending = 0;
       terminal_.Invalidate();
+      ReapplyMouseReporting();
     }
   }
 
@@ -279,12 +285,12 @@ void StartSession(const SessionOptions& options) {
     int columns = 0;
     int rows = 0;
     QueryTerminalSize(columns, rows);
-    TheTerminalPresenter.emplace(WriteStandardOutput, columns, rows);
+    TheTerminalPresenter.emplace(SendToStandardOutput, columns, rows);
     TheSessionPresenter.emplace(*TheTerminalPresenter);
     SetPresenter(&*TheSessionPresenter);
     TerminalHeld = 1;
   } else {
-    ThePlainPresenter.emplace(WriteStandardOutput);
+    ThePlainPresenter.emplace(SendToStandardOutput);
     SetPresenter(&*ThePlainPresenter);
   }
   if (InputIsTerminal) {
@@ -305,9 +311,7 @@ void FinishSession(std::string_view runtimeErrorLine) {
   SetPresenter(nullptr);
   RestoreTerminalNow();
   TerminalHeld = 0;
-  if (ModesChanged != 0) {
-    ModesChanged = 0;
-  }
+  ModesChanged = 0;
   RestoreSignalHandlers();
 }
 
@@ -317,7 +321,7 @@ bool MouseAllowed() { return MouseIsAllowed; }
 
 void WriteToTerminal(std::string_view bytes) {
   if (OutputIsTerminal) {
-    WriteStandardOutput(bytes);
+    SendToStandardOutput(bytes);
   }
 }
 

@@ -1,0 +1,103 @@
+// Taking the host's "--" options off the command line.
+#include "platform/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace drvn::platform {
+namespace {
+
+std::string Take(std::vector<const char*> parameters, HostOptions& options) {
+  parameters.insert(parameters.begin(), "drvn");
+  return TakeHostOptions(static_cast<int>(parameters.size()), parameters.data(), options);
+}
+
+TEST(HostOptions, TakesHostOptionsAndKeepsTheDosTail) {
+  using Drives = std::vector<std::pair<char, std::string>>;
+  const struct {
+    std::vector<const char*> parameters;
+    std::string tail;
+    Drives drives;
+    std::string viewFile;
+  } cases[] = {
+      {{}, "", {}, ""},
+      {{"/Cdrvn.cfg", "-s", "/S", "/F09"}, "/Cdrvn.cfg -s /S /F09", {}, ""},
+      {{"--drive=C=/x", "/Cc:\\drvn.cfg"}, "/Cc:\\drvn.cfg", {{'C', "/x"}}, ""},
+      {{"/M", "--drive", "C=/x", "/S"}, "/M /S", {{'C', "/x"}}, ""},
+      {{"--drive", "d=/srv/bbs files", "--drive=E=rel/dir", "/5"},
+       "/5",
+       {{'d', "/srv/bbs files"}, {'E', "rel/dir"}},
+       ""},
+      {{"--view", "TOP.ASC"}, "", {}, "TOP.ASC"},
+      {{"/C[C:\\MY", "--view=C:\\TOP.ASC", "DIR\\TOP.CFG]"}, "/C[C:\\MY DIR\\TOP.CFG]", {}, "C:\\TOP.ASC"},
+      {{"-", "/", "-x"}, "- / -x", {}, ""},  // single hyphens are the DOS reader's
+  };
+  for (const auto& c : cases) {
+    HostOptions options;
+    EXPECT_EQ(Take(c.parameters, options), c.tail);
+    EXPECT_EQ(options.drives, c.drives) << c.tail;
+    EXPECT_EQ(options.view, !c.viewFile.empty()) << c.tail;
+    EXPECT_EQ(options.viewFile, c.viewFile) << c.tail;
+    EXPECT_EQ(options.error, "") << c.tail;
+  }
+}
+
+TEST(HostOptions, Flags) {
+  HostOptions options;
+  EXPECT_EQ(Take({"--plain", "/Cx", "--no-mouse", "--help", "--version"}, options), "/Cx");
+  EXPECT_TRUE(options.plain);
+  EXPECT_TRUE(options.noMouse);
+  EXPECT_TRUE(options.help);
+  EXPECT_TRUE(options.version);
+  EXPECT_EQ(options.error, "");
+
+  HostOptions none;
+  Take({"/Cx"}, none);
+  EXPECT_FALSE(none.plain || none.noMouse || none.help || none.version || none.view);
+}
+
+TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
+  const struct {
+    std::vector<const char*> parameters;
+    std::string tail;
+    std::string error;
+  } cases[] = {
+      {{"/M", "--xyz"}, "/M", "unknown option --xyz"},
+      {{"--"}, "", "unknown option --"},
+      {{"/S", "--drive"}, "/S", "missing value for --drive"},
+      {{"--view"}, "", "missing value for --view"},
+      {{"--view="}, "", "missing file name for --view"},
+      {{"--drive=1=/x", "/S"},
+       "/S",
+       "invalid --drive value \"1=/x\": expected X=DIR, X a drive letter A-Z and DIR a directory"},
+      {{"--drive", "C=", "/S"},
+       "/S",
+       "invalid --drive value \"C=\": expected X=DIR, X a drive letter A-Z and DIR a directory"},
+      {{"--drive", "C:/x"},
+       "",
+       "invalid --drive value \"C:/x\": expected X=DIR, X a drive letter A-Z and DIR a directory"},
+      {{"--plain=yes"}, "", "option --plain takes no value"},
+      // The first fault is the one reported.
+      {{"--abc", "--def"}, "", "unknown option --abc"},
+  };
+  for (const auto& c : cases) {
+    HostOptions options;
+    EXPECT_EQ(Take(c.parameters, options), c.tail) << c.error;
+    EXPECT_EQ(options.error, c.error);
+    EXPECT_TRUE(options.drives.empty()) << c.error;
+  }
+}
+
+TEST(HostOptions, UsageNamesTheSwitchesAndHostOptions) {
+  const std::string usage = HostUsage();
+  EXPECT_EQ(usage.rfind("Usage: drvn /C<configfile> [options...]\n", 0), 0u);
+  for (const char* item : {"/?", "/C", "/M", "/S", "/P", "/5", "/F", "/N", "/D", "/E", "--drive X=DIR",
+                           "--view FILE", "--plain", "--no-mouse", "--help", "--version"}) {
+    EXPECT_NE(usage.find(item), std::string::npos) << item;
+  }
+  EXPECT_EQ(usage.back(), '\n');
+}
+
+}  // namespace
+}  // namespace drvn::platform
