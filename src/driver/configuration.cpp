@@ -96,15 +96,15 @@ void ReadConfiguration(RunSettings& settings) {
   settings.filesToList = 0;
   settings.dirListFile.clear();
 
-  settings.bbsDir = reader.ReadLine(LineLimit);
+  settings.bbsDir.Assign(reader.ReadLine(LineLimit));
   // The list name is judged on the whole line, so a long name is refused
   // rather than quietly cut to fit.
   const std::string listName = reader.ReadLine(LineLimit);
-  settings.headerFile = reader.ReadLine(LineLimit);
-  settings.footerFile = reader.ReadLine(LineLimit);
+  settings.headerFile.Assign(reader.ReadLine(LineLimit));
+  settings.footerFile.Assign(reader.ReadLine(LineLimit));
   const std::int32_t count = ReadConfigNumber(reader, settings.configPath.view());
   reader.SkipLine();
-  settings.dirListFile = reader.ReadLine(LineLimit);
+  settings.dirListFile.Assign(reader.ReadLine(LineLimit));
 
   if (!FileExists(WithBackslash(settings.bbsDir.view()) + "RENEGADE.DAT")) {
     ReportError("RENEGADE.DAT not found in specified path.");
@@ -119,7 +119,7 @@ void ReadConfiguration(RunSettings& settings) {
     ReportError("Maximum files to list: 50.  Value exceeded.");
   }
 
-  settings.listName = listName;
+  settings.listName.Assign(listName);
   settings.filesToList = static_cast<std::uint8_t>(count);
   reader.Close();
 }

@@ -46,30 +46,30 @@ void WriteField(std::uint8_t column, std::uint8_t row, std::string_view text) {
 
 // The last bar drawn and the page's change count right after it. The bar is
 // redrawn after every record but changes only 41 times per .DIR file; when
-// nothing has touched the page since, a redraw would leave every cell, the
-// cursor and the attribute exactly as they are, so it is skipped.
+// the page still shows that very bar, with the cursor and the attribute
+// where the drawing left them, a redraw would change nothing and is skipped.
 struct DrawnBar {
   bool valid = false;
   std::uint8_t column = 0;
   std::uint8_t row = 0;
   int blocks = 0;
   std::uint64_t pageVersion = 0;
-  std::uint8_t attribute = 0;
 };
 DrawnBar LastBar;
 
-// True when the page still shows this very bar, untouched since it was drawn.
 bool BarStillShown(std::uint8_t column, std::uint8_t row, int blocks) {
   const platform::TextPage& page = platform::Page();
+  // Any store, write or cursor move since the drawing changes the count.
   if (!LastBar.valid || LastBar.column != column || LastBar.row != row || LastBar.blocks != blocks ||
-      LastBar.pageVersion != page.version || LastBar.attribute != page.attribute) {
+      LastBar.pageVersion != page.version) {
     return false;
   }
-  // The page can be put back to its start (between tests) and reach the same
-  // change count again; the cells themselves settle it.
+  // A colour change alone does not count as a change of the page, and the
+  // page can be put back to its start (between tests) and reach the same
+  // count again; the cells, the cursor and the attribute settle it.
   for (int i = 0; i < BarCells; ++i) {
     const platform::Cell& cell = page.At(column + i, row);
-    const std::uint8_t expected = static_cast<std::uint8_t>(i < blocks ? FullBlock : SmallSquare);
+    const auto expected = static_cast<std::uint8_t>(i < blocks ? FullBlock : SmallSquare);
     if (cell.ch != expected || cell.attr != page.attribute) {
       return false;
     }
@@ -149,7 +149,6 @@ void DrawProgressBar(std::uint8_t column, std::uint8_t row, std::uint16_t done, 
   LastBar.row = row;
   LastBar.blocks = blocks;
   LastBar.pageVersion = page.version;
-  LastBar.attribute = page.attribute;
 }
 
 }  // namespace drvn

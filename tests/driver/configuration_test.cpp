@@ -95,8 +95,8 @@ class ConfigurationTest : public ::testing::Test {
 };
 
 TEST_F(ConfigurationTest, ReadsTheSixLines) {
-  const Outcome out = Read(
-      "C:\\RG\\\r\nTOPTEN\r\nC:\\RG\\MISC\\TOPHEAD.ANS\r\n\r\n25\r\nC:\\RG\\DIRS.LST\r\nLINE 7\r\n");
+  const Outcome out =
+      Read("C:\\RG\\\r\nTOPTEN\r\nC:\\RG\\MISC\\TOPHEAD.ANS\r\n\r\n25\r\nC:\\RG\\DIRS.LST\r\nLINE 7\r\n");
   ASSERT_FALSE(out.exitCode);
   EXPECT_EQ(out.settings.bbsDir.view(), "C:\\RG\\");
   EXPECT_EQ(out.settings.listName.view(), "TOPTEN");
@@ -120,7 +120,9 @@ TEST_F(ConfigurationTest, LinesEndAtCrLfCrOrLfAndTheFileAt1Ah) {
     EXPECT_EQ(out.settings.dirListFile.view(), "DIRS.LST");
   }
 
-  const Outcome cut = Read("C:\\RG\r\nTOP\r\nHEAD\r\n\x1A" "FOOT\r\n7\r\nDIRS.LST\r\n");
+  const Outcome cut = Read(
+      "C:\\RG\r\nTOP\r\nHEAD\r\n\x1A"
+      "FOOT\r\n7\r\nDIRS.LST\r\n");
   ASSERT_EQ(cut.exitCode, 1);
   EXPECT_EQ(cut.message, BelowRange);
 }
@@ -187,7 +189,9 @@ TEST_F(ConfigurationTest, TheCountLine) {
       {"$1G", 0, 106, ""},
       {"1$", 0, 106, ""},
       {"2.5", 0, 106, ""},
-      {"\xB2" "5", 0, 106, ""},
+      {"\xB2"
+       "5",
+       0, 106, ""},
       // Only the first 32 bytes of a longer run make the number.
       {std::string(31, '0') + "25", 2, 0, ""},
       {std::string(32, '0') + "7", 0, 1, BelowRange},
@@ -217,7 +221,9 @@ TEST_F(ConfigurationTest, TheCountIsLookedForOnTheNextLineThatHasOne) {
   EXPECT_EQ(path.exitCode, 106);
 
   // The end of the file, or a 1Ah, before any number: 0.
-  const Outcome eof = Read("C:\\RG\r\nTOPTEN\r\n\r\n\r\n \r\n\x1A" "25\r\n");
+  const Outcome eof = Read(
+      "C:\\RG\r\nTOPTEN\r\n\r\n\r\n \r\n\x1A"
+      "25\r\n");
   EXPECT_EQ(eof.exitCode, 1);
   EXPECT_EQ(eof.message, BelowRange);
 
@@ -230,13 +236,9 @@ TEST_F(ConfigurationTest, TheCountIsLookedForOnTheNextLineThatHasOne) {
 
 TEST_F(ConfigurationTest, RenegadeDatMustBeInTheBbsDirectory) {
   const std::pair<std::string, bool> cases[] = {
-      {"C:\\RG", true},
-      {"C:\\RG\\", true},
-      {"c:\\rg", true},       // DOS names ignore case
-      {"C:\\RG ", false},     // the trailing blank is part of the name
-      {" C:\\RG", false},
-      {"C:\\ELSEWHERE", false},
-      {"C:\\RG\\RENEGADE.DAT", false},
+      {"C:\\RG", true},   {"C:\\RG\\", true},       {"c:\\rg", true},  // DOS names ignore case
+      {"C:\\RG ", false},  // the trailing blank is part of the name
+      {" C:\\RG", false}, {"C:\\ELSEWHERE", false}, {"C:\\RG\\RENEGADE.DAT", false},
   };
   for (const auto& [bbsDir, found] : cases) {
     platform::ResetConsole();
@@ -296,10 +298,12 @@ TEST_F(ConfigurationTest, ChecksComeInTheirOrderAfterTheWholeFileIsRead) {
   }
 }
 
-TEST_F(ConfigurationTest, AFileThatCannotBeReadIsTheIoErrorStop) {
+TEST_F(ConfigurationTest, ADirectoryIsTheIoErrorStop) {
   fs::create_directories(root_ / "CFGDIR");
   EXPECT_EQ(ReadPath("C:\\CFGDIR").exitCode, platform::DosError::AccessDenied);
+}
 
+TEST_F(ConfigurationTest, AnUnreadableFileIsTheIoErrorStop) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "file permissions do not bind the superuser";
   }

@@ -22,7 +22,12 @@ TEST(SplitCommandLine, SplitsAtRunsOfBlanksAndControlBytes) {
       {"   \t ", {}},
       {"/CDRVN.CFG", {"/CDRVN.CFG"}},
       {"  /C[A  B]\t/S  ", {"/C[A", "B]", "/S"}},
-      {std::string("A\x01" "B\x1F" "C\x20" "D", 7), {"A", "B", "C", "D"}},
+      {std::string("A\x01"
+                   "B\x1F"
+                   "C\x20"
+                   "D",
+                   7),
+       {"A", "B", "C", "D"}},
       {std::string("A\0B", 3), {"A", "B"}},
       // Bytes above 7Fh are characters, not separators.
       {"/C\x82t\xE9 \xFF", {"/C\x82t\xE9", "\xFF"}},
@@ -44,7 +49,7 @@ TEST(Parameters, AreNumberedFromOneAndEmptyOutsideTheRange) {
 
 TEST(LowerCaseLetter, FoldsOnlyAToZ) {
   const std::pair<std::uint8_t, std::uint8_t> cases[] = {
-      {'A', 'a'}, {'Z', 'z'}, {'M', 'm'}, {'a', 'a'}, {'z', 'z'},  {'@', '@'},   {'[', '['},
+      {'A', 'a'}, {'Z', 'z'}, {'M', 'm'}, {'a', 'a'},   {'z', 'z'},   {'@', '@'},   {'[', '['},
       {'?', '?'}, {'5', '5'}, {'/', '/'}, {0x8E, 0x8E}, {0x80, 0x80}, {0xFF, 0xFF}, {0x00, 0x00},
   };
   for (const auto& [in, out] : cases) {
@@ -59,22 +64,16 @@ TEST(FindSwitch, FindsTheFirstParameterWithTheLetter) {
     std::uint16_t index;
   };
   const Case cases[] = {
-      {"-cDRVN.CFG", 'C', 1},
-      {"x /CDRVN.CFG", 'c', 2},
+      {"-cDRVN.CFG", 'C', 1}, {"x /CDRVN.CFG", 'c', 2},
       {"/Sxyz", 's', 1},  // characters after the letter do not matter
-      {"/M1", 'M', 1},
-      {"/?", '?', 1},
-      {"/5", '5', 1},
-      {"/c /C -c", 'C', 1},  // the first one wins
-      {"/ - /s", 's', 3},    // a lone slash or hyphen is no switch
-      {"/", '/', 0},
-      {"//", '/', 1},
+      {"/M1", 'M', 1},        {"/?", '?', 1},
+      {"/5", '5', 1},         {"/c /C -c", 'C', 1},  // the first one wins
+      {"/ - /s", 's', 3},                            // a lone slash or hyphen is no switch
+      {"/", '/', 0},          {"//", '/', 1},
       {"x-s s /x", 's', 0},  // the switch character must come first
-      {"\\s", 's', 0},
-      {"/S", '?', 0},
+      {"\\s", 's', 0},        {"/S", '?', 0},
       {"/\x8E", 0x84, 0},  // letters above 7Fh are not folded
-      {"/\x8E", 0x8E, 1},
-      {"", 'C', 0},
+      {"/\x8E", 0x8E, 1},     {"", 'C', 0},
   };
   for (const Case& c : cases) {
     UseCommandLine(c.tail);
