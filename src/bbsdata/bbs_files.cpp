@@ -74,7 +74,7 @@ int OpenDirFile(std::string_view fileName, std::string_view dataDirectory) {
 
 bool DirAtEnd() { return DirFile.AtEnd(); }
 
-void ReadNextDirRecord(DirRecord& record) { record = ParseDirRecord(DirFile.ReadRecord()); }
+void ReadNextDirRecord(DirRecord& record) { ParseDirRecord(DirFile.ReadRecord(), record); }
 
 std::int32_t DirRecordCount() { return WholeRecords(DirFile); }
 

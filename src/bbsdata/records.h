@@ -13,8 +13,8 @@ namespace drvn {
 // RENEGADE.DAT, record 0.
 struct BbsConfigRecord {
   static constexpr std::size_t Size = 9471;
-  CountedString<40> dataDir;    // offset 0
-  CountedString<255> outputDir; // offset 41, as long as its length byte says
+  CountedString<40> dataDir;     // offset 0
+  CountedString<255> outputDir;  // offset 41, as long as its length byte says
 };
 
 // FBASES.DAT, one record per file base.
@@ -26,10 +26,10 @@ struct BaseRecord {
 // A base's .DIR file, one record per file.
 struct DirRecord {
   static constexpr std::size_t Size = 146;
-  CountedString<12> fileName;     // offset 0
-  CountedString<60> description;  // offset 13
-  std::uint16_t downloads = 0;    // offset 76
-  std::int32_t extendedIndex = -1;// offset 131; -1: no extended description
+  CountedString<12> fileName;       // offset 0
+  CountedString<60> description;    // offset 13
+  std::uint16_t downloads = 0;      // offset 76
+  std::int32_t extendedIndex = -1;  // offset 131; -1: no extended description
 };
 
 // EXTENDED.DAT in the nine-line or the four-line format.
@@ -47,6 +47,8 @@ struct ExtendedRecord {
 BbsConfigRecord ParseBbsConfig(const std::uint8_t* bytes);
 BaseRecord ParseBaseRecord(const std::uint8_t* bytes);
 DirRecord ParseDirRecord(const std::uint8_t* bytes);
+// The same into a record that is reused, for the scan's many records.
+void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record);
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format);
 
 }  // namespace drvn

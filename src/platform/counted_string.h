@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace drvn {
 
@@ -29,7 +31,11 @@ class CountedString {
   static constexpr CountedString FromStored(const std::uint8_t* stored) {
     CountedString s;
     s.length_ = static_cast<std::uint8_t>(std::min<std::size_t>(stored[0], N));
-    std::copy(stored + 1, stored + 1 + s.length_, s.chars_.begin());
+    if (std::is_constant_evaluated()) {
+      std::copy(stored + 1, stored + 1 + s.length_, s.chars_.begin());
+    } else {
+      std::memcpy(s.chars_.data(), stored + 1, s.length_);  // the scan's hot path
+    }
     return s;
   }
 
