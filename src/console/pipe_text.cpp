@@ -50,35 +50,29 @@ std::optional<int> CodeNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-// Obeys one pipe code's characters: a foreground for 0-15, a background for
-// 16-23 (judged by the number's low 8 bits); anything else changes nothing.
-void ObeyPipeCode(std::string_view code) {
-  const auto number = CodeNumber(code);
-  if (!number) {
-    return;
+// The attribute with a new foreground: 0-15 steady, above 15 the colour
+// mod 16 blinking. The background stays.
+std::uint8_t WithTextColour(std::uint8_t attribute, std::uint8_t colour) {
+  auto result = static_cast<std::uint8_t>((attribute & 0x70) | (colour & 0x0F));
+  if (colour > 15) {
+    result |= 0x80;
   }
-  const auto value = static_cast<std::uint8_t>(*number & 0xFF);
-  if (value <= 15) {
-    SetTextColour(value);
-  } else if (value <= 23) {
-    SetBackgroundColour(static_cast<std::uint8_t>(value - 16));
-  }
+  return result;
+}
+
+// The attribute with a new background, colour mod 8; foreground and blink stay.
+std::uint8_t WithBackgroundColour(std::uint8_t attribute, std::uint8_t colour) {
+  return static_cast<std::uint8_t>((attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
 }  // namespace
 
 void SetTextColour(std::uint8_t colour) {
-  std::uint8_t attribute = platform::Attribute() & 0x70;  // the background stays
-  attribute |= colour & 0x0F;
-  if (colour > 15) {
-    attribute |= 0x80;
-  }
-  platform::SetAttribute(attribute);
+  platform::SetAttribute(WithTextColour(platform::Attribute(), colour));
 }
 
 void SetBackgroundColour(std::uint8_t colour) {
-  const auto attribute = static_cast<std::uint8_t>((platform::Attribute() & 0x8F) | ((colour & 0x07) << 4));
-  platform::SetAttribute(attribute);
+  platform::SetAttribute(WithBackgroundColour(platform::Attribute(), colour));
 }
 
 void WritePipeText(std::string_view text) {
@@ -87,7 +81,7 @@ void WritePipeText(std::string_view text) {
   std::size_t p = 0;
   while (p < shown.size()) {
     if (static_cast<std::uint8_t>(shown[p]) == Bar) {
-      ObeyPipeCode(shown.substr(p + 1, 2));
+      platform::SetAttribute(ApplyPipeCode(platform::Attribute(), shown.substr(p + 1, 2)));
       p += 3;  // the bar and its two characters are never shown
     } else {
       platform::WriteChar(static_cast<std::uint8_t>(shown[p]));
@@ -150,5 +144,22 @@ CountedString<6> NumberToText(std::int16_t number) {
 }
 
 bool IsDigit(std::uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+// A foreground for 0-15, a background for 16-23 (judged by the number's low
+// 8 bits); anything else, or no number, changes nothing.
+std::uint8_t ApplyPipeCode(std::uint8_t attribute, std::string_view code) {
+  const auto number = CodeNumber(code);
+  if (!number) {
+    return attribute;
+  }
+  const auto value = static_cast<std::uint8_t>(*number & 0xFF);
+  if (value <= 15) {
+    return WithTextColour(attribute, value);
+  }
+  if (value <= 23) {
+    return WithBackgroundColour(attribute, static_cast<std::uint8_t>(value - 16));
+  }
+  return attribute;
+}
 
 }  // namespace drvn

@@ -108,6 +108,15 @@ TEST_F(PipeTextTest, SetBackgroundColourKeepsForegroundAndBlink) {
   EXPECT_EQ(platform::Attribute(), 0x8E);
 }
 
+TEST(ApplyPipeCodeTest, GivesTheAttributeWithoutTouchingTheConsole) {
+  platform::ResetConsole();
+  EXPECT_EQ(ApplyPipeCode(0x9E, "12"), 0x1C);  // steady light red, background kept
+  EXPECT_EQ(ApplyPipeCode(0x9E, "20"), 0xCE);  // red background, foreground and blink kept
+  EXPECT_EQ(ApplyPipeCode(0x9E, "ab"), 0x9E);
+  EXPECT_EQ(ApplyPipeCode(0x9E, ""), 0x9E);
+  EXPECT_EQ(platform::Attribute(), 0x07);
+}
+
 TEST(StripColourCodesTest, RemovesPipeAndCaretCodes) {
   struct Case {
     const char* text;
@@ -129,22 +138,22 @@ TEST(StripColourCodesTest, RemovesPipeAndCaretCodes) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StripColourCodes(c.text), c.stripped) << c.text;
+    EXPECT_EQ(StripColourCodes(c.text).str(), c.stripped) << c.text;
   }
 }
 
 TEST(UpperCaseTextTest, TurnsOnlyLowerCaseLettersToUpperCase) {
-  EXPECT_EQ(UpperCaseText("games"), "GAMES");
-  EXPECT_EQ(UpperCaseText("`az{\x84\xE1 9"), "`AZ{\x84\xE1 9");
-  EXPECT_EQ(UpperCaseText(""), "");
+  EXPECT_EQ(UpperCaseText("games").str(), "GAMES");
+  EXPECT_EQ(UpperCaseText("`az{\x84\xE1 9").str(), "`AZ{\x84\xE1 9");
+  EXPECT_EQ(UpperCaseText("").str(), "");
 }
 
 TEST(NumberToTextTest, DecimalDigitsWithASignForNegatives) {
-  EXPECT_EQ(NumberToText(50), "50");
-  EXPECT_EQ(NumberToText(-7), "-7");
-  EXPECT_EQ(NumberToText(0), "0");
-  EXPECT_EQ(NumberToText(32767), "32767");
-  EXPECT_EQ(NumberToText(-32768), "-32768");
+  EXPECT_EQ(NumberToText(50).str(), "50");
+  EXPECT_EQ(NumberToText(-7).str(), "-7");
+  EXPECT_EQ(NumberToText(0).str(), "0");
+  EXPECT_EQ(NumberToText(32767).str(), "32767");
+  EXPECT_EQ(NumberToText(-32768).str(), "-32768");
 }
 
 TEST(IsDigitTest, OnlyZeroToNine) {

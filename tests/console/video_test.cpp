@@ -91,8 +91,8 @@ TEST(MakeAttributeTest, ShiftsTheBackgroundAndKeepsEightBits) {
 
 TEST(RepeatCharTest, GivesCountCopiesUpTo80) {
   EXPECT_TRUE(RepeatChar(0, 'x').empty());
-  EXPECT_EQ(RepeatChar(1, 0xC4), "\xC4");
-  EXPECT_EQ(RepeatChar(80, '-'), std::string(80, '-'));
+  EXPECT_EQ(RepeatChar(1, 0xC4).str(), "\xC4");
+  EXPECT_EQ(RepeatChar(80, '-').str(), std::string(80, '-'));
   EXPECT_EQ(RepeatChar(200, '-').size(), 80u);
 }
 
@@ -189,7 +189,7 @@ TEST_F(VideoTest, DrawVLineRunsFromTheSmallerRowToTheLarger) {
   DrawVLine(20, 8, 3, 15, 0, 1);
   for (int row = 1; row <= 10; ++row) {
     const bool drawn = row >= 3 && row <= 8;
-    EXPECT_EQ(CellAt(20, row), drawn ? Cell{0xB3, 0x0F} : Untouched) << "row " << row;
+    EXPECT_EQ(CellAt(20, row), (drawn ? Cell{0xB3, 0x0F} : Untouched)) << "row " << row;
   }
   EXPECT_EQ(TouchedCount(), 6);
 }
