@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"EmptyDirListLine", [](Board& b) { WriteFile(b.dir / "DIRS.LST", DosLines({""})); },
                    {"/CC:\\DRVN.CFG"},
                    "Problem reading .DIR."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct StopCase {
   const char* name;
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                    b.Config({"C:\\RG", "TOPTEN", "C:\\HEAD.ANS", "", "10", "C:\\DIRS.LST"});
                  },
                  2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RunEnds, ConfigurationNamingADirectoryStops) {
   Board board;
