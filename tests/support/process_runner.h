@@ -25,6 +25,9 @@ struct ProcessResult {
   int exitCode = -1;     // the exit status, or 128 + signal
   std::string out;       // standard output (in a pty: everything the terminal got)
   std::string err;       // standard error (empty in a pty)
+  // In a pty: how many bytes of out had arrived when each key step was sent,
+  // so a test can read the screen as it stood before that key.
+  std::vector<std::size_t> outAtStep;
 };
 
 struct ProcessOptions {
@@ -163,6 +166,7 @@ inline ProcessResult RunInTerminal(std::vector<std::string> args, const std::vec
     const auto now = std::chrono::steady_clock::now();
     if (next < keys.size() && now >= nextAt) {
       const std::string& bytes = keys[next].bytes;
+      result.outAtStep.push_back(result.out.size());
       if (!bytes.empty() && write(master, bytes.data(), bytes.size()) < 0) break;
       ++next;
       if (next < keys.size()) nextAt = now + std::chrono::milliseconds(keys[next].delayMs);

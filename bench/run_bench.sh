@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: times drvn over large generated boards against the
+# floor of reading the same .DIR files with cat, and reports medians, their
+# ratios and the peak resident memory of a run. See bench/README.md.
+#
+#   bench/run_bench.sh [build-dir]      (default ./build; it builds nothing)
+#
+# Environment: DRVN_BENCH_RUNS (timed runs per figure, default 5),
+# DRVN_BENCH_BASES and DRVN_BENCH_FILES (board size, default 200 x 5000),
+# DRVN_BENCH_TIMER=loop (use the script's own loop even with hyperfine),
+# TMPDIR (where the boards are written: about 450 MB each, two boards).
+set -euo pipefail
+
+build=${1:-build}
+runs=${DRVN_BENCH_RUNS:-5}
+bases=${DRVN_BENCH_BASES:-200}
+files=${DRVN_BENCH_FILES:-5000}
+make_bbs="$build/make_bbs"
+drvn="$build/drvn"
+
+die() {
+  echo "run_bench.sh: $*" >&2
+  exit 2
+}
+[ -x "$make_bbs" ] || die "$make_bbs not found: build it first (cmake --build $build --target make_bbs drvn)"
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || die "DRVN_BENCH_RUNS must be a positive number"
+# Absolute names: the timed commands run from inside the boards.
+make_bbs=$(cd "$(dirname "$make_bbs")" && pwd)/$(basename "$make_bbs")
+if [ -x "$drvn" ]; then drvn=$(cd "$(dirname "$drvn")" && pwd)/$(basename "$drvn"); fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/drvn-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# --- The boards -------------------------------------------------------------
+# random: ordinary counts, so few records enter the table; rising: counts that
+# never fall in scan order, so every record enters it and every entry with an
+# extended description reads EXTENDED.DAT.
+echo "Making the boards in $work ..."
+for kind in random rising; do
+  "$make_bbs" --out "$work/$kind" --seed 1 --bases "$bases" --files "$files" --extended-share 0.65 \
+    --data-subdir DATA --output-subdir MISC --downloads "$kind" >"$work/$kind.summary"
+  echo "  $kind: $(cat "$work/$kind.summary")"
+done
+
+# --- Timing -----------------------------------------------------------------
+timer=loop
+if command -v hyperfine >/dev/null 2>&1 && [ "${DRVN_BENCH_TIMER:-}" != loop ]; then timer=hyperfine; fi
+
+# The median in milliseconds of microsecond times read one a line.
+median_of() {
+  sort -n | awk '{ t[NR] = $1 } END {
+    m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.1f\n", m / 1000 }'
+}
+
+# Microseconds of each of the timed runs of a shell command, after one warm-up.
+loop_times() {
+  local start end i
+  bash -c "$1"
+  for ((i = 0; i < runs; i++)); do
+    start=$(date +%s%N)
+    bash -c "$1"
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+  done
+}
+
+# The own loop's cost of starting a shell, taken off every figure as
+# hyperfine does.
+shell_ms=0
+if [ "$timer" = loop ]; then shell_ms=$(runs=$((runs < 11 ? 11 : runs)) loop_times : | median_of); fi
+
+# Prints the median wall time in milliseconds of a shell command, after one
+# warm-up run.
+median_ms() {
+  local command=$1
+  if [ "$timer" = hyperfine ]; then
+    local json="$work/hyperfine.json"
+    # Its notes on outliers go to a file; they are shown only when it fails.
+    hyperfine --warmup 1 --runs "$runs" --style none --export-json "$json" "$command" >/dev/null \
+      2>"$work/hyperfine.err" || { cat "$work/hyperfine.err" >&2; return 1; }
+    grep -o '"median": *[0-9.eE+-]*' "$json" | head -1 | awk -F: '{ printf "%.1f\n", $2 * 1000 }'
+  else
+    loop_times "$command" | median_of | awk -v s="$shell_ms" '{ m = $1 - s; printf "%.1f\n", (m > 0 ? m : 0) }'
+  fi
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v != "-" && v <= t) ? "ok" : "OVER" }'; }
+
+# A run of drvn over a board, checked once before it is timed: it must end
+# with exit code 0 and leave the list file.
+run_command() { echo "cd '$work/$1' && '$drvn' /Cdrvn.cfg </dev/null >'$work/$1.out' 2>&1"; }
+pty_command() {
+  echo "cd '$work/$1' && TERM=xterm-256color script -qfec \"'$drvn' /Cdrvn.cfg\" /dev/null </dev/null >/dev/null 2>&1"
+}
+drvn_works() {
+  local board=$1 status=0
+  [ -x "$drvn" ] || { echo "$drvn not found"; return 1; }
+  rm -f "$work/$board/MISC/TOPTEN.ASC"
+  bash -c "$(run_command "$board")" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "drvn ended with exit code $status: $(tail -n 1 "$work/$board.out")"
+    return 1
+  fi
+  [ -s "$work/$board/MISC/TOPTEN.ASC" ] || { echo "drvn wrote no list file"; return 1; }
+}
+
+records=$(sed -n 's/.* \([0-9]*\) \.DIR records, \([0-9]*\) extended.*/\1 .DIR records, \2 extended records/p' \
+  "$work/random.summary")
+echo
+echo "Whole runs over $bases bases x $files files ($records), median of $runs runs after 1 warm-up ($timer):"
+
+floor=$(median_ms "cat '$work/random/DATA/'*.DIR >/dev/null")
+printf '  (a) floor: cat of the .DIR files to /dev/null   %10s ms\n' "$floor"
+
+if problem=$(drvn_works random); then
+  plain=$(median_ms "$(run_command random)")
+  b_a=$(ratio "$plain" "$floor")
+  printf '  (b) drvn, plain (output to a file)              %10s ms   b/a %5s  target <= 1.25  %s\n' \
+    "$plain" "$b_a" "$(verdict "$b_a" 1.25)"
+
+  if command -v script >/dev/null 2>&1; then
+    pty=$(median_ms "$(pty_command random)")
+    c_b=$(ratio "$pty" "$plain")
+    printf '  (c) drvn in a pty, screen shown                 %10s ms   c/b %5s  target <= 1.10  %s\n' \
+      "$pty" "$c_b" "$(verdict "$c_b" 1.10)"
+  else
+    echo "  (c) skipped: script (util-linux) is not installed"
+  fi
+
+  if problem=$(drvn_works rising); then
+    worst=$(median_ms "$(run_command rising)")
+    d_a=$(ratio "$worst" "$floor")
+    printf '  (d) drvn worst case (rising counts), plain      %10s ms   d/a %5s  target <= 5     %s\n' \
+      "$worst" "$d_a" "$(verdict "$d_a" 5)"
+  else
+    echo "  (d) skipped: $problem"
+  fi
+
+  # Peak resident memory of one plain run, in KiB. Without GNU time it is
+  # sampled from /proc: getrusage in a wrapper would also count the
+  # wrapper's own memory, which the child holds until it starts drvn.
+  cd "$work/random"
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f %M -o "$work/rss" "$drvn" /Cdrvn.cfg </dev/null >/dev/null 2>&1
+    how="/usr/bin/time"
+  else
+    python3 - "$drvn" /Cdrvn.cfg >"$work/rss" <<'PYTHON'
+import os, subprocess, sys, time
+child = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+name = os.path.basename(sys.argv[1])[:15]
+peak = 0
+while child.poll() is None:
+    try:
+        with open(f"/proc/{child.pid}/status") as status:
+            fields = dict(line.split(":", 1) for line in status)
+        if fields["Name"].strip() == name and "VmHWM" in fields:
+            peak = max(peak, int(fields["VmHWM"].split()[0]))
+    except (OSError, KeyError, ValueError):
+        pass
+    time.sleep(0.0002)
+print(peak)
+PYTHON
+    how="/proc VmHWM"
+  fi
+  cd - >/dev/null
+  rss_kib=$(tail -n 1 "$work/rss")
+  rss_mib=$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k / 1024 }')
+  printf '  peak RSS of (b), from %-14s           %10s MiB            target <= 8     %s\n' \
+    "$how" "$rss_mib" "$(verdict "$rss_mib" 8)"
+else
+  echo "  (b), (c), (d) and peak RSS skipped: $problem"
+fi

@@ -1,0 +1,486 @@
+// The board generator's output read back at the formats' offsets by the
+// test itself: whole records, fields where the layouts put them, junk where
+// no reader may look, the same bytes for the same seed; and the program's
+// runs over generated boards and over the committed demo board.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/bbs_fixture.h"
+#include "support/process_runner.h"
+
+namespace drvn::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBbsConfigSize = 9471;
+constexpr std::size_t kBaseSize = 237;
+constexpr std::size_t kDirSize = 146;
+constexpr std::size_t kNineLineSize = 459;
+constexpr std::size_t kFourLineSize = 204;
+
+// The counted string at an offset; its length byte must fit the capacity.
+std::string CountedAt(std::string_view bytes, std::size_t offset, std::size_t capacity) {
+  const auto length = static_cast<unsigned char>(bytes[offset]);
+  EXPECT_LE(length, capacity) << "length byte at offset " << offset;
+  return std::string(bytes.substr(offset + 1, std::min<std::size_t>(length, capacity)));
+}
+
+std::uint16_t U16At(std::string_view bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
+                                    static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+
+std::int32_t I32At(std::string_view bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value |= std::uint32_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
+  return static_cast<std::int32_t>(value);
+}
+
+// The CR LF lines of a DOS text file; a last line without CR LF fails.
+std::vector<std::string> DosLinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "text does not end in CR LF";
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+ProcessResult MakeBbs(const std::vector<std::string>& options) {
+  std::vector<std::string> args{MAKE_BBS_BINARY};
+  args.insert(args.end(), options.begin(), options.end());
+  return RunProcess(args);
+}
+
+// Generates a board and fails the test when the generator does not succeed.
+void Generate(const std::string& out, std::vector<std::string> options) {
+  options.insert(options.begin(), {"--out", out});
+  const auto result = MakeBbs(options);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+}
+
+struct DirRecordFields {
+  std::string fileName;
+  std::string description;
+  std::uint16_t downloads;
+  std::int32_t extendedIndex;
+};
+
+std::vector<DirRecordFields> ReadDirFile(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  EXPECT_EQ(bytes.size() % kDirSize, 0u) << path;
+  std::vector<DirRecordFields> records;
+  for (std::size_t at = 0; at + kDirSize <= bytes.size(); at += kDirSize) {
+    const std::string_view record(bytes.data() + at, kDirSize);
+    records.push_back(
+        {CountedAt(record, 0, 12), CountedAt(record, 13, 60), U16At(record, 76), I32At(record, 131)});
+  }
+  return records;
+}
+
+std::vector<std::string> BaseNamesOf(const std::string& fbasesPath) {
+  const std::string bytes = ReadFile(fbasesPath);
+  EXPECT_EQ(bytes.size() % kBaseSize, 0u);
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at + kBaseSize <= bytes.size(); at += kBaseSize) {
+    names.push_back(CountedAt(std::string_view(bytes).substr(at, kBaseSize), 41, 12));
+  }
+  return names;
+}
+
+// Every regular file under a directory, by relative path, with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// The same files with the same bytes; a difference is shown by name and
+// offset, not as pages of junk.
+void ExpectSameFiles(const std::map<std::string, std::string>& expected,
+                     const std::map<std::string, std::string>& actual) {
+  std::vector<std::string> expectedNames, actualNames;
+  for (const auto& [name, bytes] : expected) expectedNames.push_back(name);
+  for (const auto& [name, bytes] : actual) actualNames.push_back(name);
+  ASSERT_EQ(expectedNames, actualNames);
+  for (const auto& [name, bytes] : expected) {
+    const std::string& other = actual.at(name);
+    const auto diff = std::mismatch(bytes.begin(), bytes.end(), other.begin(), other.end());
+    EXPECT_TRUE(diff.first == bytes.end() && diff.second == other.end())
+        << name << ": " << bytes.size() << " and " << other.size() << " bytes, first difference at offset "
+        << (diff.first - bytes.begin());
+  }
+}
+
+TEST(MakeBbs, WritesACompleteBoardInTheRecordLayouts) {
+  TempDir dir;
+  const std::string out = dir / "board";
+  Generate(out, {"--seed", "7", "--bases", "4", "--files-min", "0", "--files-max", "60", "--extended-share",
+                 "0.5", "--data-subdir", "DATA", "--output-subdir", "MISC", "--header", "--footer"});
+
+  const std::string renegade = ReadFile(out + "/RENEGADE.DAT");
+  ASSERT_EQ(renegade.size(), kBbsConfigSize);
+  EXPECT_EQ(CountedAt(renegade, 0, 40), "DATA\\");
+  EXPECT_EQ(CountedAt(renegade, 41, 255), "MISC\\");
+
+  EXPECT_EQ(DosLinesOf(ReadFile(out + "/drvn.cfg")),
+            (std::vector<std::string>{".\\", "TOPTEN", "MISC\\TOPHEAD.ASC", "MISC\\TOPFOOT.ASC", "10",
+                                      "DIRS.LST"}));
+  for (const char* display : {"/MISC/TOPHEAD.ASC", "/MISC/TOPFOOT.ASC"}) {
+    const std::string text = ReadFile(out + display);
+    EXPECT_FALSE(DosLinesOf(text).empty()) << display;
+    EXPECT_NE(text.find('|'), std::string::npos) << display << " holds pipe codes";
+  }
+
+  const auto names = BaseNamesOf(out + "/DATA/FBASES.DAT");
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(DosLinesOf(ReadFile(out + "/DIRS.LST")), names);
+
+  std::size_t records = 0;
+  std::vector<std::int32_t> indexes;
+  for (const auto& name : names) {
+    EXPECT_LE(name.size(), 8u);
+    for (const auto& record : ReadDirFile(out + "/DATA/" + name + ".DIR")) {
+      ++records;
+      EXPECT_GE(record.fileName.size(), 3u) << "a name, a dot and an extension";
+      EXPECT_NE(record.fileName.find('.'), std::string::npos) << record.fileName;
+      EXPECT_FALSE(record.description.empty());
+      if (record.extendedIndex != -1) indexes.push_back(record.extendedIndex);
+    }
+  }
+  EXPECT_GT(records, 0u);
+
+  // Each extended record belongs to exactly one file, and none is left over.
+  std::sort(indexes.begin(), indexes.end());
+  for (std::size_t i = 0; i < indexes.size(); ++i) ASSERT_EQ(indexes[i], static_cast<std::int32_t>(i));
+  const std::string extended = ReadFile(out + "/DATA/EXTENDED.DAT");
+  ASSERT_EQ(extended.size(), indexes.size() * kNineLineSize);
+  for (std::size_t at = 0; at < extended.size(); at += kNineLineSize) {
+    const std::string_view record = std::string_view(extended).substr(at, kNineLineSize);
+    EXPECT_GE(CountedAt(record, 0, 50).size(), 2u) << "the first line has text";
+    bool ended = false;
+    for (std::size_t k = 0; k < 9; ++k) {
+      const std::string line = CountedAt(record, 51 * k, 50);
+      if (ended) {
+        EXPECT_TRUE(line.empty()) << "text after an empty line in record " << at / kNineLineSize;
+      }
+      ended = ended || line.empty();
+    }
+  }
+}
+
+TEST(MakeBbs, SharesOfExtendedDescriptionsAndTheFourLineFormat) {
+  TempDir dir;
+  Generate(dir / "nine", {"--bases", "2", "--files", "1000"});
+  Generate(dir / "four", {"--bases", "2", "--files", "1000", "--four-line", "--extended-share", "0.2"});
+  Generate(dir / "none", {"--bases", "2", "--files", "100", "--extended-share", "0"});
+
+  const auto withExtended = [](const std::string& board) {
+    std::size_t count = 0;
+    for (const auto& name : BaseNamesOf(board + "/FBASES.DAT")) {
+      for (const auto& record : ReadDirFile(board + "/" + name + ".DIR")) count += record.extendedIndex != -1;
+    }
+    return count;
+  };
+  const std::size_t nine = withExtended(dir / "nine");
+  EXPECT_GT(nine, 1100u);  // about 65 of every 100
+  EXPECT_LT(nine, 1500u);
+  EXPECT_EQ(ReadFile(dir / "nine/EXTENDED.DAT").size(), nine * kNineLineSize);
+
+  const std::size_t four = withExtended(dir / "four");
+  EXPECT_GT(four, 300u);
+  EXPECT_LT(four, 500u);
+  const std::string fourBytes = ReadFile(dir / "four/EXTENDED.DAT");
+  ASSERT_EQ(fourBytes.size(), four * kFourLineSize);
+  for (std::size_t at = 0; at < fourBytes.size(); at += kFourLineSize) {
+    EXPECT_GE(CountedAt(std::string_view(fourBytes).substr(at, kFourLineSize), 0, 50).size(), 2u);
+  }
+
+  EXPECT_EQ(withExtended(dir / "none"), 0u);
+  EXPECT_EQ(ReadFile(dir / "none/EXTENDED.DAT").size(), 0u);
+}
+
+TEST(MakeBbs, TheSameSeedGivesTheSameBytesWhereverTheBoardIsWritten) {
+  TempDir dir;
+  const std::vector<std::string> options{"--bases", "3",        "--files-min",   "5",   "--files-max", "50",
+                                         "--codes", "--header", "--data-subdir", "DATA"};
+  auto seeded = [&](const char* seed) {
+    auto all = options;
+    all.insert(all.end(), {"--seed", seed});
+    return all;
+  };
+  Generate(dir / "a", seeded("42"));
+  Generate(dir / "elsewhere/b", seeded("42"));
+  Generate(dir / "c", seeded("43"));
+
+  const auto a = FilesUnder(dir / "a");
+  EXPECT_EQ(a.size(), 9u);  // RENEGADE.DAT, FBASES.DAT, 3 .DIR, EXTENDED.DAT, drvn.cfg, DIRS.LST, header
+  ExpectSameFiles(a, FilesUnder(dir / "elsewhere/b"));
+  const auto c = FilesUnder(dir / "c");
+  EXPECT_NE(a.at("DATA/BASE0001.DIR"), c.at("DATA/BASE0001.DIR"));
+  EXPECT_NE(a.at("RENEGADE.DAT"), c.at("RENEGADE.DAT")) << "the junk follows the seed too";
+}
+
+// The bytes that no reader may look at hold junk, not zeros: the rest of a
+// counted string behind its length, and the unread parts of each record.
+TEST(MakeBbs, UnreadBytesHoldJunk) {
+  TempDir dir;
+  Generate(dir.path(), {"--bases", "2", "--files", "50", "--extended-share", "1"});
+  const auto variedBytes = [](const std::string& bytes, std::size_t recordSize,
+                              const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    std::set<unsigned char> seen;
+    for (std::size_t at = 0; at + recordSize <= bytes.size(); at += recordSize) {
+      for (auto [from, to] : ranges) {
+        for (std::size_t i = from; i < to; ++i) seen.insert(static_cast<unsigned char>(bytes[at + i]));
+      }
+    }
+    return seen.size();
+  };
+  const std::string dirBytes = ReadFile(dir / "BASE0001.DIR");
+  EXPECT_GT(variedBytes(dirBytes, kDirSize, {{74, 76}, {78, 131}, {135, 146}}), 200u);
+  // Behind a file name's length byte and text: the rest of its 12 characters.
+  std::set<unsigned char> behindName;
+  for (std::size_t at = 0; at < dirBytes.size(); at += kDirSize) {
+    for (std::size_t i = 1 + static_cast<unsigned char>(dirBytes[at]); i < 13; ++i)
+      behindName.insert(dirBytes[at + i]);
+  }
+  EXPECT_GT(behindName.size(), 50u);
+  EXPECT_GT(variedBytes(ReadFile(dir / "FBASES.DAT"), kBaseSize, {{0, 41}, {60, 237}}), 100u);
+  const std::string renegade = ReadFile(dir / "RENEGADE.DAT");
+  EXPECT_GT(variedBytes(renegade, kBbsConfigSize, {{100, kBbsConfigSize}}), 250u);
+  EXPECT_GT(variedBytes(ReadFile(dir / "EXTENDED.DAT"), kNineLineSize, {{51 * 8 + 1 + 50 - 10, 51 * 9}}),
+            200u);
+}
+
+TEST(MakeBbs, DownloadModesInScanOrder) {
+  struct Case {
+    const char* mode;
+    bool (*holds)(const std::vector<std::uint16_t>&);
+  };
+  const Case cases[] = {
+      {"rising",
+       [](const std::vector<std::uint16_t>& d) {
+         return std::is_sorted(d.begin(), d.end()) && d.back() == 65535;
+       }},
+      {"zero",
+       [](const std::vector<std::uint16_t>& d) {
+         return std::count(d.begin(), d.end(), 0) == std::ssize(d);
+       }},
+      {"equal",
+       [](const std::vector<std::uint16_t>& d) {
+         return std::count(d.begin(), d.end(), d.front()) == std::ssize(d);
+       }},
+      {"random",
+       [](const std::vector<std::uint16_t>& d) {
+         const auto high = std::count_if(d.begin(), d.end(), [](std::uint16_t n) { return n >= 32768; });
+         return !std::is_sorted(d.begin(), d.end()) && high > 0 && high < std::ssize(d) / 4;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    Generate(dir.path(), {"--bases", "3", "--files-min", "100", "--files-max", "900", "--downloads", c.mode});
+    std::vector<std::uint16_t> downloads;
+    for (const auto& name : DosLinesOf(ReadFile(dir / "DIRS.LST"))) {
+      for (const auto& record : ReadDirFile(dir / (name + ".DIR"))) downloads.push_back(record.downloads);
+    }
+    ASSERT_GE(downloads.size(), 300u);
+    EXPECT_TRUE(c.holds(downloads));
+  }
+}
+
+TEST(MakeBbs, NameCasesOnDiskAndInTheBaseList) {
+  struct Case {
+    const char* mode;
+    const char* stored;  // dirName in FBASES.DAT and the DIR list line
+    std::vector<std::string> onDisk;
+  };
+  const Case cases[] = {
+      {"upper", "BASE0001", {"BASE0001.DIR", "EXTENDED.DAT", "FBASES.DAT", "RENEGADE.DAT"}},
+      {"lower", "BASE0001", {"base0001.dir", "extended.dat", "fbases.dat", "renegade.dat"}},
+      {"mixed", "base0001", {"Base0001.Dir", "EXTENDED.DAT", "FBASES.DAT", "RENEGADE.DAT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    Generate(dir.path(), {"--bases", "1", "--files", "3", "--names", c.mode});
+    std::vector<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "drvn.cfg" && name != "DIRS.LST") onDisk.push_back(name);
+    }
+    std::sort(onDisk.begin(), onDisk.end());
+    EXPECT_EQ(onDisk, c.onDisk);
+    const std::string fbases = fs::exists(dir / "FBASES.DAT") ? dir / "FBASES.DAT" : dir / "fbases.dat";
+    EXPECT_EQ(BaseNamesOf(fbases), std::vector<std::string>{c.stored});
+    EXPECT_EQ(DosLinesOf(ReadFile(dir / "DIRS.LST")), std::vector<std::string>{c.stored});
+  }
+}
+
+TEST(MakeBbs, DosDriveNamesInRenegadeDatAndTheConfiguration) {
+  TempDir dir;
+  Generate(dir.path(), {"--dos-drive", "x", "--data-subdir", "RG/DATA", "--output-subdir", "RG\\MISC",
+                        "--footer", "--count", "25", "--list-name", "HOTTEST"});
+  const std::string renegade = ReadFile(dir / "RENEGADE.DAT");
+  EXPECT_EQ(CountedAt(renegade, 0, 40), "X:\\RG\\DATA\\");
+  EXPECT_EQ(CountedAt(renegade, 41, 255), "X:\\RG\\MISC\\");
+  EXPECT_EQ(
+      DosLinesOf(ReadFile(dir / "drvn.cfg")),
+      (std::vector<std::string>{"X:\\", "HOTTEST", "", "X:\\RG\\MISC\\TOPFOOT.ASC", "25", "X:\\DIRS.LST"}));
+  EXPECT_TRUE(Exists(dir / "RG/DATA/FBASES.DAT"));
+  EXPECT_TRUE(Exists(dir / "RG/MISC/TOPFOOT.ASC"));
+}
+
+TEST(MakeBbs, DemoBoardHasBelievableBasesAndFiles) {
+  TempDir dir;
+  Generate(dir.path(), {"--demo", "--bases", "6", "--files", "10"});
+  const auto names = BaseNamesOf(dir / "FBASES.DAT");
+  EXPECT_EQ(names, (std::vector<std::string>{"GAMES", "UTILS", "GRAPHICS", "MUSIC", "TEXTS", "COMMS"}));
+  std::set<std::string> fileNames;
+  bool colouredDescription = false;
+  for (const auto& record : ReadDirFile(dir / "UTILS.DIR")) {
+    fileNames.insert(record.fileName);
+    colouredDescription = colouredDescription || record.description.find('|') != std::string::npos;
+  }
+  EXPECT_EQ(fileNames.size(), 10u) << "no name twice in a base";
+  EXPECT_TRUE(colouredDescription);
+}
+
+TEST(MakeBbs, BadOptionsExitWithTwoAndWriteNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bases", "3"},  // no --out
+      {"--out"},
+      {"--out", "@", "--bases", "many"},
+      {"--out", "@", "--bases", "10000"},
+      {"--out", "@", "--files", "-1"},
+      {"--out", "@", "--files", "3", "--files-min", "1", "--files-max", "4"},
+      {"--out", "@", "--files-min", "5", "--files-max", "2"},
+      {"--out", "@", "--files-min", "5"},
+      {"--out", "@", "--extended-share", "1.5"},
+      {"--out", "@", "--extended-share", "most"},
+      {"--out", "@", "--downloads", "falling"},
+      {"--out", "@", "--names", "title"},
+      {"--out", "@", "--dos-drive", "CD"},
+      {"--out", "@", "--count", "ten"},
+      {"--out", "@", "--four-line=yes"},
+      {"--out", "@", "--frobnicate"},
+      {"--out", "@", "stray"},
+      {"--out", "@", "--data-subdir", "../outside"},
+      {"--out", "@", "--data-subdir", std::string(40, 'D')},  // dataDir would be 41 characters
+  };
+  for (auto args : cases) {
+    TempDir dir;
+    const std::string out = dir / "board";
+    for (auto& arg : args) {
+      if (arg == "@") arg = out;
+    }
+    std::string shown;
+    for (const auto& arg : args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const auto result = MakeBbs(args);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("make_bbs: "), std::string::npos);
+    EXPECT_FALSE(Exists(out));
+  }
+}
+
+TEST(MakeBbs, HelpListsTheOptions) {
+  const auto result = MakeBbs({"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  for (const char* option :
+       {"--out", "--seed", "--bases", "--files", "--files-min", "--files-max", "--extended-share",
+        "--four-line", "--downloads", "--count", "--list-name", "--header", "--footer", "--codes",
+        "--data-subdir", "--dos-drive", "--names", "--demo"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
+}
+
+// The program's own run over generated boards of each layout: the list file
+// is written and ends with the trailer.
+TEST(MakeBbsRuns, ProgramListsEveryGeneratedLayout) {
+  struct Case {
+    std::vector<std::string> generate;
+    std::vector<std::string> run;  // before /C...
+    std::string config;
+    std::string list;  // where the list file lands, relative to the board
+  };
+  const Case cases[] = {
+      {{"--header", "--footer", "--codes"}, {}, "/Cdrvn.cfg", "TOPTEN.ASC"},
+      {{"--data-subdir", "DATA", "--output-subdir", "MISC", "--names", "lower", "--four-line"},
+       {"/5"},
+       "/Cdrvn.cfg",
+       "MISC/TOPTEN.ASC"},
+      {{"--dos-drive", "G", "--data-subdir", "RG/DATA", "--names", "mixed", "--header", "--count", "50"},
+       {"/S"},
+       "/CG:\\DRVN.CFG",
+       "TOPTEN.ASC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list + " " + c.config);
+    TempDir dir;
+    const std::string board = dir / "board";
+    auto generate = c.generate;
+    generate.insert(generate.end(), {"--bases", "3", "--files", "40"});
+    Generate(board, generate);
+
+    std::vector<std::string> args{DRVN_BINARY, "--plain"};
+    if (c.config.rfind("/CG:", 0) == 0) args.insert(args.end(), {"--drive", "G=" + board});
+    args.insert(args.end(), c.run.begin(), c.run.end());
+    args.push_back(c.config);
+    ProcessOptions options;
+    options.workingDirectory = c.config.rfind("/CG:", 0) == 0 ? dir.path() : board;
+    const auto result = RunProcess(args, options);
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    const std::string list = ReadFile(board + "/" + c.list);
+    ASSERT_GE(list.size(), 5u);
+    EXPECT_EQ(list.substr(list.size() - 5), "%PA\r\n");
+  }
+}
+
+// The committed demo board is the generator's output for the command in
+// demo/README.md, and the program lists it.
+TEST(MakeBbsRuns, DemoBoardIsReproducibleAndLists) {
+  const std::string demo = std::string(DRVN_SOURCE_DIR) + "/demo";
+  TempDir dir;
+  Generate(dir / "demo", {"--demo", "--seed", "1993", "--bases", "5", "--files", "12", "--data-subdir",
+                          "DATA", "--output-subdir", "MISC", "--header", "--footer"});
+  const auto generated = FilesUnder(dir / "demo");
+  auto committed = FilesUnder(demo);
+  committed.erase("README.md");
+  committed.erase(".gitignore");
+  committed.erase("MISC/TOPTEN.ASC");  // left by a run in the source tree
+  SCOPED_TRACE("regenerate demo/ with the command in demo/README.md");
+  ExpectSameFiles(committed, generated);
+
+  ProcessOptions options;
+  options.workingDirectory = dir / "demo";
+  const auto result = RunProcess({DRVN_BINARY, "--plain", "/Cdrvn.cfg"}, options);
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  const std::string list = ReadFile(dir / "demo/MISC/TOPTEN.ASC");
+  EXPECT_NE(list.find("The most downloaded files on this board"), std::string::npos)
+      << "the header is copied";
+  EXPECT_NE(list.find("Upload something good"), std::string::npos) << "the footer is copied";
+}
+
+}  // namespace
+}  // namespace drvn::testing

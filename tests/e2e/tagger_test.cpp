@@ -1,0 +1,123 @@
+// The base tagger as a sysop uses it: /M on a terminal, keys typed, the
+// tagger's screen read back, then the DIR list file and the run over it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/bbs_fixture.h"
+#include "support/process_runner.h"
+#include "support/screen_reader.h"
+
+namespace drvn::testing {
+namespace {
+
+constexpr const char* Down = "\x1b[B";
+constexpr const char* PgDn = "\x1b[6~";
+
+// Twelve bases, each with one file whose count tells the bases apart.
+class TaggerBoard {
+ public:
+  TaggerBoard() {
+    WriteFile(dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\"));
+    std::string bases;
+    for (int i = 1; i <= 12; ++i) {
+      std::string name = "BASE000" + std::to_string(i);
+      name.erase(4, name.size() - 8);  // BASE0001 .. BASE0012: eight characters
+      bases += BaseRecordBytes(name);
+      WriteFile(dir / ("RG/DATA/" + name + ".DIR"),
+                DirFileBytes({{"FILE" + std::to_string(i) + ".ZIP", "from " + name, static_cast<std::uint16_t>(i), -1}}));
+    }
+    WriteFile(dir / "RG/DATA/FBASES.DAT", bases);
+    WriteFile(dir / "RG/DATA/EXTENDED.DAT", "");
+    std::filesystem::create_directories(dir / "RG/MISC");
+    WriteFile(dir / "DIRS.LST", DosLines({"BASE0001"}));
+    WriteFile(dir / "DRVN.CFG", DosLines({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\DIRS.LST"}));
+  }
+
+  ProcessResult Run(const std::vector<KeyStep>& keys) const {
+    ProcessOptions options;
+    options.workingDirectory = dir.path();
+    return RunInTerminal({DRVN_BINARY, "--drive", "C=" + dir.path(), "/CC:\\DRVN.CFG", "/M"}, keys, options);
+  }
+
+  TempDir dir;
+};
+
+std::vector<KeyStep> TagSecondThirdAndLast(const char* endKey) {
+  return {{400, Down}, {60, " "}, {60, Down}, {60, " "}, {60, PgDn}, {60, " "}, {200, endKey}};
+}
+
+TEST(Tagger, KeysTagBasesAndTheRunScansThem) {
+  TaggerBoard board;
+  const auto result = board.Run(TagSecondThirdAndLast("\r"));
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+
+  // The tagger's screen as it stood before Enter.
+  ASSERT_EQ(result.outAtStep.size(), 7u);
+  ScreenReader tagger;
+  tagger.Feed(result.out.substr(0, result.outAtStep[6]));
+  EXPECT_EQ(tagger.RowTrimmed(3), std::string(30, ' ') + "DRVN .DIR Tagger");
+  EXPECT_EQ(tagger.At(31, 3).attr, 0x1B);
+  // The list's frame inside the image's frame, columns 32 to 46.
+  EXPECT_EQ(tagger.At(30, 7).ch, U'\u2551');
+  EXPECT_EQ(tagger.At(32, 7).ch, U'\u250c');
+  EXPECT_EQ(tagger.At(46, 7).ch, U'\u2510');
+  EXPECT_EQ(tagger.At(32, 18).ch, U'\u2514');
+  // PgDn from item 3 of 12 went to the last item, with items 3 to 12 showing:
+  // the up mark shows, the down mark is the frame again.
+  EXPECT_EQ(tagger.At(46, 8).ch, U'\u2191');
+  EXPECT_EQ(tagger.At(46, 17).ch, U'\u2502');
+  // Item 3, tagged, as a normal line on the first item row, its hot letter
+  // white on blue.
+  EXPECT_EQ(tagger.At(34, 8).ch, U'\u221a');
+  EXPECT_EQ(tagger.At(36, 8).ch, U'B');
+  EXPECT_EQ(tagger.At(36, 8).attr, 0x1F);
+  EXPECT_EQ(tagger.At(37, 8).attr, 0x17);
+  // Item 12 highlighted on the last item row.
+  EXPECT_EQ(tagger.At(33, 17).ch, U'\u25ba');
+  EXPECT_EQ(tagger.At(34, 17).ch, U'\u221a');
+  EXPECT_EQ(tagger.At(36, 17).ch, U'B');
+  EXPECT_EQ(tagger.At(45, 17).ch, U'\u25c4');
+  EXPECT_EQ(tagger.At(38, 17).attr, 0x4F);
+
+  EXPECT_EQ(ReadFile(board.dir / "DIRS.LST"), "BASE0002\r\nBASE0003\r\nBASE0012\r\n");
+  const std::string list = ReadFile(board.dir / "RG/MISC/TOPTEN.ASC");
+  EXPECT_NE(list.find("|11FILE12.ZIP|12   12  |10from BASE0012\r\n|11FILE3.ZIP|12    3  |10from BASE0003\r\n"
+                      "|11FILE2.ZIP|12    2  |10from BASE0002\r\n"),
+            std::string::npos)
+      << list;
+  EXPECT_EQ(list.find("FILE1.ZIP"), std::string::npos) << "the old DIR list file was replaced";
+
+  // The run that followed left its status screen and gave the terminal back.
+  ScreenReader final;
+  final.Feed(result.out);
+  EXPECT_EQ(final.RowTrimmed(7).substr(0, 22), "Processing: [BASE0012]");
+  EXPECT_EQ(final.CursorRow(), 12);
+  EXPECT_EQ(final.CursorColumn(), 1);
+  EXPECT_TRUE(final.CursorVisible());
+  EXPECT_NE(result.out.rfind("\x1b[?1003l"), std::string::npos) << "mouse reporting switched off";
+}
+
+TEST(Tagger, EscKeepsTheTagsAsTheyStand) {
+  TaggerBoard board;
+  const auto result = board.Run(TagSecondThirdAndLast("\x1b"));
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(ReadFile(board.dir / "DIRS.LST"), "BASE0002\r\nBASE0003\r\nBASE0012\r\n");
+}
+
+TEST(Tagger, ScriptedKeysWithoutATerminal) {
+  TaggerBoard board;
+  ProcessOptions options;
+  options.workingDirectory = board.dir.path();
+  options.input = std::string(Down) + " ";  // then the end of input reads as Esc
+  const auto result =
+      RunProcess({DRVN_BINARY, "--drive", "C=" + board.dir.path(), "/CC:\\DRVN.CFG", "/M"}, options);
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(ReadFile(board.dir / "DIRS.LST"), "BASE0002\r\n");
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drvn::testing

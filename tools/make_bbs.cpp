@@ -1,0 +1,924 @@
+// make_bbs: writes a complete synthetic Renegade board from a seed and a few
+// sizes, for the end-to-end tests, the benchmarks and the demo board.
+//
+// Every record is laid out here byte by byte at its offsets, on its own and
+// without the program's readers, so a reader that takes a field from the
+// wrong place is caught. Bytes that no reader should look at (the rest of a
+// record, and a counted string's bytes behind its length) are filled with
+// pseudo-random junk. The same seed and options give the same bytes on every
+// machine and in every output directory: all names stored in the files are
+// relative to the board's directory, or DOS names on a drive letter.
+//
+// Board layout under --out DIR (names in brackets depend on options):
+//   drvn.cfg          the six-line configuration file
+//   DIRS.LST          the DIR list file: every base, in FBASES.DAT order
+//   RENEGADE.DAT      record 0: dataDir, outputDir
+//   [data/]FBASES.DAT, [data/]<BASE>.DIR, [data/]EXTENDED.DAT
+//   [output/]TOPHEAD.ASC, [output/]TOPFOOT.ASC   with --header / --footer
+// The run then goes `cd DIR && drvn /Cdrvn.cfg`, or with --dos-drive X from
+// anywhere: `drvn --drive X=DIR /CX:\drvn.cfg`.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Record sizes and field offsets of the BBS's files.
+constexpr std::size_t kBbsConfigSize = 9471;
+constexpr std::size_t kDataDirOffset = 0;
+constexpr std::size_t kDataDirCapacity = 40;
+constexpr std::size_t kOutputDirOffset = 41;
+constexpr std::size_t kBaseRecordSize = 237;
+constexpr std::size_t kDirNameOffset = 41;
+constexpr std::size_t kDirRecordSize = 146;
+constexpr std::size_t kFileNameOffset = 0;
+constexpr std::size_t kFileNameCapacity = 12;
+constexpr std::size_t kDescriptionOffset = 13;
+constexpr std::size_t kDescriptionCapacity = 60;
+constexpr std::size_t kDownloadsOffset = 76;
+constexpr std::size_t kExtendedIndexOffset = 131;
+constexpr std::size_t kExtendedLineSize = 51;
+constexpr std::size_t kExtendedLineCapacity = 50;
+
+constexpr int kBadOptions = 2;
+constexpr int kWriteFailed = 1;
+
+// ---------------------------------------------------------------------------
+// Pseudo-random numbers: splitmix64, the same sequence everywhere.
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // 0 to n - 1; n > 0.
+  std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>((Next() >> 32) * n >> 32); }
+  // low to high, both included.
+  std::uint32_t Between(std::uint32_t low, std::uint32_t high) { return low + Below(high - low + 1); }
+  // [0, 1).
+  double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
+  bool Chance(double share) { return Unit() < share; }
+
+  void Fill(unsigned char* bytes, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      const std::uint64_t value = Next();
+      std::memcpy(bytes + i, &value, 8);
+    }
+    if (i < size) {
+      const std::uint64_t value = Next();
+      std::memcpy(bytes + i, &value, size - i);
+    }
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// ---------------------------------------------------------------------------
+// Options.
+
+enum class DownloadsMode { Random, Rising, Zero, Equal };
+enum class NamesMode { Upper, Lower, Mixed };
+
+struct Options {
+  std::string out;
+  std::uint64_t seed = 1;
+  std::uint32_t bases = 5;
+  std::uint32_t filesMin = 20;
+  std::uint32_t filesMax = 20;
+  double extendedShare = 0.65;
+  bool fourLine = false;
+  DownloadsMode downloads = DownloadsMode::Random;
+  std::string count = "10";
+  std::string listName = "TOPTEN";
+  bool header = false;
+  bool footer = false;
+  bool codes = false;
+  std::string dataSubdir;
+  std::string outputSubdir;
+  char dosDrive = 0;
+  NamesMode names = NamesMode::Upper;
+  bool demo = false;
+};
+
+constexpr std::uint32_t kMaxBases = 9999;
+constexpr std::uint32_t kMaxFilesPerBase = 10'000'000;
+constexpr std::uint16_t kEqualDownloads = 777;
+
+void PrintUsage(std::FILE* to) {
+  std::fputs(
+      "Usage: make_bbs --out DIR [options]\n"
+      "Writes a synthetic Renegade board (RENEGADE.DAT, FBASES.DAT, .DIR files, EXTENDED.DAT,\n"
+      "drvn.cfg, DIRS.LST) into DIR. The same seed and options give the same bytes.\n"
+      "Run it with `cd DIR && drvn /Cdrvn.cfg`, or with --dos-drive X: `drvn --drive X=DIR /CX:\\drvn.cfg`.\n"
+      "\n"
+      "  --out DIR               output directory (created if missing; files in it are replaced)\n"
+      "  --seed N                seed of the pseudo-random data (default 1)\n"
+      "  --bases N               number of file bases, 0 to 9999 (default 5)\n"
+      "  --files N               .DIR records per base (default 20)\n"
+      "  --files-min N           ... or a count per base drawn from N to --files-max\n"
+      "  --files-max N\n"
+      "  --extended-share P      share of files with an extended description, 0 to 1 (default 0.65)\n"
+      "  --four-line             EXTENDED.DAT in the four-line format (204-byte records; run with /5)\n"
+      "  --downloads MODE        random (default), rising (never falling in scan order, so every\n"
+      "                          record enters the table), zero, or equal (all 777)\n"
+      "  --count N               files to list, line 5 of drvn.cfg (default 10; written as given,\n"
+      "                          not checked, so bad configurations can be made too)\n"
+      "  --list-name NAME        list name, line 2 of drvn.cfg (default TOPTEN; not checked)\n"
+      "  --header, --footer      write TOPHEAD.ASC / TOPFOOT.ASC with pipe codes and name them in drvn.cfg\n"
+      "  --codes                 put pipe |NN and caret ^N colour codes into descriptions\n"
+      "  --data-subdir NAME      data files in DIR/NAME (dataDir NAME\\); default DIR itself (dataDir .\\)\n"
+      "  --output-subdir NAME    list file, header and footer in DIR/NAME (outputDir NAME\\)\n"
+      "  --dos-drive X           write DOS names X:\\... into RENEGADE.DAT and drvn.cfg instead of\n"
+      "                          names relative to DIR\n"
+      "  --names MODE            case of names: upper (default, as stored), lower (every data file on\n"
+      "                          disk in lower case), mixed (.DIR files on disk as Games.Dir, names in\n"
+      "                          FBASES.DAT and DIRS.LST in lower case)\n"
+      "  --demo                  believable bases, file names and descriptions\n"
+      "  --help                  this text\n"
+      "\n"
+      "dataDir holds at most 40 characters: a long --data-subdir is refused.\n"
+      "Exit codes: 0 written, 1 a file could not be written, 2 bad options.\n",
+      to);
+}
+
+[[noreturn]] void BadOptions(const std::string& message) {
+  std::fprintf(stderr, "make_bbs: %s\nTry 'make_bbs --help'.\n", message.c_str());
+  std::exit(kBadOptions);
+}
+
+std::uint64_t ParseUnsigned(std::string_view name, std::string_view text, std::uint64_t max) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > max) {
+    BadOptions("--" + std::string(name) + " needs a whole number from 0 to " + std::to_string(max) +
+               ", not '" + std::string(text) + "'");
+  }
+  return value;
+}
+
+// A directory below the output directory, written with either separator.
+std::string ParseSubdir(std::string_view name, std::string_view text) {
+  std::string subdir(text);
+  std::replace(subdir.begin(), subdir.end(), '\\', '/');
+  while (!subdir.empty() && subdir.back() == '/') subdir.pop_back();
+  const bool bad = subdir.empty() || subdir.front() == '/' || subdir.find(':') != std::string::npos ||
+                   subdir.find_first_of("\r\n\x1a") != std::string::npos ||
+                   subdir.find("..") != std::string::npos;
+  if (bad)
+    BadOptions("--" + std::string(name) + " needs a relative directory name, not '" + std::string(text) +
+               "'");
+  return subdir;
+}
+
+// A text written into a configuration line as it stands.
+std::string ParseLineText(std::string_view name, std::string_view text) {
+  if (text.find_first_of("\r\n\x1a") != std::string_view::npos || text.size() > 255) {
+    BadOptions("--" + std::string(name) + " must be one line of at most 255 characters");
+  }
+  return std::string(text);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  bool filesGiven = false;
+  bool rangeGiven = false;
+  std::optional<std::uint32_t> filesMin;
+  std::optional<std::uint32_t> filesMax;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.size() < 3 || arg.substr(0, 2) != "--")
+      BadOptions("unexpected argument '" + std::string(arg) + "'");
+    arg.remove_prefix(2);
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;
+    if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    const auto flag = [&]() {
+      if (inlineValue) BadOptions("--" + std::string(name) + " takes no value");
+    };
+    const auto value = [&]() -> std::string_view {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= argc) BadOptions("--" + std::string(name) + " needs a value");
+      return argv[++i];
+    };
+
+    if (name == "help") {
+      flag();
+      PrintUsage(stdout);
+      std::exit(0);
+    } else if (name == "out") {
+      options.out = value();
+      if (options.out.empty()) BadOptions("--out needs a directory");
+    } else if (name == "seed") {
+      options.seed = ParseUnsigned(name, value(), UINT64_MAX);
+    } else if (name == "bases") {
+      options.bases = static_cast<std::uint32_t>(ParseUnsigned(name, value(), kMaxBases));
+    } else if (name == "files") {
+      const auto n = static_cast<std::uint32_t>(ParseUnsigned(name, value(), kMaxFilesPerBase));
+      options.filesMin = options.filesMax = n;
+      filesGiven = true;
+    } else if (name == "files-min") {
+      filesMin = static_cast<std::uint32_t>(ParseUnsigned(name, value(), kMaxFilesPerBase));
+      rangeGiven = true;
+    } else if (name == "files-max") {
+      filesMax = static_cast<std::uint32_t>(ParseUnsigned(name, value(), kMaxFilesPerBase));
+      rangeGiven = true;
+    } else if (name == "extended-share") {
+      const std::string text(value());
+      char* end = nullptr;
+      errno = 0;
+      const double share = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || errno != 0 || !(share >= 0.0 && share <= 1.0)) {
+        BadOptions("--extended-share needs a share from 0 to 1, not '" + text + "'");
+      }
+      options.extendedShare = share;
+    } else if (name == "four-line") {
+      flag();
+      options.fourLine = true;
+    } else if (name == "downloads") {
+      const std::string_view mode = value();
+      if (mode == "random") {
+        options.downloads = DownloadsMode::Random;
+      } else if (mode == "rising") {
+        options.downloads = DownloadsMode::Rising;
+      } else if (mode == "zero") {
+        options.downloads = DownloadsMode::Zero;
+      } else if (mode == "equal") {
+        options.downloads = DownloadsMode::Equal;
+      } else {
+        BadOptions("--downloads is random, rising, zero or equal, not '" + std::string(mode) + "'");
+      }
+    } else if (name == "count") {
+      const std::string_view text = value();
+      std::int64_t n = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+      if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < INT32_MIN ||
+          n > INT32_MAX) {
+        BadOptions("--count needs a whole number, not '" + std::string(text) + "'");
+      }
+      options.count = std::to_string(n);
+    } else if (name == "list-name") {
+      options.listName = ParseLineText(name, value());
+    } else if (name == "header") {
+      flag();
+      options.header = true;
+    } else if (name == "footer") {
+      flag();
+      options.footer = true;
+    } else if (name == "codes") {
+      flag();
+      options.codes = true;
+    } else if (name == "data-subdir") {
+      options.dataSubdir = ParseSubdir(name, value());
+    } else if (name == "output-subdir") {
+      options.outputSubdir = ParseSubdir(name, value());
+    } else if (name == "dos-drive") {
+      const std::string_view text = value();
+      const bool letter = text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0]));
+      if (!letter) BadOptions("--dos-drive needs a drive letter, not '" + std::string(text) + "'");
+      options.dosDrive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    } else if (name == "names") {
+      const std::string_view mode = value();
+      if (mode == "upper") {
+        options.names = NamesMode::Upper;
+      } else if (mode == "lower") {
+        options.names = NamesMode::Lower;
+      } else if (mode == "mixed") {
+        options.names = NamesMode::Mixed;
+      } else {
+        BadOptions("--names is upper, lower or mixed, not '" + std::string(mode) + "'");
+      }
+    } else if (name == "demo") {
+      flag();
+      options.demo = true;
+    } else {
+      BadOptions("unknown option '--" + std::string(name) + "'");
+    }
+  }
+
+  if (options.out.empty()) BadOptions("--out DIR is required");
+  if (filesGiven && rangeGiven) BadOptions("give either --files or --files-min/--files-max");
+  if (rangeGiven) {
+    if (!filesMin || !filesMax) BadOptions("--files-min and --files-max go together");
+    if (*filesMin > *filesMax) BadOptions("--files-min is greater than --files-max");
+    options.filesMin = *filesMin;
+    options.filesMax = *filesMax;
+  }
+  return options;
+}
+
+// ---------------------------------------------------------------------------
+// Output: one large buffer per file, written out in big blocks.
+
+class OutputFile {
+ public:
+  explicit OutputFile(const fs::path& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (file_ == nullptr) Fail();
+    buffer_.reserve(kBufferSize);
+  }
+  ~OutputFile() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(const void* bytes, std::size_t size) {
+    if (buffer_.size() + size > kBufferSize) Flush();
+    const auto* p = static_cast<const char*>(bytes);
+    buffer_.insert(buffer_.end(), p, p + size);
+  }
+  void Write(std::string_view text) { Write(text.data(), text.size()); }
+  // A DOS text line: the text and CR LF.
+  void Line(std::string_view text) {
+    Write(text);
+    Write("\r\n", 2);
+  }
+
+  std::uint64_t Close() {
+    Flush();
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) Fail();
+    return written_;
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = std::size_t{4} << 20;
+
+  void Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) Fail();
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+  [[noreturn]] void Fail() const { throw std::runtime_error(path_.string() + ": " + std::strerror(errno)); }
+
+  fs::path path_;
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  std::uint64_t written_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Record fields at their offsets.
+
+void PutCounted(unsigned char* record, std::size_t offset, std::size_t capacity, std::string_view text) {
+  const std::size_t length = std::min(text.size(), capacity);
+  record[offset] = static_cast<unsigned char>(length);
+  std::memcpy(record + offset + 1, text.data(), length);
+}
+
+void PutU16(unsigned char* record, std::size_t offset, std::uint16_t value) {
+  record[offset] = static_cast<unsigned char>(value & 0xFF);
+  record[offset + 1] = static_cast<unsigned char>(value >> 8);
+}
+
+void PutI32(unsigned char* record, std::size_t offset, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) record[offset + i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+// ---------------------------------------------------------------------------
+// Texts: random words, believable demo entries, colour codes.
+
+constexpr std::array<std::string_view, 64> kWords = {
+    "the",     "best",     "new",     "version",  "of",       "a",          "classic",   "game",
+    "for",     "DOS",      "with",    "sound",    "support",  "and",        "full",      "docs",
+    "utility", "to",       "archive", "files",    "fast",     "ANSI",       "editor",    "viewer",
+    "GIF",     "pictures", "modem",   "terminal", "program",  "registered", "shareware", "freeware",
+    "update",  "fixes",    "bugs",    "in",       "previous", "release",    "music",     "module",
+    "player",  "tracker",  "text",    "about",    "BBS",      "door",       "Renegade",  "sysop",
+    "tools",   "nodes",    "FidoNet", "mail",     "tosser",   "VGA",        "256",       "colours",
+    "Sound",   "Blaster",  "386",     "required", "works",    "under",      "Windows",   "great"};
+
+constexpr std::array<std::string_view, 12> kExtensions = {"ZIP", "ARJ", "LZH", "EXE", "ZIP", "RAR",
+                                                          "TXT", "GIF", "ZIP", "COM", "MOD", "ZIP"};
+
+// Appends words to a text until it reaches a length drawn from low to high,
+// with a colour code in front of some words when asked.
+void AppendWords(Random& random, std::string& text, std::size_t low, std::size_t high, bool codes) {
+  const std::size_t target =
+      random.Between(static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high));
+  while (text.size() < target) {
+    if (!text.empty()) text += ' ';
+    if (codes && random.Chance(0.3)) {
+      if (random.Chance(0.75)) {
+        const std::uint32_t colour = random.Below(24);
+        text += '|';
+        text += static_cast<char>('0' + colour / 10);
+        text += static_cast<char>('0' + colour % 10);
+      } else {
+        text += '^';
+        text += static_cast<char>('0' + random.Below(10));
+      }
+    }
+    text += kWords[random.Below(static_cast<std::uint32_t>(kWords.size()))];
+  }
+  if (text.size() > high) text.resize(high);
+}
+
+void RandomFileName(Random& random, std::string& name) {
+  static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPRSTU0123456789_-";
+  name.clear();
+  const std::uint32_t stem = random.Between(1, 8);
+  for (std::uint32_t i = 0; i < stem; ++i)
+    name += kChars[random.Below(static_cast<std::uint32_t>(kChars.size()))];
+  name += '.';
+  name += kExtensions[random.Below(static_cast<std::uint32_t>(kExtensions.size()))];
+}
+
+struct DemoFile {
+  std::string_view name;
+  std::string_view description;
+};
+
+struct DemoBase {
+  std::string_view dirName;
+  std::vector<DemoFile> files;
+};
+
+const std::vector<DemoBase>& DemoBases() {
+  static const std::vector<DemoBase> bases = {
+      {"GAMES",
+       {{"DOOM2SW.ZIP", "|12DOOM II|07 shareware: Hell on Earth, levels 1-3"},
+        {"WOLF3D14.ZIP", "Wolfenstein 3-D v1.4 shareware episode"},
+        {"KEEN4.ZIP", "|14Commander Keen|07 4: Secret of the Oracle"},
+        {"JAZZ.ZIP", "Jazz Jackrabbit shareware - fast platform action"},
+        {"DESCENT1.ZIP", "Descent v1.5 shareware, 360 degree 3D combat"},
+        {"HERETIC.ZIP", "|13Heretic|07 shareware from Raven Software"},
+        {"RAPTOR12.ZIP", "Raptor: Call of the Shadows v1.2 shareware"},
+        {"TYRIAN.ZIP", "Tyrian - vertical shooter, great music"},
+        {"SCORCH12.ZIP", "Scorched Earth v1.2, the mother of all games"},
+        {"LORD402.ZIP", "|10Legend of the Red Dragon|07 v4.02 door game"},
+        {"TW2002.ZIP", "TradeWars 2002 v3.09 - space trading door"},
+        {"DUKE3DSW.ZIP", "|11Duke Nukem 3D|07 shareware v1.3d"},
+        {"EPICPIN.ZIP", "Epic Pinball shareware, Android table"},
+        {"OMF2097.ZIP", "One Must Fall 2097 - robot fighting, full game"},
+        {"ZZT32.ZIP", "ZZT v3.2 with the Town of ZZT world"},
+        {"NETHACK.ZIP", "NetHack 3.1.3 for DOS, 386 version"}}},
+      {"UTILS",
+       {{"PKZ204G.EXE", "|15PKZIP|07 v2.04g - the archiver everyone uses"},
+        {"ARJ241A.EXE", "ARJ v2.41a archiver by Robert Jung"},
+        {"LHA255.EXE", "LHA v2.55 archiver, compatible with LHarc"},
+        {"4DOS55.ZIP", "4DOS v5.5 command interpreter, replaces COMMAND"},
+        {"LIST90.ZIP", "|14LIST|07 v9.0 by Vernon Buerg, file viewer"},
+        {"SCAN200.ZIP", "McAfee SCAN v2.0.0 virus scanner, new DATs"},
+        {"DSZ0920.ZIP", "DSZ Zmodem protocol driver, 09-20 release"},
+        {"UNP411.ZIP", "UNP v4.11 - uncompress packed executables"},
+        {"TDE40.ZIP", "Thomson-Davis Editor v4.0 with source"},
+        {"QCOPY30.ZIP", "QuickCopy v3.0 - disk copier, one pass"},
+        {"DIRCMD.ZIP", "Colour directory lister with sorting"},
+        {"SPEEDISK.ZIP", "Disk defragmenter, safe for Stacker drives"},
+        {"CTMOUSE.ZIP", "|10CuteMouse|07 driver, tiny and free"},
+        {"XTREE40.ZIP", "XTree-like file manager, demo version"}}},
+      {"GRAPHICS",
+       {{"CSHOW899.ZIP", "|11CompuShow|07 v8.99 - views GIF, PCX, JPG"},
+        {"VPIC61.ZIP", "VPIC v6.1 picture viewer for VGA/SVGA"},
+        {"FRAC182.ZIP", "|13Fractint|07 v18.2 - fractals galore"},
+        {"POVRAY2.ZIP", "POV-Ray v2.2 ray tracer for DOS, 386"},
+        {"NEOPAINT.ZIP", "NeoPaint v2.2 paint program, shareware"},
+        {"ACIDVIEW.ZIP", "ACiDView - ANSI and RIP art viewer"},
+        {"THEDRAW.ZIP", "|12TheDraw|07 v4.63 ANSI screen editor"},
+        {"PABLO.ZIP", "PabloDraw - ANSI editor with mouse support"},
+        {"ACID0694.ZIP", "ACiD Productions art pack, June 1994"},
+        {"ICE9507.ZIP", "iCE Advertisements art pack 07/95"},
+        {"GWSDOS.ZIP", "Graphic Workshop for DOS - convert anything"},
+        {"PV89.ZIP", "PV v8.9 fast image viewer, tiny"},
+        {"DPAINT2.ZIP", "Deluxe Paint II enhanced demo"},
+        {"JPEGV6.ZIP", "Independent JPEG Group tools, version 6"}}},
+      {"MUSIC",
+       {{"MODPLAY.ZIP", "ModPlay Pro - plays MOD, S3M and MTM"},
+        {"SCRMT321.ZIP", "|11Scream Tracker|07 v3.21 by Future Crew"},
+        {"FT2_09.ZIP", "|14FastTracker II|07 v2.09 - the tracker"},
+        {"IMPULSE.ZIP", "Impulse Tracker v2.14, Gravis and SB"},
+        {"CUBIC.ZIP", "Cubic Player v1.7 - best MOD player around"},
+        {"DMP410.ZIP", "Dual Module Player v4.10"},
+        {"2NDREAL.ZIP", "|13Second Reality|07 soundtrack modules"},
+        {"PURPLE.ZIP", "Purple Motion - Satellite One module"},
+        {"MIDPAK.ZIP", "MIDI music drivers for Sound Blaster"},
+        {"VOCEDIT.ZIP", "VOC file editor with effects"},
+        {"MOD4WIN.ZIP", "MOD4WIN v2.30 player for Windows 3.1"},
+        {"JAMMIN.ZIP", "Jam session module pack, 12 songs"},
+        {"SBOS.ZIP", "Sound Blaster OS for Gravis UltraSound"},
+        {"SONGPAK.ZIP", "|10Chip tunes|07 collection, 40 modules"}}},
+      {"TEXTS",
+       {{"RGFAQ.TXT", "|15Renegade|07 sysop FAQ, all the answers"},
+        {"BBSLIST.ZIP", "Local BBS list, updated monthly"},
+        {"JARGON.ZIP", "The Jargon File v3.1.0"},
+        {"PHRACK48.ZIP", "Phrack magazine, issue 48"},
+        {"MODEMFAQ.ZIP", "Modem FAQ: init strings and tips"},
+        {"HAYESCMD.TXT", "Hayes AT command reference"},
+        {"FIDOPOL4.TXT", "FidoNet policy document, version 4"},
+        {"PIPECODE.TXT", "|12Pipe |14colour |10codes|07 explained for sysops"},
+        {"ASCIIART.ZIP", "ASCII art collection for menus"},
+        {"NODELIST.ZIP", "|11FidoNet|07 nodelist, this week"},
+        {"ZMODEM.DOC", "Zmodem protocol description"},
+        {"ANSISYS.TXT", "ANSI.SYS escape sequence list"},
+        {"CDROM.TXT", "How to share a CD-ROM on your board"},
+        {"TAGLINES.ZIP", "10,000 taglines for your offline reader"}}},
+      {"COMMS",
+       {{"TELIX351.ZIP", "|14Telix|07 v3.51 terminal program"},
+        {"TERMNT.ZIP", "Terminate v1.6 terminal, loads of features"},
+        {"QMODEM.ZIP", "Qmodem v4.6 shareware terminal"},
+        {"BGFAX.ZIP", "BGFAX v1.60 fax receive for your BBS"},
+        {"BNU170.ZIP", "BNU v1.70 FOSSIL driver"},
+        {"XMODEM.ZIP", "Xmodem, Ymodem and Kermit protocols"},
+        {"OFFLINE.ZIP", "Blue Wave offline mail reader v2.12"},
+        {"FRONTDR.ZIP", "|11FrontDoor|07 v2.12 mailer, shareware"}}},
+      {"DEVEL",
+       {{"DJGPP2.ZIP", "DJGPP v2.0 - GNU C for 386 DOS"},
+        {"TASM_UTL.ZIP", "Assembler utilities and macros"},
+        {"TPLIB.ZIP", "|13Turbo Pascal|07 units for BBS doors"},
+        {"NASM097.ZIP", "NASM v0.97 netwide assembler"},
+        {"QBLIB.ZIP", "QuickBASIC library collection"},
+        {"SWAGS.ZIP", "SWAG Pascal source code archive"}}},
+      {"DOORS",
+       {{"BRE.ZIP", "Barren Realms Elite, interBBS strategy"},
+        {"USURPER.ZIP", "|12Usurper|07 - dungeon adventure door"},
+        {"DOORMUD.ZIP", "Door MUD for up to 4 nodes"},
+        {"OOII.ZIP", "Operation: Overkill II door"},
+        {"SOLAR.ZIP", "Solar Realms Elite v0.994"},
+        {"LORD_IGM.ZIP", "|10LORD|07 in-game modules pack"}}},
+  };
+  return bases;
+}
+
+constexpr std::array<std::string_view, 16> kDemoExtendedLines = {
+    "Runs on any 286 or better with 640K.",
+    "Shareware: register with the author for more.",
+    "Checked with SCAN v200 - clean.",
+    "|14Tested on this board|07, works great.",
+    "Includes full documentation and samples.",
+    "Sound Blaster and Gravis UltraSound supported.",
+    "Requires a 386 and 4 MB of memory.",
+    "Uploaded by the author.",
+    "Freeware, source code included.",
+    "|11Another fine release|07, grab it while it's hot!",
+    "Unzip with PKUNZIP -d to keep the directories.",
+    "VGA required, mouse optional.",
+    "Works under DESQview and Windows 3.1.",
+    "Replaces the older version on this board.",
+    "|13Sysop's pick of the month!",
+    "Questions? Leave the sysop a note.",
+};
+
+// Picks n different entries of 0 to size - 1 in a random order.
+std::vector<std::uint32_t> PickDistinct(Random& random, std::uint32_t size, std::uint32_t n) {
+  std::vector<std::uint32_t> order(size);
+  for (std::uint32_t i = 0; i < size; ++i) order[i] = i;
+  for (std::uint32_t i = 0; i < std::min(size, n); ++i)
+    std::swap(order[i], order[i + random.Below(size - i)]);
+  order.resize(std::min(size, n));
+  return order;
+}
+
+std::string UpperCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string LowerCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// "GAMES.DIR" as "Games.Dir": each dot-separated part capitalised.
+std::string Capitalised(std::string text) {
+  bool start = true;
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
+    start = c == '.';
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// The board.
+
+struct Board {
+  Options options;
+  fs::path dataPath;
+  fs::path outputPath;
+  std::vector<std::string> baseNames;  // dirName as stored in FBASES.DAT and DIRS.LST
+  std::vector<std::uint32_t> fileCounts;
+  std::uint64_t filesWritten = 0;
+  std::uint64_t bytesWritten = 0;
+  std::uint64_t dirRecords = 0;
+  std::uint64_t extendedRecords = 0;
+};
+
+// A directory as the BBS stores it: a DOS name on the drive, or relative to
+// the board's directory; always with a closing backslash.
+std::string DosDirectory(const Options& options, const std::string& subdir) {
+  std::string text;
+  if (options.dosDrive != 0) {
+    text = std::string(1, options.dosDrive) + ":\\";
+  } else if (subdir.empty()) {
+    text = ".\\";
+  }
+  if (!subdir.empty()) {
+    std::string dos = subdir;
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    text += dos + "\\";
+  }
+  return text;
+}
+
+// A file in a subdirectory as drvn.cfg names it.
+std::string DosFile(const Options& options, const std::string& subdir, std::string_view name) {
+  std::string directory = DosDirectory(options, subdir);
+  if (directory == ".\\") directory.clear();
+  return directory + std::string(name);
+}
+
+// The name of a data file on disk, in the case --names asks for.
+std::string DiskName(const Options& options, std::string_view name, bool isDirFile) {
+  switch (options.names) {
+    case NamesMode::Lower:
+      return LowerCased(std::string(name));
+    case NamesMode::Mixed:
+      return isDirFile ? Capitalised(std::string(name)) : std::string(name);
+    case NamesMode::Upper:
+      break;
+  }
+  return std::string(name);
+}
+
+void Finish(Board& board, OutputFile& file) {
+  board.bytesWritten += file.Close();
+  ++board.filesWritten;
+}
+
+void WriteBbsConfig(Board& board, Random& junk) {
+  const Options& options = board.options;
+  const std::string dataDir = DosDirectory(options, options.dataSubdir);
+  const std::string outputDir = DosDirectory(options, options.outputSubdir);
+  std::vector<unsigned char> record(kBbsConfigSize);
+  junk.Fill(record.data(), record.size());
+  PutCounted(record.data(), kDataDirOffset, kDataDirCapacity, dataDir);
+  PutCounted(record.data(), kOutputDirOffset, 255, outputDir);
+  OutputFile file(fs::path(options.out) / DiskName(options, "RENEGADE.DAT", false));
+  file.Write(record.data(), record.size());
+  Finish(board, file);
+}
+
+void ChooseBases(Board& board, Random& random) {
+  const Options& options = board.options;
+  const auto& demo = DemoBases();
+  for (std::uint32_t i = 0; i < options.bases; ++i) {
+    std::string name;
+    if (options.demo && i < demo.size()) {
+      name = demo[i].dirName;
+    } else {
+      char text[16];
+      std::snprintf(text, sizeof text, options.demo ? "FILES%u" : "BASE%04u", i + 1);
+      name = text;
+    }
+    if (options.names == NamesMode::Mixed) name = LowerCased(name);
+    board.baseNames.push_back(name);
+    board.fileCounts.push_back(random.Between(options.filesMin, options.filesMax));
+  }
+}
+
+void WriteBaseFile(Board& board, Random& junk) {
+  OutputFile file(board.dataPath / DiskName(board.options, "FBASES.DAT", false));
+  unsigned char record[kBaseRecordSize];
+  for (const std::string& name : board.baseNames) {
+    junk.Fill(record, sizeof record);
+    PutCounted(record, kDirNameOffset, 12, name);
+    file.Write(record, sizeof record);
+  }
+  Finish(board, file);
+}
+
+// The download counts of the whole scan, base after base in DIRS.LST order.
+class DownloadCounts {
+ public:
+  DownloadCounts(DownloadsMode mode, std::uint64_t total, bool demo)
+      : mode_(mode), total_(total), demo_(demo) {}
+
+  std::uint16_t Next(Random& random) {
+    const std::uint64_t index = index_++;
+    // Drawn in every mode, so boards that differ only in this mode hold the
+    // same files.
+    const double u = random.Unit();
+    switch (mode_) {
+      case DownloadsMode::Zero:
+        return 0;
+      case DownloadsMode::Equal:
+        return kEqualDownloads;
+      case DownloadsMode::Rising:
+        return total_ <= 1 ? 0 : static_cast<std::uint16_t>(index * 65535 / (total_ - 1));
+      case DownloadsMode::Random:
+        break;
+    }
+    // Most files are fetched a few times, a few very often. Outside the demo
+    // some counts land above 32767, so a signed comparison would be caught.
+    if (demo_) return static_cast<std::uint16_t>(std::floor(400.0 * u * u * u));
+    return static_cast<std::uint16_t>(std::min(65535.0, std::floor(65536.0 * u * u * u * u * u * u)));
+  }
+
+ private:
+  DownloadsMode mode_;
+  std::uint64_t total_;
+  bool demo_;  // a small board's believable counts
+  std::uint64_t index_ = 0;
+};
+
+void WriteExtendedRecord(OutputFile& file, Random& random, Random& junk, bool fourLine, bool demo, bool codes,
+                         std::string& scratch) {
+  const std::size_t lines = fourLine ? 4 : 9;
+  unsigned char record[9 * kExtendedLineSize];
+  const std::size_t size = lines * kExtendedLineSize;
+  junk.Fill(record, size);
+  const std::uint32_t used =
+      demo ? random.Between(1, 3) : random.Between(1, static_cast<std::uint32_t>(lines));
+  const auto picks = demo ? PickDistinct(random, static_cast<std::uint32_t>(kDemoExtendedLines.size()), used)
+                          : std::vector<std::uint32_t>();
+  for (std::size_t k = 0; k < lines; ++k) {
+    scratch.clear();
+    if (k < used) {
+      if (demo) {
+        scratch = kDemoExtendedLines[picks[k]];
+      } else {
+        AppendWords(random, scratch, 20, kExtendedLineCapacity, codes);
+      }
+    }
+    PutCounted(record, k * kExtendedLineSize, kExtendedLineCapacity, scratch);
+  }
+  file.Write(record, size);
+}
+
+void WriteDirFiles(Board& board, Random& random, Random& junk) {
+  const Options& options = board.options;
+  std::uint64_t total = 0;
+  for (const std::uint32_t n : board.fileCounts) total += n;
+  DownloadCounts downloads(options.downloads, total, options.demo);
+  OutputFile extended(board.dataPath / DiskName(options, "EXTENDED.DAT", false));
+  std::int64_t nextExtended = 0;
+  std::string name;
+  std::string description;
+  std::string scratch;
+  unsigned char record[kDirRecordSize];
+
+  for (std::size_t b = 0; b < board.baseNames.size(); ++b) {
+    OutputFile dir(board.dataPath / DiskName(options, UpperCased(board.baseNames[b]) + ".DIR", true));
+    const std::uint32_t count = board.fileCounts[b];
+    const DemoBase* demoBase = options.demo && b < DemoBases().size() ? &DemoBases()[b] : nullptr;
+    const auto demoPicks =
+        demoBase != nullptr ? PickDistinct(random, static_cast<std::uint32_t>(demoBase->files.size()), count)
+                            : std::vector<std::uint32_t>();
+    for (std::uint32_t f = 0; f < count; ++f) {
+      description.clear();
+      if (f < demoPicks.size()) {
+        const DemoFile& demoFile = demoBase->files[demoPicks[f]];
+        name = demoFile.name;
+        description = demoFile.description;
+      } else {
+        RandomFileName(random, name);
+        AppendWords(random, description, 15, kDescriptionCapacity, options.codes);
+      }
+      const std::uint16_t count16 = downloads.Next(random);
+      const bool hasExtended = random.Chance(options.extendedShare);
+
+      junk.Fill(record, sizeof record);
+      PutCounted(record, kFileNameOffset, kFileNameCapacity, name);
+      PutCounted(record, kDescriptionOffset, kDescriptionCapacity, description);
+      PutU16(record, kDownloadsOffset, count16);
+      if (hasExtended) {
+        if (nextExtended > INT32_MAX)
+          throw std::runtime_error("more extended records than EXTENDED.DAT can index");
+        PutI32(record, kExtendedIndexOffset, static_cast<std::int32_t>(nextExtended++));
+        WriteExtendedRecord(extended, random, junk, options.fourLine, options.demo, options.codes, scratch);
+      } else {
+        PutI32(record, kExtendedIndexOffset, -1);
+      }
+      dir.Write(record, sizeof record);
+    }
+    board.dirRecords += count;
+    Finish(board, dir);
+  }
+  board.extendedRecords = static_cast<std::uint64_t>(nextExtended);
+  Finish(board, extended);
+}
+
+void WriteDisplayFiles(Board& board) {
+  const std::string rule(74, '\xC4');  // code page 437 horizontal line
+  if (board.options.header) {
+    OutputFile file(board.outputPath / "TOPHEAD.ASC");
+    file.Line("|08" + rule);
+    file.Line("|15|17  The most downloaded files on this board  |16 |07- updated every night");
+    file.Line("|08" + rule);
+    file.Line("");
+    Finish(board, file);
+  }
+  if (board.options.footer) {
+    OutputFile file(board.outputPath / "TOPFOOT.ASC");
+    file.Line("");
+    file.Line("|08" + rule);
+    file.Line("|07Upload something good and it could be up here next week! |14;)");
+    Finish(board, file);
+  }
+}
+
+void WriteConfiguration(Board& board) {
+  const Options& options = board.options;
+  const std::string bbsDir = options.dosDrive != 0 ? std::string(1, options.dosDrive) + ":\\" : ".\\";
+  OutputFile file(fs::path(options.out) / "drvn.cfg");
+  file.Line(bbsDir);
+  file.Line(options.listName);
+  file.Line(options.header ? DosFile(options, options.outputSubdir, "TOPHEAD.ASC") : "");
+  file.Line(options.footer ? DosFile(options, options.outputSubdir, "TOPFOOT.ASC") : "");
+  file.Line(options.count);
+  file.Line(DosFile(options, "", "DIRS.LST"));
+  Finish(board, file);
+}
+
+void WriteDirList(Board& board) {
+  OutputFile file(fs::path(board.options.out) / "DIRS.LST");
+  for (const std::string& name : board.baseNames) file.Line(name);
+  Finish(board, file);
+}
+
+int MakeBoard(const Options& options) {
+  Board board;
+  board.options = options;
+  const fs::path out(options.out);
+  board.dataPath = options.dataSubdir.empty() ? out : out / options.dataSubdir;
+  board.outputPath = options.outputSubdir.empty() ? out : out / options.outputSubdir;
+
+  const std::string dataDir = DosDirectory(options, options.dataSubdir);
+  if (dataDir.size() > kDataDirCapacity) {
+    BadOptions("the data directory '" + dataDir + "' is longer than RENEGADE.DAT's 40 characters");
+  }
+  if (DosFile(options, options.outputSubdir, "TOPHEAD.ASC").size() > 255) {
+    BadOptions("--output-subdir is too long for a configuration line of 255 characters");
+  }
+
+  std::error_code error;
+  for (const fs::path& directory : {out, board.dataPath, board.outputPath}) {
+    fs::create_directories(directory, error);
+    if (error) throw std::runtime_error(directory.string() + ": " + error.message());
+  }
+
+  // Separate streams, so the junk never shifts the content and the file
+  // counts don't depend on what the files hold.
+  Random counts(options.seed ^ 0x436F756E74730000ull);
+  Random content(options.seed);
+  Random junk(options.seed ^ 0x4A756E6B4A756E6Bull);
+
+  ChooseBases(board, counts);
+  WriteBbsConfig(board, junk);
+  WriteBaseFile(board, junk);
+  WriteDirFiles(board, content, junk);
+  WriteDisplayFiles(board);
+  WriteConfiguration(board);
+  WriteDirList(board);
+
+  std::printf(
+      "make_bbs: wrote %llu files (%llu bytes) to %s: %zu bases, %llu .DIR records, %llu extended records "
+      "(%s)\n",
+      static_cast<unsigned long long>(board.filesWritten),
+      static_cast<unsigned long long>(board.bytesWritten), options.out.c_str(), board.baseNames.size(),
+      static_cast<unsigned long long>(board.dirRecords),
+      static_cast<unsigned long long>(board.extendedRecords), options.fourLine ? "four-line" : "nine-line");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  try {
+    return MakeBoard(options);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "make_bbs: %s\n", failure.what());
+    return kWriteFailed;
+  }
+}
