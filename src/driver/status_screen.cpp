@@ -54,27 +54,50 @@ struct DrawnBar {
   std::uint8_t row = 0;
   int blocks = 0;
   std::uint64_t pageVersion = 0;
+  // The done values, for this total, known to give the same block count, so
+  // the count need not be worked out again for every record.
+  std::uint16_t total = 0;
+  std::uint16_t sameFrom = 1;
+  std::uint16_t sameUntil = 0;
 };
 DrawnBar LastBar;
 
-bool BarStillShown(std::uint8_t column, std::uint8_t row, int blocks) {
-  const platform::TextPage& page = platform::Page();
-  // Any store, write or cursor move since the drawing changes the count.
-  if (!LastBar.valid || LastBar.column != column || LastBar.row != row || LastBar.blocks != blocks ||
-      LastBar.pageVersion != page.version) {
-    return false;
+// The block count rises with done; the last done (up to 65535) that still
+// gives the count that done gives, found by halving.
+std::uint16_t LastDoneWithSameBlocks(std::uint16_t done, std::uint16_t total, int blocks) {
+  if (done >= total) {
+    return 0xFFFF;  // at or past the end the bar is full whatever follows
   }
-  // A colour change alone does not count as a change of the page, and the
-  // page can be put back to its start (between tests) and reach the same
-  // count again; the cells, the cursor and the attribute settle it.
-  for (int i = 0; i < BarCells; ++i) {
-    const platform::Cell& cell = page.At(column + i, row);
-    const auto expected = static_cast<std::uint8_t>(i < blocks ? FullBlock : SmallSquare);
-    if (cell.ch != expected || cell.attr != page.attribute) {
-      return false;
+  std::uint32_t low = done;  // gives blocks
+  std::uint32_t high = total;  // the first value known to give more, or total itself
+  if (ProgressBlocks(total, total) == blocks) {
+    return 0xFFFF;
+  }
+  while (high - low > 1) {
+    const std::uint32_t middle = (low + high) / 2;
+    if (ProgressBlocks(static_cast<std::uint16_t>(middle), total) == blocks) {
+      low = middle;
+    } else {
+      high = middle;
     }
   }
-  return page.cursorColumn == column + BarCells && page.cursorRow == row;
+  return static_cast<std::uint16_t>(low);
+}
+
+int BlocksFor(std::uint16_t done, std::uint16_t total) {
+  if (total == LastBar.total && done >= LastBar.sameFrom && done <= LastBar.sameUntil) {
+    return LastBar.blocks;
+  }
+  return ProgressBlocks(done, total);
+}
+
+bool BarStillShown(std::uint8_t column, std::uint8_t row, int blocks) {
+  // The page's change count moves with every store, write, cursor move and
+  // colour change, and keeps rising across a fresh page: when it still
+  // stands where the last drawing left it, the bar, the cursor and the
+  // colour are exactly what drawing it again would leave.
+  return LastBar.valid && LastBar.column == column && LastBar.row == row && LastBar.blocks == blocks &&
+         LastBar.pageVersion == platform::Page().version;
 }
 
 }  // namespace
@@ -127,7 +150,7 @@ int ProgressBlocks(std::uint16_t done, std::uint16_t total) {
 }
 
 void DrawProgressBar(std::uint8_t column, std::uint8_t row, std::uint16_t done, std::uint16_t total) {
-  const int blocks = ProgressBlocks(done, total);
+  const int blocks = BlocksFor(done, total);
   // A pending Ctrl-Break must be noticed where a redraw would notice it, so
   // the shortcut is not taken then.
   if (!platform::BreakPending() && BarStillShown(column, row, blocks)) {
@@ -149,6 +172,9 @@ void DrawProgressBar(std::uint8_t column, std::uint8_t row, std::uint16_t done, 
   LastBar.row = row;
   LastBar.blocks = blocks;
   LastBar.pageVersion = page.version;
+  LastBar.total = total;
+  LastBar.sameFrom = done;
+  LastBar.sameUntil = LastDoneWithSameBlocks(done, total, blocks);
 }
 
 }  // namespace drvn

@@ -56,7 +56,12 @@ void WriteText(std::string_view text) {
 
 void StoreCell(int index, Cell cell) { ThePage.Store(index, cell); }
 
-void SetAttribute(std::uint8_t attribute) { ThePage.attribute = attribute; }
+void SetAttribute(std::uint8_t attribute) {
+  if (ThePage.attribute != attribute) {
+    ThePage.attribute = attribute;
+    ++ThePage.version;
+  }
+}
 std::uint8_t Attribute() { return ThePage.attribute; }
 
 void MoveCursor(int column, int row) { ThePage.MoveCursor(column, row); }
@@ -108,7 +113,11 @@ void PresentNow() {
 }
 
 void ResetConsole() {
+  // The change count goes on rising, so nothing that remembered a count from
+  // before takes the fresh page for the old one.
+  const std::uint64_t version = ThePage.version + 1;
   ThePage = TextPage{};
+  ThePage.version = version;
   BreakFlag = 0;
   ShownVersion = ~std::uint64_t{0};
 }

@@ -52,7 +52,8 @@ class TextPage {
   int cursorRow = 1;
   bool cursorVisible = true;
   std::uint8_t attribute = 0x07;
-  // Counts every change, so a presenter can tell cheaply whether to draw.
+  // Counts every change (cells, cursor, attribute), so a presenter or a
+  // redraw can tell cheaply whether anything happened since it looked.
   std::uint64_t version = 0;
 };
 

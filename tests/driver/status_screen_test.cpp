@@ -289,13 +289,11 @@ TEST(DrawProgressBar, AnUnchangedBarLeavesWhatARedrawWould) {
   bar(41, 7, 100, 100);  // reaches the last column: the cursor wraps
   bar(41, 7, 100, 100);
   bar(38, 7, 100, 100);
-  // A fresh page that happens to reach the same change count, cursor and
-  // attribute: only its cells differ.
+  // A fresh page with the same cursor and attribute: only its cells differ.
   other([&] { afterBar = platform::Page(); });
   other([&] {
     platform::ResetConsole();
     platform::TextPage& page = platform::Page();
-    page.version = afterBar.version;
     page.attribute = afterBar.attribute;
     page.cursorColumn = afterBar.cursorColumn;
     page.cursorRow = afterBar.cursorRow;
@@ -313,6 +311,21 @@ TEST(DrawProgressBar, AnUnchangedBarLeavesWhatARedrawWould) {
     EXPECT_TRUE(shortcut[i] == redrawn[i]) << "after step " << i;
   }
   EXPECT_EQ(redrawn.back().exitCode, 255);
+  platform::ResetConsole();
+}
+
+// A scan draws the bar for done = 1, 2, ... total; every bar on the page must
+// show the count worked out afresh for that record.
+TEST(DrawProgressBar, ASweepShowsTheCountOfEveryRecord) {
+  for (std::uint16_t total : std::initializer_list<std::uint16_t>{1, 2, 3, 40, 41, 82, 100, 1000, 4919, 65535}) {
+    platform::ResetConsole();
+    for (std::uint32_t done = 1; done <= total; ++done) {
+      DrawProgressBar(38, 7, static_cast<std::uint16_t>(done), total);
+      int blocks = 0;
+      while (blocks < 40 && platform::Page().At(38 + blocks, 7).ch == 0xDB) ++blocks;
+      ASSERT_EQ(blocks, ProgressBlocks(static_cast<std::uint16_t>(done), total)) << done << " of " << total;
+    }
+  }
   platform::ResetConsole();
 }
 

@@ -1,0 +1,212 @@
+// The list file writer: the .ASC display file that the BBS shows its callers,
+// a header, one row per ranked file with its extended lines, the sysop's
+// footer and the trailer, coloured with pipe codes, in code page 437 bytes.
+#include "listing/list_file.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "bbsdata/bbs_files.h"
+#include "console/credits.h"
+#include "platform/dos_file.h"
+
+namespace drvn {
+namespace {
+
+// The list file, open from its creation to the end of the run. It is written
+// beside its target and takes the target's place only when it is closed, so
+// a run that ends early leaves the previous list as it was.
+std::optional<platform::TextWriter> ListFile;
+
+platform::TextWriter& Out() {
+  if (!ListFile) ListFile.emplace();  // never created: writing stops the run as on a closed file
+  return *ListFile;
+}
+
+std::string Repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Code page 437 box-drawing bytes.
+constexpr std::string_view TopLeft = "\xDA";
+constexpr std::string_view TopRight = "\xBF";
+constexpr std::string_view BottomLeft = "\xC0";
+constexpr std::string_view BottomRight = "\xD9";
+constexpr std::string_view Horizontal = "\xC4";
+constexpr std::string_view Vertical = "\xB3";
+constexpr std::string_view VersionMark = "\xE2";
+
+// A count in decimal, right-aligned in five columns.
+std::string CountField(std::uint16_t count) {
+  std::string digits = std::to_string(count);
+  return std::string(5 - digits.size(), ' ') + digits;
+}
+
+}  // namespace
+
+std::string ListFileName(std::string_view outputDir, const RunSettings& settings) {
+  std::string name(outputDir);
+  name += settings.listName.view();
+  name += ".ASC";
+  return name;
+}
+
+void CreateListFile(std::string_view outputDir, const RunSettings& settings) {
+  // A fresh writer: one left unfinished by an earlier end is dropped, never
+  // put in place.
+  ListFile.emplace();
+  ListFile->Create(ListFileName(outputDir, settings), /*replaceWhenDone=*/true);
+}
+
+void WriteHeader(const RunSettings& settings) {
+  if (FileExists(settings.headerFile.view())) {
+    CopyTextFile(settings.headerFile.view());
+  } else {
+    WriteDefaultHeader(settings);
+  }
+}
+
+void WriteDefaultHeader(const RunSettings& settings) {
+  platform::TextWriter& out = Out();
+  out.WriteLine(std::string(24, ' ') + " |12" + std::to_string(settings.filesToList) +
+                " |11Most Downloaded Files");
+  out.WriteLine("");
+
+  std::string top = "|09|17";
+  top += TopLeft;
+  top += Repeated(Horizontal, 10);
+  top += "|00";
+  top += TopRight;
+  top += "|16 |09|17";
+  top += TopLeft;
+  top += Repeated(Horizontal, 2);
+  top += "|00";
+  top += TopRight;
+  top += "|16 |09|17";
+  top += TopLeft;
+  top += Repeated(Horizontal, 54);
+  top += "|00";
+  top += TopRight;
+  top += "|16";
+  out.WriteLine(top);
+
+  std::string captions = "|09|17";
+  captions += Vertical;
+  captions += " |11FileName |00";
+  captions += Vertical;
+  captions += "|16 |09|17";
+  captions += Vertical;
+  captions += "|12##|00";
+  captions += Vertical;
+  captions += "|16 |09|17";
+  captions += Vertical;
+  captions += " |10Description...";
+  captions += std::string(39, ' ');
+  captions += "|00";
+  captions += Vertical;
+  captions += "|16";
+  out.WriteLine(captions);
+
+  std::string bottom = "|09|17";
+  bottom += BottomLeft;
+  bottom += "|00";
+  bottom += Repeated(Horizontal, 10);
+  bottom += BottomRight;
+  bottom += "|16 |09|17";
+  bottom += BottomLeft;
+  bottom += "|00";
+  bottom += Repeated(Horizontal, 2);
+  bottom += BottomRight;
+  bottom += "|16 |09|17";
+  bottom += BottomLeft;
+  bottom += "|00";
+  bottom += Repeated(Horizontal, 54);
+  bottom += BottomRight;
+  bottom += "|16";
+  out.WriteLine(bottom);
+
+  out.WriteLine("");
+}
+
+void CopyTextFile(std::string_view dosName) {
+  platform::TextWriter& out = Out();
+  platform::TextReader in;
+  in.OpenOrStop(dosName);
+  while (!in.AtEof()) {
+    out.WriteLine(in.ReadLine(255));
+  }
+  in.Close();
+}
+
+void WriteRows(const RunSettings& settings, const TopTable& table) {
+  platform::TextWriter& out = Out();
+  const int positions = std::min<int>(settings.filesToList, TopTable::MaxPositions);
+  std::string line;
+  for (int p = 1; p <= positions; ++p) {
+    const RankedFile& entry = table.At(p);
+    if (entry.fileName.empty()) continue;
+    line.assign(settings.fileNameColour.view());
+    line += entry.fileName.view();
+    line += settings.downloadsColour.view();
+    line += CountField(entry.downloads);
+    line += "  ";
+    line += settings.descriptionColour.view();
+    line += entry.description.view();
+    out.WriteLine(line);
+    // The first line too short to hold text ends the entry's extended lines.
+    for (const auto& extended : entry.extended) {
+      if (extended.size() < 2) break;
+      line.assign(19, ' ');
+      line += settings.extendedColour.view();
+      line += extended.view();
+      out.WriteLine(line);
+    }
+  }
+}
+
+void WriteFooter(const RunSettings& settings) {
+  if (FileExists(settings.footerFile.view())) CopyTextFile(settings.footerFile.view());
+}
+
+void WriteTrailer() {
+  platform::TextWriter& out = Out();
+  out.WriteLine("|08" + Repeated(Horizontal, 68));
+
+  std::string version = " |11List created using |10Dorvane |14(|15DRVN|14) |11version |12";
+  version += credits::Version;
+  version += VersionMark;
+  version += "|11.";
+  out.WriteLine(version);
+
+  std::string credit = "  by:  |09";
+  credit += credits::MakerName;
+  credit += " |15@ |10";
+  credit += credits::CompanyName;
+  credit += " ";
+  credit += "  |13[|09";
+  credit += credits::BoardName;
+  credit += "|13] |13(|03";
+  credit += credits::BoardPhone;
+  credit += "|13)";
+  out.WriteLine(credit);
+
+  std::string addresses = "  |08[|11";
+  addresses += credits::Address1;
+  addresses += "|08]   [|11";
+  addresses += credits::Address2;
+  addresses += "|08]   |08[|11";
+  addresses += credits::Address3;
+  addresses += "|08]";
+  out.WriteLine(addresses);
+
+  out.WriteLine("%PA");
+}
+
+void CloseListFile() {
+  if (ListFile) ListFile->Close();
+}
+
+}  // namespace drvn

@@ -1,0 +1,122 @@
+// The most-downloaded table: every .DIR record of every named base is offered
+// to it, and it keeps the filesToList highest counts, later files above
+// earlier ones of the same count, with their descriptions and extended lines.
+#include "listing/top_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bbsdata/bbs_files.h"
+#include "console/pipe_text.h"
+
+namespace drvn {
+namespace {
+
+// The scan's state: the record being entered and one extended-description
+// buffer per format, each read overwriting the last.
+DirRecord CurrentDirRecord;
+ExtendedRecord NineLineExtended;
+ExtendedRecord FourLineExtended;
+
+// The positions in use. The configuration allows 1 to 50; the bound keeps a
+// bad value from ever reaching outside the table.
+int ListedPositions(const RunSettings& settings) {
+  return std::min<int>(settings.filesToList, TopTable::MaxPositions);
+}
+
+template <std::size_t N>
+void TakeText(CountedString<N>& target, const CountedString<N>& source, bool stripCodes) {
+  if (stripCodes) {
+    target = StripColourCodes(source.view()).view();
+  } else {
+    target = source;
+  }
+}
+
+}  // namespace
+
+void TopTable::OpenPosition(int p, int last) {
+  // order_[i] is the slot standing at position i + 1. The last position's
+  // slot is reused for p; the slot numbers between shift down by one.
+  const auto from = static_cast<std::size_t>(p - 1);
+  const auto to = static_cast<std::size_t>(last - 1);
+  const std::uint8_t freed = order_[to];
+  std::memmove(order_.data() + from + 1, order_.data() + from, to - from);
+  order_[from] = freed;
+}
+
+void TopTable::ResetOrder() {
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint8_t>(i);
+}
+
+TopTable& Table() {
+  static TopTable table;
+  return table;
+}
+
+void ClearTable(const RunSettings& settings) {
+  TopTable& table = Table();
+  table.ResetOrder();
+  for (int p = 1; p <= ListedPositions(settings); ++p) {
+    RankedFile& entry = table.At(p);
+    entry.fileName.clear();
+    entry.downloads = 0;
+    entry.description.clear();
+    for (auto& line : entry.extended) line.clear();
+  }
+}
+
+void ScanDirFile(const RunSettings& settings, ProgressFunction progress) {
+  std::uint16_t recordsRead = 0;
+  std::uint16_t total = 0;
+  bool totalKnown = false;
+  while (!DirAtEnd()) {
+    ReadNextDirRecord(CurrentDirRecord);
+    ++recordsRead;
+    if (!totalKnown) {
+      // The file's length does not change while it is scanned.
+      total = static_cast<std::uint16_t>(DirRecordCount());
+      totalKnown = true;
+    }
+    if (progress != nullptr) progress(recordsRead, total);
+    InsertRecord(CurrentDirRecord, settings);
+  }
+}
+
+void InsertRecord(const DirRecord& record, const RunSettings& settings) {
+  const int last = ListedPositions(settings);
+  if (last < 1) return;
+  TopTable& table = Table();
+  // Counts never increase down the table, so a record below the last entry
+  // is below them all: the common case, settled by one comparison.
+  if (record.downloads < table.At(last).downloads) return;
+  int p = 1;
+  while (table.At(p).downloads > record.downloads) ++p;
+  table.OpenPosition(p, last);
+  FillEntry(p, record, settings);
+}
+
+void FillEntry(int position, const DirRecord& record, const RunSettings& settings) {
+  RankedFile& entry = Table().At(position);
+  entry.fileName = record.fileName;
+  entry.downloads = record.downloads;
+  TakeText(entry.description, record.description, settings.stripCodes);
+
+  if (record.extendedIndex == -1) {
+    for (auto& line : entry.extended) line.clear();
+    return;
+  }
+  const ExtendedFormat format = settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
+  ExtendedRecord& extended = settings.fourLineFormat ? FourLineExtended : NineLineExtended;
+  ReadExtendedRecord(extended, record.extendedIndex, format);
+  const std::size_t taken = settings.fourLineFormat ? 4 : 9;
+  for (std::size_t k = 0; k < entry.extended.size(); ++k) {
+    if (k < taken) {
+      TakeText(entry.extended[k], extended.lines[k], settings.stripCodes);
+    } else {
+      entry.extended[k].clear();
+    }
+  }
+}
+
+}  // namespace drvn
