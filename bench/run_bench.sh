@@ -17,16 +17,18 @@ bases=${DRVN_BENCH_BASES:-200}
 files=${DRVN_BENCH_FILES:-5000}
 make_bbs="$build/make_bbs"
 drvn="$build/drvn"
+pty_run="$build/pty_run"
 
 die() {
   echo "run_bench.sh: $*" >&2
   exit 2
 }
-[ -x "$make_bbs" ] || die "$make_bbs not found: build it first (cmake --build $build --target make_bbs drvn)"
+[ -x "$make_bbs" ] || die "$make_bbs not found: build it first (cmake --build $build --target make_bbs drvn pty_run)"
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || die "DRVN_BENCH_RUNS must be a positive number"
 # Absolute names: the timed commands run from inside the boards.
 make_bbs=$(cd "$(dirname "$make_bbs")" && pwd)/$(basename "$make_bbs")
 if [ -x "$drvn" ]; then drvn=$(cd "$(dirname "$drvn")" && pwd)/$(basename "$drvn"); fi
+if [ -x "$pty_run" ]; then pty_run=$(cd "$(dirname "$pty_run")" && pwd)/$(basename "$pty_run"); fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/drvn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -90,8 +92,10 @@ verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v != "-" && v <= t) ? "ok" :
 # A run of drvn over a board, checked once before it is timed: it must end
 # with exit code 0 and leave the list file.
 run_command() { echo "cd '$work/$1' && '$drvn' /Cdrvn.cfg </dev/null >'$work/$1.out' 2>&1"; }
+# On a pseudo-terminal of its own (tools/pty_run, built next to drvn), the
+# screen drawn and thrown away; script(1) would add ~20 ms of its own.
 pty_command() {
-  echo "cd '$work/$1' && TERM=xterm-256color script -qfec \"'$drvn' /Cdrvn.cfg\" /dev/null </dev/null >/dev/null 2>&1"
+  echo "cd '$work/$1' && TERM=xterm-256color '$pty_run' '$drvn' /Cdrvn.cfg </dev/null >/dev/null 2>&1"
 }
 drvn_works() {
   local board=$1 status=0
@@ -119,13 +123,13 @@ if problem=$(drvn_works random); then
   printf '  (b) drvn, plain (output to a file)              %10s ms   b/a %5s  target <= 1.25  %s\n' \
     "$plain" "$b_a" "$(verdict "$b_a" 1.25)"
 
-  if command -v script >/dev/null 2>&1; then
+  if [ -x "$pty_run" ]; then
     pty=$(median_ms "$(pty_command random)")
     c_b=$(ratio "$pty" "$plain")
     printf '  (c) drvn in a pty, screen shown                 %10s ms   c/b %5s  target <= 1.10  %s\n' \
       "$pty" "$c_b" "$(verdict "$c_b" 1.10)"
   else
-    echo "  (c) skipped: script (util-linux) is not installed"
+    echo "  (c) skipped: $pty_run not found (build the pty_run target)"
   fi
 
   if problem=$(drvn_works rising); then

@@ -76,6 +76,12 @@ bool DirAtEnd() { return DirFile.AtEnd(); }
 
 void ReadNextDirRecord(DirRecord& record) { ParseDirRecord(DirFile.ReadRecord(), record); }
 
+const std::uint8_t* ReadNextDirRecordBytes() { return DirFile.ReadRecord(); }
+
+const std::uint8_t* ReadNextDirRecordRun(std::size_t maxRecords, std::size_t& count) {
+  return DirFile.ReadRecords(maxRecords, count);
+}
+
 std::int32_t DirRecordCount() { return WholeRecords(DirFile); }
 
 void CloseDirFile() { DirFile.Close(); }
@@ -89,7 +95,7 @@ void ReadExtendedRecord(ExtendedRecord& record, std::int32_t index, ExtendedForm
   // The offset is reckoned in 64 bits, so an index beyond the file (or a
   // negative one) reads past its end rather than wrapping onto another record.
   file.SeekRecord(index);
-  record = ParseExtendedRecord(file.ReadRecord(), format);
+  ParseExtendedRecord(file.ReadRecord(), format, record);
 }
 
 void CloseExtendedFile(ExtendedFormat format) { ExtendedFile(format).Close(); }

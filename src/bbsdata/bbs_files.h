@@ -28,6 +28,11 @@ void CloseBaseFile();
 int OpenDirFile(std::string_view fileName, std::string_view dataDirectory);
 bool DirAtEnd();
 void ReadNextDirRecord(DirRecord& record);
+// The next record's bytes, unparsed (valid until the next read).
+const std::uint8_t* ReadNextDirRecordBytes();
+// The next records' bytes, one after another: as many as are at hand (at
+// least one, at most maxRecords), as that many single reads would give.
+const std::uint8_t* ReadNextDirRecordRun(std::size_t maxRecords, std::size_t& count);
 std::int32_t DirRecordCount();
 void CloseDirFile();
 

@@ -63,11 +63,15 @@ void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record) {
 
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format) {
   ExtendedRecord record;
+  ParseExtendedRecord(bytes, format, record);
+  return record;
+}
+
+void ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format, ExtendedRecord& record) {
   const std::size_t lineCount = format == ExtendedFormat::NineLine ? 9 : 4;
   for (std::size_t k = 0; k < lineCount; ++k) {
     SetStoredText(record.lines[k], bytes + ExtendedLineStride * k);
   }
-  return record;
 }
 
 }  // namespace drvn

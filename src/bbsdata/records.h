@@ -49,6 +49,14 @@ BaseRecord ParseBaseRecord(const std::uint8_t* bytes);
 DirRecord ParseDirRecord(const std::uint8_t* bytes);
 // The same into a record that is reused, for the scan's many records.
 void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record);
+// A .DIR record's download count straight from its bytes, so a scan can
+// pass over a record that cannot rank without parsing its texts.
+inline std::uint16_t StoredDownloads(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>(bytes[76] | (bytes[77] << 8));
+}
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format);
+// Fills a reused record in place (the scan's buffer), lines past the
+// format's last left as they are.
+void ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format, ExtendedRecord& record);
 
 }  // namespace drvn

@@ -41,7 +41,10 @@ void DrawImage(std::span<const std::uint8_t> image) {
   DrawCrunchedImage(image.data(), 0, static_cast<std::uint16_t>(image.size()));
 }
 
-void ShowProgress(std::uint16_t done, std::uint16_t total) { DrawProgressBar(38, 7, done, total); }
+std::uint32_t ShowProgress(std::uint16_t done, std::uint16_t total) {
+  DrawProgressBar(38, 7, done, total);
+  return RecordsWithSameBar(done);
+}
 
 void ApplySwitches() {
   Settings = RunSettings{};

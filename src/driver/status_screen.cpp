@@ -177,4 +177,12 @@ void DrawProgressBar(std::uint8_t column, std::uint8_t row, std::uint16_t done, 
   LastBar.sameUntil = LastDoneWithSameBlocks(done, total, blocks);
 }
 
+std::uint32_t RecordsWithSameBar(std::uint16_t done) {
+  if (!LastBar.valid || LastBar.pageVersion != platform::Page().version || done < LastBar.sameFrom ||
+      done > LastBar.sameUntil) {
+    return 1;
+  }
+  return static_cast<std::uint32_t>(LastBar.sameUntil - done) + 1;
+}
+
 }  // namespace drvn

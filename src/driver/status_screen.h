@@ -20,5 +20,8 @@ void ShowStatusFields(const RunSettings& settings);
 // The number of full blocks the bar shows for done of total.
 int ProgressBlocks(std::uint16_t done, std::uint16_t total);
 void DrawProgressBar(std::uint8_t column, std::uint8_t row, std::uint16_t done, std::uint16_t total);
+// Right after DrawProgressBar for done: how many records, counting that one,
+// give the very same bar while nothing else is drawn (at least 1).
+std::uint32_t RecordsWithSameBar(std::uint16_t done);
 
 }  // namespace drvn

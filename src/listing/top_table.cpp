@@ -3,6 +3,8 @@
 // earlier ones of the same count, with their descriptions and extended lines.
 #include "listing/top_table.h"
 
+#include "platform/console.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -66,20 +68,38 @@ void ClearTable(const RunSettings& settings) {
   }
 }
 
+// Records taken from the read buffer at a time.
+constexpr std::size_t RecordsPerRun = 4096;
+
 void ScanDirFile(const RunSettings& settings, ProgressFunction progress) {
   std::uint16_t recordsRead = 0;
   std::uint16_t total = 0;
   bool totalKnown = false;
+  const int last = ListedPositions(settings);
+  const TopTable& table = Table();
+  std::uint32_t unchanged = 0;  // records the progress picture stays as it is
   while (!DirAtEnd()) {
-    ReadNextDirRecord(CurrentDirRecord);
-    ++recordsRead;
+    // The records at hand in the read buffer, taken one after another.
+    std::size_t count = 0;
+    const std::uint8_t* bytes = ReadNextDirRecordRun(RecordsPerRun, count);
     if (!totalKnown) {
       // The file's length does not change while it is scanned.
       total = static_cast<std::uint16_t>(DirRecordCount());
       totalKnown = true;
     }
-    if (progress != nullptr) progress(recordsRead, total);
-    InsertRecord(CurrentDirRecord, settings);
+    for (const std::uint8_t* end = bytes + count * DirRecord::Size; bytes != end; bytes += DirRecord::Size) {
+      ++recordsRead;
+      if (unchanged > 1 && !platform::BreakPending()) {
+        --unchanged;
+      } else if (progress != nullptr) {
+        unchanged = progress(recordsRead, total);
+      }
+      // Most records rank below the whole table; the count alone tells, so
+      // their texts are never parsed. The rest go through InsertRecord.
+      if (last < 1 || StoredDownloads(bytes) < table.At(last).downloads) continue;
+      ParseDirRecord(bytes, CurrentDirRecord);
+      InsertRecord(CurrentDirRecord, settings);
+    }
   }
 }
 

@@ -38,9 +38,12 @@ class TopTable {
                                                 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
 };
 
-// Called after every record with the records read so far and the file's
-// record count cut to 16 bits (the status screen's progress bar).
-using ProgressFunction = void (*)(std::uint16_t done, std::uint16_t total);
+// Called after a record with the records read so far and the file's record
+// count cut to 16 bits (the status screen's progress bar). It answers how
+// many records, counting this one, leave its picture as it is: 1 asks to be
+// called after every record, a larger number lets the scan pass the next
+// ones without a call (a pending Ctrl-Break still calls at once).
+using ProgressFunction = std::uint32_t (*)(std::uint16_t done, std::uint16_t total);
 
 TopTable& Table();
 void ClearTable(const RunSettings& settings);

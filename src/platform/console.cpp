@@ -11,9 +11,15 @@ namespace {
 
 TextPage ThePage;
 Presenter* ThePresenter = nullptr;
+bool FramesWanted = false;  // a presenter that shows frames as the run goes on
 volatile std::sig_atomic_t BreakFlag = 0;
 std::uint64_t ShownVersion = ~std::uint64_t{0};
+std::uint64_t ClockCheckedVersion = 0;
 long long LastFrameNs = 0;
+
+// The clock is looked at once per this many changes of the page, not for
+// every character: a progress bar redraw makes about 43.
+constexpr std::uint64_t ChangesPerClockCheck = 32;
 
 constexpr long long FrameIntervalNs = 1'000'000'000LL / 60;
 
@@ -91,15 +97,18 @@ void CheckBreak() {
 
 void SetPresenter(Presenter* presenter) {
   ThePresenter = presenter;
+  FramesWanted = presenter != nullptr && presenter->ShowsFrames();
   ShownVersion = ~std::uint64_t{0};
 }
 
 Presenter* CurrentPresenter() { return ThePresenter; }
 
 void PresentIfDue() {
-  if (ThePresenter == nullptr || ThePage.version == ShownVersion || !ThePresenter->ShowsFrames()) {
+  if (!FramesWanted || ThePage.version == ShownVersion ||
+      ThePage.version - ClockCheckedVersion < ChangesPerClockCheck) {
     return;
   }
+  ClockCheckedVersion = ThePage.version;
   if (CoarseNowNs() - LastFrameNs >= FrameIntervalNs) {
     ShowFrame();
   }

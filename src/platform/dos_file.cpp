@@ -26,7 +26,10 @@ namespace {
 // so it only shows up when a caller misuses a handle.
 constexpr int FileNotOpen = 103;
 
-constexpr std::size_t RecordBufferSize = 256 * 1024;
+// 64 KiB: large enough that a scan costs a system call per 448 records, small
+// enough that the bytes just read are still in the processor cache when the
+// scan looks at them (a larger buffer measured markedly slower).
+constexpr std::size_t RecordBufferSize = 64 * 1024;
 // A read away from the buffered bytes (EXTENDED.DAT's records, looked up
 // by index) takes a small window instead of a whole buffer.
 constexpr std::size_t RandomReadSize = 8 * 1024;
@@ -229,6 +232,16 @@ const std::uint8_t* RecordFile::ReadRecord() {
   const std::uint8_t* record = buffer_.data() + (position_ - bufferStart_);
   position_ += recordSize;
   return record;
+}
+
+const std::uint8_t* RecordFile::ReadRecords(std::size_t maxRecords, std::size_t& count) {
+  const std::uint8_t* first = ReadRecord();  // the first one, with every check
+  const auto recordSize = static_cast<std::int64_t>(recordSize_);
+  const std::int64_t buffered = bufferStart_ + static_cast<std::int64_t>(bufferLength_) - position_;
+  const std::int64_t more = std::min<std::int64_t>(buffered / recordSize, static_cast<std::int64_t>(maxRecords) - 1);
+  count = 1 + static_cast<std::size_t>(std::max<std::int64_t>(more, 0));
+  position_ += static_cast<std::int64_t>(count - 1) * recordSize;
+  return first;
 }
 
 void RecordFile::Fill(std::size_t wanted) {

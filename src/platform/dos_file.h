@@ -72,6 +72,10 @@ class RecordFile {
   // is the I/O-error stop with 100. Returns the record's bytes (valid until
   // the next call).
   const std::uint8_t* ReadRecord();
+  // Reads as many whole records as the buffer holds from the position on, at
+  // least one and at most maxRecords, as that many ReadRecord calls would;
+  // count gets the number. The bytes are valid until the next read.
+  const std::uint8_t* ReadRecords(std::size_t maxRecords, std::size_t& count);
 
   const std::string& Name() const { return name_; }
 

@@ -71,7 +71,7 @@ std::string Join(const std::string& directory, std::string_view component) {
 void MapDrive(char letter, std::string hostDirectory) {
   const int index = DriveIndex(letter);
   if (index < 0) return;
-  if (hostDirectory.empty()) hostDirectory = ".";
+  if (hostDirectory.empty()) hostDirectory.assign(1, '.');
   while (hostDirectory.size() > 1 && hostDirectory.back() == '/') hostDirectory.pop_back();
   DriveMap()[static_cast<std::size_t>(index)] = std::move(hostDirectory);
 }
@@ -173,7 +173,7 @@ int DosErrorForMissing(const std::string& hostPath, int hostErrno) {
   while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
   const std::size_t slash = parent.rfind('/');
   if (slash == std::string::npos) {
-    parent = ".";
+    parent.assign(1, '.');
   } else {
     parent.resize(slash == 0 ? 1 : slash);
   }

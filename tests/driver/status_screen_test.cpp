@@ -324,6 +324,15 @@ TEST(DrawProgressBar, ASweepShowsTheCountOfEveryRecord) {
       int blocks = 0;
       while (blocks < 40 && platform::Page().At(38 + blocks, 7).ch == 0xDB) ++blocks;
       ASSERT_EQ(blocks, ProgressBlocks(static_cast<std::uint16_t>(done), total)) << done << " of " << total;
+      // The records the scan may pass without a call give the same bar.
+      const std::uint32_t same = RecordsWithSameBar(static_cast<std::uint16_t>(done));
+      ASSERT_GE(same, 1u);
+      for (std::uint32_t later = done; later < done + same && later <= total; ++later) {
+        ASSERT_EQ(ProgressBlocks(static_cast<std::uint16_t>(later), total), blocks) << later << " of " << total;
+      }
+      if (done + same <= total) {
+        ASSERT_NE(ProgressBlocks(static_cast<std::uint16_t>(done + same), total), blocks) << "passed no further";
+      }
     }
   }
   platform::ResetConsole();

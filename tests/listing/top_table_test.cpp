@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -229,7 +231,10 @@ TEST_F(TopTableTest, ExtendedRecordIsReadOnlyForRecordsThatEnterTheTable) {
 }
 
 std::vector<std::pair<int, int>> ProgressCalls;
-void RecordProgress(std::uint16_t done, std::uint16_t total) { ProgressCalls.emplace_back(done, total); }
+std::uint32_t RecordProgress(std::uint16_t done, std::uint16_t total) {
+  ProgressCalls.emplace_back(done, total);
+  return 1;
+}
 
 TEST_F(TopTableTest, ReportsRecordsReadAndTheRecordCountAfterEveryRecord) {
   settings_.filesToList = 1;
@@ -253,6 +258,37 @@ TEST_F(TopTableTest, ReportsRecordsReadAndTheRecordCountAfterEveryRecord) {
   EXPECT_EQ(ProgressCalls[65534], (std::pair<int, int>{65535, 1}));
   EXPECT_EQ(ProgressCalls[65535], (std::pair<int, int>{0, 1}));
   EXPECT_EQ(ProgressCalls[65536], (std::pair<int, int>{1, 1}));
+}
+
+// The progress picture may say how long it stays as it is: the scan then
+// passes those records without a call, unless Ctrl-Break is pending.
+std::uint32_t QuietForThree(std::uint16_t done, std::uint16_t total) {
+  ProgressCalls.emplace_back(done, total);
+  return 3;
+}
+std::uint32_t BreakAfterFirst(std::uint16_t done, std::uint16_t total) {
+  ProgressCalls.emplace_back(done, total);
+  if (done == 1) platform::RequestBreak();
+  return 100;
+}
+
+TEST_F(TopTableTest, PassesRecordsTheProgressPictureDoesNotNeed) {
+  settings_.filesToList = 2;
+  ClearTable(settings_);
+  PutDirFile(dir_, "SEVEN", {{"A", "", 1}, {"B", "", 7}, {"C", "", 3}, {"D", "", 4}, {"E", "", 5}, {"F", "", 6}, {"G", "", 2}});
+  ProgressCalls.clear();
+  ScanBase(dir_.path(), "SEVEN", settings_, QuietForThree);
+  EXPECT_EQ(ProgressCalls, (std::vector<std::pair<int, int>>{{1, 7}, {4, 7}, {7, 7}}));
+  EXPECT_EQ(Table().At(1).fileName.str(), "B");  // every record still entered
+  EXPECT_EQ(Table().At(2).fileName.str(), "F");
+
+  ProgressCalls.clear();
+  ScanBase(dir_.path(), "SEVEN", settings_, BreakAfterFirst);
+  // With a break pending every record calls, so the bar's drawing notices it.
+  EXPECT_EQ(ProgressCalls,
+            (std::vector<std::pair<int, int>>{{1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}));
+  EXPECT_TRUE(platform::BreakPending());
+  platform::ResetConsole();
 }
 
 }  // namespace
