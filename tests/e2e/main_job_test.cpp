@@ -1,0 +1,90 @@
+// The main job from a sysop's side: a run on a terminal leaves its status
+// screen, DOS names resolve through --drive whatever the case on disk, and
+// --view shows a list as callers see it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/bbs_fixture.h"
+#include "support/process_runner.h"
+#include "support/screen_reader.h"
+
+namespace drvn::testing {
+namespace {
+
+// A board whose files are all in lower case on disk, named in upper case by
+// the configuration, RENEGADE.DAT and the DIR list file.
+class LowerCaseBoard {
+ public:
+  LowerCaseBoard() {
+    WriteFile(dir / "rg/renegade.dat", RenegadeDat("C:\\RG\\DATA", "C:\\RG\\MISC\\"));
+    WriteFile(dir / "rg/data/games.dir",
+              DirFileBytes({{"DOOM.ZIP", "|14Doom", 40, 0}, {"TETRIS.ZIP", "Blocks", 12, -1}}));
+    WriteFile(dir / "rg/data/extended.dat", ExtendedRecordBytes({"Id Software", "x"}));
+    std::filesystem::create_directories(dir / "rg/misc");
+    WriteFile(dir / "dirs.lst", DosLines({"Games"}));
+    WriteFile(dir / "drvn.cfg", DosLines({"C:\\RG\\", "TOPTEN", "C:\\RG\\MISC\\HEAD.ANS", "", "5", "C:\\DIRS.LST"}));
+  }
+  std::vector<std::string> Args() const { return {DRVN_BINARY, "--drive", "C=" + dir.path(), "/CC:\\DRVN.CFG"}; }
+  TempDir dir;
+};
+
+TEST(MainJob, DosNamesResolveThroughTheDriveWhateverTheCase) {
+  LowerCaseBoard board;
+  const auto result = RunProcess(board.Args());
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  const std::string list = ReadFile(board.dir / "rg/misc/TOPTEN.ASC");
+  EXPECT_NE(list.find("|11DOOM.ZIP|12   40  |10|14Doom\r\n                   |02Id Software\r\n"
+                      "|11TETRIS.ZIP|12   12  |10Blocks\r\n"),
+            std::string::npos)
+      << list;
+  EXPECT_EQ(list.rfind("%PA\r\n"), list.size() - 5);
+}
+
+TEST(MainJob, StatusScreenStaysAfterARunOnATerminal) {
+  LowerCaseBoard board;
+  const auto result = RunInTerminal(board.Args(), {});
+  ASSERT_EQ(result.exitCode, 0);
+  ScreenReader screen;
+  screen.Feed(result.out);
+  EXPECT_EQ(screen.RowTrimmed(4).substr(0, 5), "[5 ] ");
+  EXPECT_EQ(screen.At(2, 4).attr, 0x0D);
+  EXPECT_EQ(screen.At(26, 4).ch, U'\u221a');
+  EXPECT_EQ(screen.Row(5).substr(0, 22), "Header: [HEAD.ANS    ]");
+  EXPECT_EQ(screen.Row(7).substr(0, 22), "Processing: [GAMES   ]");
+  for (int c = 14; c <= 18; ++c) EXPECT_EQ(screen.At(c, 7).attr, 0x0D) << c;
+  for (int c = 38; c <= 77; ++c) {
+    EXPECT_EQ(screen.At(c, 7).ch, U'\u2588') << c;
+    EXPECT_EQ(screen.At(c, 7).attr, 0x09) << c;
+  }
+  EXPECT_EQ(screen.CursorRow(), 12);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_TRUE(screen.CursorVisible());
+  // The terminal is given back with its attributes reset.
+  EXPECT_NE(result.out.rfind("\x1b[0m"), std::string::npos);
+}
+
+TEST(MainJob, ViewShowsTheListAsCallersSeeIt) {
+  TempDir dir;
+  WriteFile(dir / "TOP.ASC", "|11DOOM\xB3|12  40\r\n|17|14 boxed |16\x1a" "after the end");
+  const auto plain = RunProcess({DRVN_BINARY, "--view", dir / "TOP.ASC"});
+  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(plain.out, "DOOM\u2502  40\n boxed \n");
+
+  const auto shown = RunInTerminal({DRVN_BINARY, "--view", dir / "TOP.ASC"}, {});
+  EXPECT_EQ(shown.exitCode, 0);
+  ScreenReader screen;
+  screen.Feed(shown.out);
+  EXPECT_EQ(screen.RowTrimmed(1), "DOOM\u2502  40");
+  EXPECT_EQ(screen.At(1, 1).attr, 0x0B);
+  EXPECT_EQ(screen.At(6, 1).attr, 0x0C);
+  EXPECT_EQ(screen.At(2, 2).attr, 0x1E);
+
+  const auto missing = RunProcess({DRVN_BINARY, "--view", dir / "NONE.ASC"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("NONE.ASC"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drvn::testing
