@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drvn::fuzzing::WriteScratch(data, size);
   drvn::platform::ResetConsole();
   drvn::RunSettings settings;
-  settings.configPath = drvn::fuzzing::ScratchPath();
+  settings.configPath.Assign(drvn::fuzzing::ScratchPath());
   try {
     drvn::ReadConfiguration(settings);
   } catch (const drvn::platform::RunEnd& end) {
