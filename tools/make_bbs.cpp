@@ -734,7 +734,7 @@ class DownloadCounts {
       case DownloadsMode::Equal:
         return kEqualDownloads;
       case DownloadsMode::Rising:
-        return total_ <= 1 ? 0 : static_cast<std::uint16_t>(index * 65535 / (total_ - 1));
+        return total_ <= 1 ? std::uint16_t{0} : static_cast<std::uint16_t>(index * 65535 / (total_ - 1));
       case DownloadsMode::Random:
         break;
     }
