@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.resize(recordSize, 0);
     return bytes;
   };
-  volatile std::size_t sink = 0;
+  std::size_t sink = 0;
   sink += ParseBbsConfig(record(BbsConfigRecord::Size).data()).outputDir.size();
   sink += ParseBaseRecord(record(BaseRecord::Size).data()).dirName.size();
   const DirRecord dir = ParseDirRecord(record(DirRecord::Size).data());
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ExtendedRecord extended = ParseExtendedRecord(record(ExtendedRecord::Size(format)).data(), format);
     for (const auto& line : extended.lines) sink += line.size();
   }
-  (void)sink;
+  // Keeps the parsing from being optimised away.
+  if (sink == static_cast<std::size_t>(-1)) __builtin_trap();
   return 0;
 }
