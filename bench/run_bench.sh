@@ -12,7 +12,7 @@
 set -euo pipefail
 
 build=${1:-build}
-runs=${DRVN_BENCH_RUNS:-5}
+runs=${DRVN_BENCH_RUNS:-15}
 bases=${DRVN_BENCH_BASES:-200}
 files=${DRVN_BENCH_FILES:-5000}
 make_bbs="$build/make_bbs"
@@ -95,7 +95,7 @@ run_command() { echo "cd '$work/$1' && '$drvn' /Cdrvn.cfg </dev/null >'$work/$1.
 # On a pseudo-terminal of its own (tools/pty_run, built next to drvn), the
 # screen drawn and thrown away; script(1) would add ~20 ms of its own.
 pty_command() {
-  echo "cd '$work/$1' && TERM=xterm-256color '$pty_run' '$drvn' /Cdrvn.cfg </dev/null >/dev/null 2>&1"
+  echo "cd '$work/$1' && TERM=xterm-256color '$pty_run' '$drvn' ${2:-} /Cdrvn.cfg </dev/null >/dev/null 2>&1"
 }
 drvn_works() {
   local board=$1 status=0
@@ -128,6 +128,11 @@ if problem=$(drvn_works random); then
     c_b=$(ratio "$pty" "$plain")
     printf '  (c) drvn in a pty, screen shown                 %10s ms   c/b %5s  target <= 1.10  %s\n' \
       "$pty" "$c_b" "$(verdict "$c_b" 1.10)"
+    # The same pseudo-terminal with drvn told not to draw: what the harness
+    # itself costs, so that c/c0 is what showing the screen costs.
+    harness=$(median_ms "$(pty_command random --plain)")
+    c_c0=$(ratio "$pty" "$harness")
+    printf '  (c0) the same pty, drvn --plain (harness)       %10s ms   c/c0 %4s\n' "$harness" "$c_c0"
   else
     echo "  (c) skipped: $pty_run not found (build the pty_run target)"
   fi
