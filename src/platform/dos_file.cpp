@@ -3,6 +3,9 @@
 // when a file operation fails.
 #include "platform/dos_file.h"
 
+#include "platform/console.h"
+#include "platform/terminal_session.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -367,6 +370,7 @@ TextWriter::~TextWriter() {
 void TextWriter::Create(std::string_view dosName, bool replaceWhenDone) {
   if (fd_ >= 0) Close();
   IgnoreFileSizeSignal();
+  toConsole_ = false;
   name_.assign(dosName);
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
@@ -439,6 +443,10 @@ void TextWriter::UseStandardOutput() {
   buffer_.reserve(WriteBufferSize);
   fd_ = STDOUT_FILENO;
   ownsFd_ = false;
+  // On a terminal the page is the screen: text for standard output goes in
+  // at the cursor, as DOS wrote it to the console, rather than past the
+  // presenter onto cells it believes it knows.
+  toConsole_ = TerminalOutput();
 }
 
 void TextWriter::Write(std::string_view text) {
@@ -461,7 +469,11 @@ void TextWriter::WriteLine(std::string_view text) {
 void TextWriter::Flush() {
   if (buffer_.empty()) return;
   const std::string_view pending(buffer_);
-  WriteAll(fd_, pending.data(), pending.size(), name_);
+  if (toConsole_ && fd_ == STDOUT_FILENO && !ownsFd_) {
+    WriteText(pending);
+  } else {
+    WriteAll(fd_, pending.data(), pending.size(), name_);
+  }
   buffer_.clear();
 }
 

@@ -156,6 +156,7 @@ class TextWriter {
 
   int fd_ = -1;
   bool ownsFd_ = false;
+  bool toConsole_ = false;  // standard output on a terminal: written to the page
   std::string name_;
   std::string targetPath_;
   std::string tempPath_;

@@ -19,10 +19,10 @@ constexpr const char* PgDn = "\x1b[6~";
 // Twelve bases, each with one file whose count tells the bases apart.
 class TaggerBoard {
  public:
-  TaggerBoard() {
+  explicit TaggerBoard(int baseCount = 12) {
     WriteFile(dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\"));
     std::string bases;
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= baseCount; ++i) {
       std::string name = "BASE000" + std::to_string(i);
       name.erase(4, name.size() - 8);  // BASE0001 .. BASE0012: eight characters
       bases += BaseRecordBytes(name);
@@ -117,6 +117,35 @@ TEST(Tagger, ScriptedKeysWithoutATerminal) {
   ASSERT_EQ(result.exitCode, 0) << result.out;
   EXPECT_EQ(ReadFile(board.dir / "DIRS.LST"), "BASE0002\r\n");
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+}
+
+// With no DIR list file named, the tagged names go to standard output: in a
+// log they stand before the final screen; on a terminal they are written on
+// the screen (thirty of them scroll it), which the error report that follows
+// then clears whole.
+TEST(Tagger, AnEmptyDirListNameSendsTheNamesToStandardOutput) {
+  TaggerBoard board(30);
+  WriteFile(board.dir / "DRVN.CFG", DosLines({"C:\\RG\\", "TOPTEN", "", "", "10", ""}));
+  std::string tagAll;
+  for (int i = 0; i < 30; ++i) tagAll += std::string(" ") + Down;
+  ProcessOptions options;
+  options.workingDirectory = board.dir.path();
+  options.input = tagAll;
+  const auto plain = RunProcess({DRVN_BINARY, "--drive", "C=" + board.dir.path(), "/CC:\\DRVN.CFG", "/M"}, options);
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_EQ(plain.out.rfind("BASE0001\r\nBASE0002\r\n", 0), 0u) << plain.out;
+  EXPECT_NE(plain.out.find("BASE0030\r\n"), std::string::npos);
+  EXPECT_NE(plain.out.find("       File listing .DIRs to process does not exist."), std::string::npos);
+
+  const auto shown = RunInTerminal({DRVN_BINARY, "--drive", "C=" + board.dir.path(), "/CC:\\DRVN.CFG", "/M"},
+                                   {{400, tagAll}, {300, "\r"}}, options);
+  EXPECT_EQ(shown.exitCode, 1);
+  ScreenReader screen;
+  screen.Feed(shown.out);
+  EXPECT_EQ(screen.RowTrimmed(1), "Dorvane Files Lister 7.0\u0393");
+  EXPECT_EQ(screen.RowTrimmed(3), "");
+  EXPECT_EQ(screen.RowTrimmed(7), "       File listing .DIRs to process does not exist.");
+  for (int row = 8; row <= 25; ++row) EXPECT_EQ(screen.RowTrimmed(row), "") << "row " << row;
 }
 
 }  // namespace
