@@ -111,39 +111,82 @@ drvn_works() {
 
 records=$(sed -n 's/.* \([0-9]*\) \.DIR records, \([0-9]*\) extended.*/\1 .DIR records, \2 extended records/p' \
   "$work/random.summary")
-echo
-echo "Whole runs over $bases bases x $files files ($records), median of $runs runs after 1 warm-up ($timer):"
 
-floor=$(median_ms "cat '$work/random/DATA/'*.DIR >/dev/null")
+# The runs to time. Each is checked once first: drvn must end with exit
+# code 0 and leave its list file.
+names=(floor)
+commands=("cat '$work/random/DATA/'*.DIR >/dev/null")
+if problem=$(drvn_works random); then
+  names+=(plain)
+  commands+=("$(run_command random)")
+  if [ -x "$pty_run" ]; then
+    names+=(pty harness)
+    commands+=("$(pty_command random)" "$(pty_command random --plain)")
+  fi
+  if worst_problem=$(drvn_works rising); then
+    names+=(worst)
+    commands+=("$(run_command rising)")
+  fi
+fi
+
+# Times every command once a round, round after round, so that a drift in
+# the machine's speed (another tenant, the clock) falls on all of them
+# alike; then the median of each. With DRVN_BENCH_TIMER=hyperfine each
+# command is timed by hyperfine in turn instead.
+declare -A median
+if [ "$timer" = hyperfine ] && [ "${DRVN_BENCH_TIMER:-}" = hyperfine ]; then
+  for i in "${!names[@]}"; do median[${names[i]}]=$(median_ms "${commands[i]}"); done
+  how_timed="hyperfine, one command after another"
+else
+  [ "$timer" = loop ] || shell_ms=$(runs=$((runs < 11 ? 11 : runs)) loop_times : | median_of)
+  for i in "${!names[@]}"; do bash -c "${commands[i]}"; : >"$work/times.$i"; done  # warm-up
+  for ((round = 0; round < runs; round++)); do
+    for i in "${!names[@]}"; do
+      start=$(date +%s%N)
+      bash -c "${commands[i]}"
+      end=$(date +%s%N)
+      echo $(((end - start) / 1000)) >>"$work/times.$i"
+    done
+  done
+  for i in "${!names[@]}"; do
+    median[${names[i]}]=$(median_of <"$work/times.$i" |
+      awk -v s="$shell_ms" '{ m = $1 - s; printf "%.1f\n", (m > 0 ? m : 0) }')
+  done
+  how_timed="interleaved rounds, the shell's start-up taken off"
+fi
+
+echo
+echo "Whole runs over $bases bases x $files files ($records), median of $runs runs after 1 warm-up ($how_timed):"
+floor=${median[floor]}
 printf '  (a) floor: cat of the .DIR files to /dev/null   %10s ms\n' "$floor"
 
-if problem=$(drvn_works random); then
-  plain=$(median_ms "$(run_command random)")
+if [ -n "${median[plain]:-}" ]; then
+  plain=${median[plain]}
   b_a=$(ratio "$plain" "$floor")
   printf '  (b) drvn, plain (output to a file)              %10s ms   b/a %5s  target <= 1.25  %s\n' \
     "$plain" "$b_a" "$(verdict "$b_a" 1.25)"
 
-  if [ -x "$pty_run" ]; then
-    pty=$(median_ms "$(pty_command random)")
+  if [ -n "${median[pty]:-}" ]; then
+    pty=${median[pty]}
     c_b=$(ratio "$pty" "$plain")
     printf '  (c) drvn in a pty, screen shown                 %10s ms   c/b %5s  target <= 1.10  %s\n' \
       "$pty" "$c_b" "$(verdict "$c_b" 1.10)"
     # The same pseudo-terminal with drvn told not to draw: what the harness
     # itself costs, so that c/c0 is what showing the screen costs.
-    harness=$(median_ms "$(pty_command random --plain)")
+    harness=${median[harness]}
     c_c0=$(ratio "$pty" "$harness")
     printf '  (c0) the same pty, drvn --plain (harness)       %10s ms   c/c0 %4s\n' "$harness" "$c_c0"
   else
     echo "  (c) skipped: $pty_run not found (build the pty_run target)"
   fi
 
-  if problem=$(drvn_works rising); then
-    worst=$(median_ms "$(run_command rising)")
+  if [ -n "${median[worst]:-}" ]; then
+    worst=${median[worst]}
     d_a=$(ratio "$worst" "$floor")
     printf '  (d) drvn worst case (rising counts), plain      %10s ms   d/a %5s  target <= 5     %s\n' \
       "$worst" "$d_a" "$(verdict "$d_a" 5)"
   else
-    echo "  (d) skipped: $problem"
+    echo "  (d) skipped: ${worst_problem:-}"
   fi
 
   # Peak resident memory of one plain run, in KiB. Without GNU time it is

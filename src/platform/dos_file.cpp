@@ -33,6 +33,8 @@ constexpr int FileNotOpen = 103;
 // enough that the bytes just read are still in the processor cache when the
 // scan looks at them (a larger buffer measured markedly slower).
 constexpr std::size_t RecordBufferSize = 64 * 1024;
+// Reads start on this boundary of the file (a page).
+constexpr std::size_t ReadAlignment = 4096;
 // A read away from the buffered bytes (EXTENDED.DAT's records, looked up
 // by index) takes a small window instead of a whole buffer.
 constexpr std::size_t RandomReadSize = 8 * 1024;
@@ -191,7 +193,9 @@ int RecordFile::Open(std::string_view dosName, std::size_t recordSize) {
   bufferLength_ = 0;
   const int error = OpenForReading(dosName, fd_, &size_);
   if (error != 0) return error;
-  const std::size_t wanted = std::max(RecordBufferSize, recordSize);
+  // Room for a whole buffer, or for one record behind the lead-in of a read
+  // that starts at the page boundary before it.
+  const std::size_t wanted = std::max(RecordBufferSize, recordSize + ReadAlignment);
   if (buffer_.size() < wanted) buffer_.resize(wanted);
   return 0;
 }
@@ -249,14 +253,19 @@ const std::uint8_t* RecordFile::ReadRecords(std::size_t maxRecords, std::size_t&
 
 void RecordFile::Fill(std::size_t wanted) {
   // Reading on from the buffered bytes fills the whole buffer; a jump
-  // elsewhere reads a small window around the wanted record.
+  // elsewhere reads a small window around the wanted record. Every read
+  // starts at the page boundary at or before the position, so that the
+  // kernel copies whole pages into the page-aligned buffer: measurably
+  // faster than a copy whose source and target are out of step.
   const bool onward =
       position_ >= bufferStart_ && position_ <= bufferStart_ + static_cast<std::int64_t>(bufferLength_);
-  std::size_t window = onward ? buffer_.size() : std::min(buffer_.size(), std::max(wanted, RandomReadSize));
+  const std::int64_t start = position_ - position_ % static_cast<std::int64_t>(ReadAlignment);
+  const auto lead = static_cast<std::size_t>(position_ - start);
+  std::size_t window = onward ? buffer_.size() : std::min(buffer_.size(), std::max(lead + wanted, RandomReadSize));
   window = static_cast<std::size_t>(
-      std::max<std::int64_t>(static_cast<std::int64_t>(wanted),
-                             std::min<std::int64_t>(static_cast<std::int64_t>(window), size_ - position_)));
-  bufferStart_ = position_;
+      std::max<std::int64_t>(static_cast<std::int64_t>(lead + wanted),
+                             std::min<std::int64_t>(static_cast<std::int64_t>(window), size_ - start)));
+  bufferStart_ = start;
   bufferLength_ = 0;
   while (bufferLength_ < window) {
     const ssize_t got = ::pread(fd_, buffer_.data() + bufferLength_, window - bufferLength_,
@@ -270,7 +279,7 @@ void RecordFile::Fill(std::size_t wanted) {
     if (got == 0) break;  // the file became shorter since it was opened
     bufferLength_ += static_cast<std::size_t>(got);
   }
-  if (bufferLength_ < wanted) {
+  if (bufferLength_ < lead + wanted) {
     bufferLength_ = 0;
     IoErrorStop(DosError::ReadPastEnd, name_);
   }

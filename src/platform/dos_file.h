@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,19 @@ int DosErrorForMissing(const std::string& hostPath, int hostErrno);
 // failed, shown after the number to help the sysop.
 [[noreturn]] void IoErrorStop(int dosError, std::string_view dosName = {});
 
+// Page-aligned blocks for read buffers: the kernel copies into them fastest.
+template <class T>
+struct PageAlignedAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t Alignment{4096};
+  PageAlignedAllocator() = default;
+  template <class U>
+  PageAlignedAllocator(const PageAlignedAllocator<U>&) {}  // NOLINT: rebinding converts freely
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Alignment)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, Alignment); }
+  friend bool operator==(const PageAlignedAllocator&, const PageAlignedAllocator&) { return true; }
+};
+
 // A file of fixed-size records opened for reading only, read through a large
 // buffer so that sequential reads cost no system call per record.
 class RecordFile {
@@ -87,7 +101,7 @@ class RecordFile {
   std::string name_;
   std::int64_t size_ = -1;     // cached length; files are not written while open
   std::int64_t position_ = 0;  // logical position of the next read
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t, PageAlignedAllocator<std::uint8_t>> buffer_;
   std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
   std::size_t bufferLength_ = 0;
 };
