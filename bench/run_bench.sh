@@ -5,9 +5,9 @@
 #
 #   bench/run_bench.sh [build-dir]      (default ./build; it builds nothing)
 #
-# Environment: DRVN_BENCH_RUNS (timed runs per figure, default 5),
+# Environment: DRVN_BENCH_RUNS (timed runs per figure, default 15),
 # DRVN_BENCH_BASES and DRVN_BENCH_FILES (board size, default 200 x 5000),
-# DRVN_BENCH_TIMER=loop (use the script's own loop even with hyperfine),
+# DRVN_BENCH_TIMER=hyperfine (hyperfine per command instead of interleaved rounds),
 # TMPDIR (where the boards are written: about 450 MB each, two boards).
 set -euo pipefail
 
@@ -46,7 +46,7 @@ done
 
 # --- Timing -----------------------------------------------------------------
 timer=loop
-if command -v hyperfine >/dev/null 2>&1 && [ "${DRVN_BENCH_TIMER:-}" != loop ]; then timer=hyperfine; fi
+if command -v hyperfine >/dev/null 2>&1 && [ "${DRVN_BENCH_TIMER:-}" = hyperfine ]; then timer=hyperfine; fi
 
 # The median in milliseconds of microsecond times read one a line.
 median_of() {
@@ -134,11 +134,10 @@ fi
 # alike; then the median of each. With DRVN_BENCH_TIMER=hyperfine each
 # command is timed by hyperfine in turn instead.
 declare -A median
-if [ "$timer" = hyperfine ] && [ "${DRVN_BENCH_TIMER:-}" = hyperfine ]; then
+if [ "$timer" = hyperfine ]; then
   for i in "${!names[@]}"; do median[${names[i]}]=$(median_ms "${commands[i]}"); done
   how_timed="hyperfine, one command after another"
 else
-  [ "$timer" = loop ] || shell_ms=$(runs=$((runs < 11 ? 11 : runs)) loop_times : | median_of)
   for i in "${!names[@]}"; do bash -c "${commands[i]}"; : >"$work/times.$i"; done  # warm-up
   for ((round = 0; round < runs; round++)); do
     for i in "${!names[@]}"; do
