@@ -46,7 +46,7 @@ class TaggerBoard {
 };
 
 std::vector<KeyStep> TagSecondThirdAndLast(const char* endKey) {
-  return {{400, Down}, {60, " "}, {60, Down}, {60, " "}, {60, PgDn}, {60, " "}, {200, endKey}};
+  return {{400, Down}, {60, " "}, {60, Down}, {60, " "}, {60, PgDn}, {60, " "}, {500, endKey}};
 }
 
 TEST(Tagger, KeysTagBasesAndTheRunScansThem) {
@@ -138,7 +138,7 @@ TEST(Tagger, AnEmptyDirListNameSendsTheNamesToStandardOutput) {
   EXPECT_NE(plain.out.find("       File listing .DIRs to process does not exist."), std::string::npos);
 
   const auto shown = RunInTerminal({DRVN_BINARY, "--drive", "C=" + board.dir.path(), "/CC:\\DRVN.CFG", "/M"},
-                                   {{400, tagAll}, {300, "\r"}}, options);
+                                   {{400, tagAll}, {600, "\r"}}, options);
   EXPECT_EQ(shown.exitCode, 1);
   ScreenReader screen;
   screen.Feed(shown.out);
