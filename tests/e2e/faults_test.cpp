@@ -101,14 +101,6 @@ class Board {
     WriteFile(dir / "DIRS.LST", PreviousDirList);
     Config({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\DIRS.LST"});
   }
-  ~Board() {
-    // Directories made read-only by a test must not keep the board from being removed.
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path(), ignored)) {
-      if (entry.is_directory(ignored))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
   void Config(std::initializer_list<std::string_view> lines) const {

@@ -52,14 +52,6 @@ class Board {
     WriteFile(dir / "DRVN.CFG", DosLines({"C:\\RG\\", "TOPTEN", "C:\\RG\\MISC\\TOPHEAD.ANS",
                                           "C:\\RG\\MISC\\TOPFOOT.ANS", "10", "C:\\LISTS\\DIRS.LST"}));
   }
-  ~Board() {
-    // Read-only directories must not keep the board from being removed.
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path(), ignored)) {
-      if (entry.is_directory(ignored))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 
