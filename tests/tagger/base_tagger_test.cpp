@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/key_script.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -54,21 +56,8 @@ std::string BaseFileBytes(const std::vector<std::string>& dirNames) {
 }
 
 // Base names B0001, B0002, ...
-std::vector<std::string> NumberedBases(int count) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "B%04d", i);
-    names.emplace_back(name);
-  }
-  return names;
-}
-
-std::string Keys(std::initializer_list<std::string_view> keys) {
-  std::string bytes;
-  for (std::string_view key : keys) bytes += key;
-  return bytes;
-}
+std::vector<std::string> NumberedBases(int count) { return testing::NumberedNames("B", count); }
+using testing::Keys;
 
 constexpr std::string_view OldDirList = "OLDBASE\r\n";
 

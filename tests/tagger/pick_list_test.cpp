@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/key_script.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -75,28 +77,11 @@ void ScriptHook(std::uint8_t& key, std::uint16_t current) {
   }
 }
 
-// Keys joined into one script.
-std::string Keys(std::initializer_list<std::string_view> keys) {
-  std::string bytes;
-  for (std::string_view key : keys) bytes += key;
-  return bytes;
-}
-std::string Repeat(std::string_view key, int times) {
-  std::string bytes;
-  for (int i = 0; i < times; ++i) bytes += key;
-  return bytes;
-}
+using testing::Keys;
+using testing::Repeat;
 
 // Item names Item0001, Item0002, ...: eight characters, hot letter I.
-std::vector<std::string> Numbered(int count) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "Item%04d", i);
-    names.emplace_back(name);
-  }
-  return names;
-}
+std::vector<std::string> Numbered(int count) { return testing::NumberedNames("Item", count); }
 
 // The caller's item array: a length byte and capacity bytes per item, the
 // bytes after each text filled with junk the list must not show.
