@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An exact copy, so that reading one byte past the length is caught.
   std::vector<std::uint8_t> image(data + 2, data + size);
   drvn::platform::ResetConsole();
-  drvn::DrawCrunchedImage(image.data(), destination, static_cast<std::uint16_t>(std::min<std::size_t>(image.size(), 65535)));
+  drvn::DrawCrunchedImage(image.data(), destination,
+                          static_cast<std::uint16_t>(std::min<std::size_t>(image.size(), 65535)));
   return 0;
 }

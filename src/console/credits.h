@@ -6,7 +6,7 @@
 
 namespace drvn::credits {
 
-constexpr std::string_view Version = "7.0";          // followed by E2h wherever shown
+constexpr std::string_view Version = "7.0";                      // followed by E2h wherever shown
 constexpr std::string_view ScreenCredit = "by Corwin Halloway";  // 18 cells, screen row 2
 constexpr std::string_view MakerName = "Corwin Halloway";
 constexpr std::string_view CompanyName = "Lanternfly Software";

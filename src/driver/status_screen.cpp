@@ -68,7 +68,7 @@ std::uint16_t LastDoneWithSameBlocks(std::uint16_t done, std::uint16_t total, in
   if (done >= total) {
     return 0xFFFF;  // at or past the end the bar is full whatever follows
   }
-  std::uint32_t low = done;  // gives blocks
+  std::uint32_t low = done;    // gives blocks
   std::uint32_t high = total;  // the first value known to give more, or total itself
   if (ProgressBlocks(total, total) == blocks) {
     return 0xFFFF;

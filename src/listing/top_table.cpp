@@ -3,13 +3,12 @@
 // earlier ones of the same count, with their descriptions and extended lines.
 #include "listing/top_table.h"
 
-#include "platform/console.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "bbsdata/bbs_files.h"
 #include "console/pipe_text.h"
+#include "platform/console.h"
 
 namespace drvn {
 namespace {

@@ -23,7 +23,9 @@ struct RankedFile {
 class TopTable {
  public:
   static constexpr int MaxPositions = 50;
-  const RankedFile& At(int position) const { return entries_[order_[static_cast<std::size_t>(position - 1)]]; }
+  const RankedFile& At(int position) const {
+    return entries_[order_[static_cast<std::size_t>(position - 1)]];
+  }
   RankedFile& At(int position) { return entries_[order_[static_cast<std::size_t>(position - 1)]]; }
   // Moves the entries at positions p to last - 1 one down; the entry at
   // last is lost and its slot becomes position p.
@@ -32,10 +34,9 @@ class TopTable {
 
  private:
   std::array<RankedFile, MaxPositions> entries_{};
-  std::array<std::uint8_t, MaxPositions> order_{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                                13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-                                                26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
-                                                39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+  std::array<std::uint8_t, MaxPositions> order_{
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+      25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
 };
 
 // Called after a record with the records read so far and the file's record

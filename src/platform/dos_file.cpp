@@ -3,9 +3,6 @@
 // when a file operation fails.
 #include "platform/dos_file.h"
 
-#include "platform/console.h"
-#include "platform/terminal_session.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +17,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/run_end.h"
+#include "platform/terminal_session.h"
 
 namespace drvn::platform {
 namespace {
@@ -245,7 +244,8 @@ const std::uint8_t* RecordFile::ReadRecords(std::size_t maxRecords, std::size_t&
   const std::uint8_t* first = ReadRecord();  // the first one, with every check
   const auto recordSize = static_cast<std::int64_t>(recordSize_);
   const std::int64_t buffered = bufferStart_ + static_cast<std::int64_t>(bufferLength_) - position_;
-  const std::int64_t more = std::min<std::int64_t>(buffered / recordSize, static_cast<std::int64_t>(maxRecords) - 1);
+  const std::int64_t more =
+      std::min<std::int64_t>(buffered / recordSize, static_cast<std::int64_t>(maxRecords) - 1);
   count = 1 + static_cast<std::size_t>(std::max<std::int64_t>(more, 0));
   position_ += static_cast<std::int64_t>(count - 1) * recordSize;
   return first;
@@ -261,7 +261,8 @@ void RecordFile::Fill(std::size_t wanted) {
       position_ >= bufferStart_ && position_ <= bufferStart_ + static_cast<std::int64_t>(bufferLength_);
   const std::int64_t start = position_ - position_ % static_cast<std::int64_t>(ReadAlignment);
   const auto lead = static_cast<std::size_t>(position_ - start);
-  std::size_t window = onward ? buffer_.size() : std::min(buffer_.size(), std::max(lead + wanted, RandomReadSize));
+  std::size_t window =
+      onward ? buffer_.size() : std::min(buffer_.size(), std::max(lead + wanted, RandomReadSize));
   window = static_cast<std::size_t>(
       std::max<std::int64_t>(static_cast<std::int64_t>(lead + wanted),
                              std::min<std::int64_t>(static_cast<std::int64_t>(window), size_ - start)));

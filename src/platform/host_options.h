@@ -9,14 +9,14 @@
 namespace drvn::platform {
 
 struct HostOptions {
-  bool help = false;       // --help
-  bool version = false;    // --version
-  bool plain = false;      // --plain
-  bool noMouse = false;    // --no-mouse
+  bool help = false;                                 // --help
+  bool version = false;                              // --version
+  bool plain = false;                                // --plain
+  bool noMouse = false;                              // --no-mouse
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, --drive=X=DIR
-  std::string viewFile;    // --view FILE, --view=FILE
+  std::string viewFile;                              // --view FILE, --view=FILE
   bool view = false;
-  std::string error;       // a malformed or unknown host option
+  std::string error;  // a malformed or unknown host option
 };
 
 // Takes the host options off argv[1..]; returns the DOS command tail: the

@@ -5,8 +5,6 @@
 // wrapping on, mouse reporting off, input modes restored.
 #include "platform/terminal_session.h"
 
-#include "platform/keyboard.h"
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -21,6 +19,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/keyboard.h"
 #include "platform/plain_presenter.h"
 #include "platform/terminal_presenter.h"
 

@@ -19,9 +19,9 @@ void StartSession(const SessionOptions& options);
 // terminal back: cursor shown, attributes reset, modes restored, mouse off.
 void FinishSession(std::string_view runtimeErrorLine);
 
-bool TerminalOutput();      // the terminal presenter is in use
-bool TerminalInput();       // standard input is a terminal
-bool MouseAllowed();        // interactive terminal and not --no-mouse
+bool TerminalOutput();  // the terminal presenter is in use
+bool TerminalInput();   // standard input is a terminal
+bool MouseAllowed();    // interactive terminal and not --no-mouse
 // Writes bytes to the terminal (mouse mode switches and the like).
 void WriteToTerminal(std::string_view bytes);
 

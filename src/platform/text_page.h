@@ -11,8 +11,8 @@
 namespace drvn::platform {
 
 struct Cell {
-  std::uint8_t ch = ' ';    // code page 437
-  std::uint8_t attr = 0x07; // blink bit 7, background bits 6-4, foreground bits 3-0
+  std::uint8_t ch = ' ';     // code page 437
+  std::uint8_t attr = 0x07;  // blink bit 7, background bits 6-4, foreground bits 3-0
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -25,7 +25,9 @@ class TextPage {
   TextPage() { cells.fill(Cell{}); }
 
   // Cells by 1-based column and row, or by 0-based cell index.
-  Cell& At(int column, int row) { return cells[static_cast<std::size_t>((row - 1) * Columns + (column - 1))]; }
+  Cell& At(int column, int row) {
+    return cells[static_cast<std::size_t>((row - 1) * Columns + (column - 1))];
+  }
   const Cell& At(int column, int row) const {
     return cells[static_cast<std::size_t>((row - 1) * Columns + (column - 1))];
   }
@@ -38,10 +40,10 @@ class TextPage {
   }
 
   // Console behaviour at the cursor, in the current attribute.
-  void Clear();                  // blanks everywhere, cursor to (1, 1)
-  void Write(std::uint8_t ch);   // CR, LF, wrap after column 80, scroll after row 25
+  void Clear();                 // blanks everywhere, cursor to (1, 1)
+  void Write(std::uint8_t ch);  // CR, LF, wrap after column 80, scroll after row 25
   void Write(std::string_view text);
-  void ScrollUp();               // rows 2-25 up one, row 25 blank in the current attribute
+  void ScrollUp();  // rows 2-25 up one, row 25 blank in the current attribute
   void MoveCursor(int column, int row);
 
   // The characters of one row (1-based), 80 bytes of code page 437.

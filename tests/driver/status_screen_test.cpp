@@ -317,7 +317,8 @@ TEST(DrawProgressBar, AnUnchangedBarLeavesWhatARedrawWould) {
 // A scan draws the bar for done = 1, 2, ... total; every bar on the page must
 // show the count worked out afresh for that record.
 TEST(DrawProgressBar, ASweepShowsTheCountOfEveryRecord) {
-  for (std::uint16_t total : std::initializer_list<std::uint16_t>{1, 2, 3, 40, 41, 82, 100, 1000, 4919, 65535}) {
+  for (std::uint16_t total :
+       std::initializer_list<std::uint16_t>{1, 2, 3, 40, 41, 82, 100, 1000, 4919, 65535}) {
     platform::ResetConsole();
     for (std::uint32_t done = 1; done <= total; ++done) {
       DrawProgressBar(38, 7, static_cast<std::uint16_t>(done), total);
@@ -328,10 +329,12 @@ TEST(DrawProgressBar, ASweepShowsTheCountOfEveryRecord) {
       const std::uint32_t same = RecordsWithSameBar(static_cast<std::uint16_t>(done));
       ASSERT_GE(same, 1u);
       for (std::uint32_t later = done; later < done + same && later <= total; ++later) {
-        ASSERT_EQ(ProgressBlocks(static_cast<std::uint16_t>(later), total), blocks) << later << " of " << total;
+        ASSERT_EQ(ProgressBlocks(static_cast<std::uint16_t>(later), total), blocks)
+            << later << " of " << total;
       }
       if (done + same <= total) {
-        ASSERT_NE(ProgressBlocks(static_cast<std::uint16_t>(done + same), total), blocks) << "passed no further";
+        ASSERT_NE(ProgressBlocks(static_cast<std::uint16_t>(done + same), total), blocks)
+            << "passed no further";
       }
     }
   }

@@ -24,9 +24,12 @@ class LowerCaseBoard {
     WriteFile(dir / "rg/data/extended.dat", ExtendedRecordBytes({"Id Software", "x"}));
     std::filesystem::create_directories(dir / "rg/misc");
     WriteFile(dir / "dirs.lst", DosLines({"Games"}));
-    WriteFile(dir / "drvn.cfg", DosLines({"C:\\RG\\", "TOPTEN", "C:\\RG\\MISC\\HEAD.ANS", "", "5", "C:\\DIRS.LST"}));
+    WriteFile(dir / "drvn.cfg",
+              DosLines({"C:\\RG\\", "TOPTEN", "C:\\RG\\MISC\\HEAD.ANS", "", "5", "C:\\DIRS.LST"}));
   }
-  std::vector<std::string> Args() const { return {DRVN_BINARY, "--drive", "C=" + dir.path(), "/CC:\\DRVN.CFG"}; }
+  std::vector<std::string> Args() const {
+    return {DRVN_BINARY, "--drive", "C=" + dir.path(), "/CC:\\DRVN.CFG"};
+  }
   TempDir dir;
 };
 
@@ -67,7 +70,9 @@ TEST(MainJob, StatusScreenStaysAfterARunOnATerminal) {
 
 TEST(MainJob, ViewShowsTheListAsCallersSeeIt) {
   TempDir dir;
-  WriteFile(dir / "TOP.ASC", "|11DOOM\xB3|12  40\r\n|17|14 boxed |16\x1a" "after the end");
+  WriteFile(dir / "TOP.ASC",
+            "|11DOOM\xB3|12  40\r\n|17|14 boxed |16\x1a"
+            "after the end");
   const auto plain = RunProcess({DRVN_BINARY, "--view", dir / "TOP.ASC"});
   EXPECT_EQ(plain.exitCode, 0);
   EXPECT_EQ(plain.out, "DOOM\u2502  40\n boxed \n");

@@ -139,12 +139,12 @@ std::string ExpectedList(const std::string& board, bool fourLine, bool strip) {
     };
     line(std::string(24, ' ') + " |12" + std::to_string(count) + " |11Most Downloaded Files");
     line("");
-    line("|09|17\xDA" + rep(h, 10) + "|00\xBF|16 |09|17\xDA" + rep(h, 2) + "|00\xBF|16 |09|17\xDA" + rep(h, 54) +
-         "|00\xBF|16");
+    line("|09|17\xDA" + rep(h, 10) + "|00\xBF|16 |09|17\xDA" + rep(h, 2) + "|00\xBF|16 |09|17\xDA" +
+         rep(h, 54) + "|00\xBF|16");
     line("|09|17" + v + " |11FileName |00" + v + "|16 |09|17" + v + "|12##|00" + v + "|16 |09|17" + v +
          " |10Description..." + std::string(39, ' ') + "|00" + v + "|16");
-    line("|09|17\xC0|00" + rep(h, 10) + "\xD9|16 |09|17\xC0|00" + rep(h, 2) + "\xD9|16 |09|17\xC0|00" + rep(h, 54) +
-         "\xD9|16");
+    line("|09|17\xC0|00" + rep(h, 10) + "\xD9|16 |09|17\xC0|00" + rep(h, 2) + "\xD9|16 |09|17\xC0|00" +
+         rep(h, 54) + "\xD9|16");
     line("");
   }
   for (const auto& e : all) {
@@ -153,7 +153,8 @@ std::string ExpectedList(const std::string& board, bool fourLine, bool strip) {
     downloads = std::string(5 - downloads.size(), ' ') + downloads;
     line("|11" + e.name + "|12" + downloads + "  |10" + (strip ? StripCodes(e.description) : e.description));
     if (e.extendedIndex == -1) continue;
-    const std::string rec = extended.substr(static_cast<std::size_t>(e.extendedIndex) * (51 * lines), 51 * lines);
+    const std::string rec =
+        extended.substr(static_cast<std::size_t>(e.extendedIndex) * (51 * lines), 51 * lines);
     for (std::size_t k = 0; k < lines; ++k) {
       std::string text = Counted(rec, 51 * k, 50);
       if (strip) text = StripCodes(text);
@@ -169,8 +170,10 @@ std::string ExpectedList(const std::string& board, bool fourLine, bool strip) {
   for (int i = 0; i < 68; ++i) rule += "\xC4";
   line(rule);
   line(" |11List created using |10Dorvane |14(|15DRVN|14) |11version |127.0\xE2|11.");
-  line("  by:  |09Corwin Halloway |15@ |10Lanternfly Software   |13[|09Quillback Hollow BBS of Marrowfield|13] "
-       "|13(|03(555)010-4477|13)");
+  line(
+      "  by:  |09Corwin Halloway |15@ |10Lanternfly Software   |13[|09Quillback Hollow BBS of "
+      "Marrowfield|13] "
+      "|13(|03(555)010-4477|13)");
   line("  |08[|111:9999/42|08]   [|1177:100/3|08]   |08[|11451:12/7|08]");
   line("%PA");
   return out;
@@ -209,27 +212,34 @@ TEST_P(AgainstReference, ListAgreesByteForByte) {
   const std::string expected = ExpectedList(dir.path(), fourLine, strip);
   const std::string actual = ReadFile(ListPath(dir.path()));
   EXPECT_EQ(actual.size(), expected.size());
-  EXPECT_TRUE(actual == expected) << "first difference at byte "
-                                  << std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end())
-                                             .first -
-                                         actual.begin();
+  EXPECT_TRUE(actual == expected)
+      << "first difference at byte "
+      << std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GeneratedBoards, AgainstReference,
     ::testing::Values(
         BoardCase{"Random", {"--seed", "11", "--bases", "6", "--files", "300"}, {}},
-        BoardCase{"Fifty", {"--seed", "12", "--bases", "4", "--files-min", "0", "--files-max", "200", "--count", "50"}, {}},
+        BoardCase{"Fifty",
+                  {"--seed", "12", "--bases", "4", "--files-min", "0", "--files-max", "200", "--count", "50"},
+                  {}},
         BoardCase{"One", {"--seed", "13", "--bases", "3", "--files", "50", "--count", "1"}, {}},
-        BoardCase{"EqualCountsTie", {"--seed", "14", "--bases", "5", "--files", "40", "--downloads", "equal"}, {}},
-        BoardCase{"ZeroCounts", {"--seed", "15", "--bases", "2", "--files", "30", "--downloads", "zero", "--count", "50"}, {}},
+        BoardCase{
+            "EqualCountsTie", {"--seed", "14", "--bases", "5", "--files", "40", "--downloads", "equal"}, {}},
+        BoardCase{"ZeroCounts",
+                  {"--seed", "15", "--bases", "2", "--files", "30", "--downloads", "zero", "--count", "50"},
+                  {}},
         BoardCase{"Rising", {"--seed", "16", "--bases", "3", "--files", "100", "--downloads", "rising"}, {}},
         BoardCase{"FourLine", {"--seed", "17", "--bases", "4", "--files", "120", "--four-line"}, {"/5"}},
         BoardCase{"StripCodes", {"--seed", "18", "--bases", "4", "--files", "120", "--codes"}, {"/S"}},
         BoardCase{"CodesKept", {"--seed", "19", "--bases", "4", "--files", "120", "--codes"}, {}},
-        BoardCase{"HeaderAndFooter", {"--seed", "20", "--bases", "3", "--files", "60", "--header", "--footer"}, {}},
-        BoardCase{"MixedCaseNames", {"--seed", "21", "--bases", "4", "--files", "60", "--names", "mixed",
-                                     "--data-subdir", "data", "--output-subdir", "misc"}, {}},
+        BoardCase{
+            "HeaderAndFooter", {"--seed", "20", "--bases", "3", "--files", "60", "--header", "--footer"}, {}},
+        BoardCase{"MixedCaseNames",
+                  {"--seed", "21", "--bases", "4", "--files", "60", "--names", "mixed", "--data-subdir",
+                   "data", "--output-subdir", "misc"},
+                  {}},
         BoardCase{"Demo", {"--seed", "22", "--demo"}, {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -102,49 +102,66 @@ TEST_P(ErrorReports, ShowTheMessageAndExitWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ErrorReports,
-    ::testing::Values(
-        ReportCase{"NoConfigSwitch", NoChange, {"/S"}, "Config file not found."},
-        ReportCase{"ConfigMissing", NoChange, {"/CC:\\NOPE.CFG"}, "Config file not found."},
-        ReportCase{"UnclosedQuoteGivesEmptyPath", NoChange, {"/C["}, "Config file not found."},
-        ReportCase{"BbsDirWithoutRenegadeDat",
-                   [](Board& b) { b.Config({"C:\\RG\\DATA", "TOPTEN", "", "", "10", "C:\\DIRS.LST"}); },
-                   {"/CC:\\DRVN.CFG"},
-                   "RENEGADE.DAT not found in specified path."},
-        ReportCase{"TrailingBlankOnLineOne",
-                   [](Board& b) { b.Config({"C:\\RG ", "TOPTEN", "", "", "10", "C:\\DIRS.LST"}); },
-                   {"/CC:\\DRVN.CFG"},
-                   "RENEGADE.DAT not found in specified path."},
-        ReportCase{"ListNameWithDot",
-                   [](Board& b) { b.Config({"C:\\RG", "TOP.ASC", "", "", "10", "C:\\DIRS.LST"}); },
-                   {"/CC:\\DRVN.CFG"},
-                   "Name of list: 8 characters, no path, no extention. Try it..."},
-        ReportCase{"FourLines", [](Board& b) { b.Config({"C:\\RG", "TOPTEN", "", ""}); },
-                   {"/CC:\\DRVN.CFG"},
-                   "The valid range of file to list is 1-50.  0 is not an option."},
-        ReportCase{"CountAboveFifty",
-                   [](Board& b) { b.Config({"C:\\RG", "TOPTEN", "", "", "51", "C:\\DIRS.LST"}); },
-                   {"/CC:\\DRVN.CFG"},
-                   "Maximum files to list: 50.  Value exceeded."},
-        ReportCase{"RenegadeDatIsADirectory",
-                   [](Board& b) {
-                     std::filesystem::remove(b.dir / "RG/RENEGADE.DAT");
-                     std::filesystem::create_directories(b.dir / "RG/RENEGADE.DAT");
-                   },
-                   {"/CC:\\DRVN.CFG"},
-                   "An error occurred reading RENEGADE.DAT."},
-        ReportCase{"FiveLinesLeaveNoDirList", [](Board& b) { b.Config({"C:\\RG", "TOPTEN", "", "", "10"}); },
-                   {"/CC:\\DRVN.CFG"},
-                   "File listing .DIRs to process does not exist."},
-        ReportCase{"ExtendedDatMissing",
-                   [](Board& b) { std::filesystem::remove(b.dir / "RG/DATA/EXTENDED.DAT"); },
-                   {"/CC:\\DRVN.CFG"},
-                   "An error occurred reading EXTENDED.DAT."},
-        ReportCase{"DirFileMissing", [](Board& b) { WriteFile(b.dir / "DIRS.LST", DosLines({"games", "utils"})); },
-                   {"/CC:\\DRVN.CFG"},
-                   "Problem reading UTILS.DIR."},
-        ReportCase{"EmptyDirListLine", [](Board& b) { WriteFile(b.dir / "DIRS.LST", DosLines({""})); },
-                   {"/CC:\\DRVN.CFG"},
-                   "Problem reading .DIR."}),
+    ::testing::Values(ReportCase{"NoConfigSwitch", NoChange, {"/S"}, "Config file not found."},
+                      ReportCase{"ConfigMissing", NoChange, {"/CC:\\NOPE.CFG"}, "Config file not found."},
+                      ReportCase{"UnclosedQuoteGivesEmptyPath", NoChange, {"/C["}, "Config file not found."},
+                      ReportCase{"BbsDirWithoutRenegadeDat",
+                                 [](Board& b) {
+                                   b.Config({"C:\\RG\\DATA", "TOPTEN", "", "", "10", "C:\\DIRS.LST"});
+                                 },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "RENEGADE.DAT not found in specified path."},
+                      ReportCase{"TrailingBlankOnLineOne",
+                                 [](Board& b) {
+                                   b.Config({"C:\\RG ", "TOPTEN", "", "", "10", "C:\\DIRS.LST"});
+                                 },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "RENEGADE.DAT not found in specified path."},
+                      ReportCase{"ListNameWithDot",
+                                 [](Board& b) {
+                                   b.Config({"C:\\RG", "TOP.ASC", "", "", "10", "C:\\DIRS.LST"});
+                                 },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "Name of list: 8 characters, no path, no extention. Try it..."},
+                      ReportCase{"FourLines",
+                                 [](Board& b) {
+                                   b.Config({"C:\\RG", "TOPTEN", "", ""});
+                                 },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "The valid range of file to list is 1-50.  0 is not an option."},
+                      ReportCase{"CountAboveFifty",
+                                 [](Board& b) {
+                                   b.Config({"C:\\RG", "TOPTEN", "", "", "51", "C:\\DIRS.LST"});
+                                 },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "Maximum files to list: 50.  Value exceeded."},
+                      ReportCase{"RenegadeDatIsADirectory",
+                                 [](Board& b) {
+                                   std::filesystem::remove(b.dir / "RG/RENEGADE.DAT");
+                                   std::filesystem::create_directories(b.dir / "RG/RENEGADE.DAT");
+                                 },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "An error occurred reading RENEGADE.DAT."},
+                      ReportCase{"FiveLinesLeaveNoDirList",
+                                 [](Board& b) {
+                                   b.Config({"C:\\RG", "TOPTEN", "", "", "10"});
+                                 },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "File listing .DIRs to process does not exist."},
+                      ReportCase{"ExtendedDatMissing",
+                                 [](Board& b) { std::filesystem::remove(b.dir / "RG/DATA/EXTENDED.DAT"); },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "An error occurred reading EXTENDED.DAT."},
+                      ReportCase{"DirFileMissing",
+                                 [](Board& b) {
+                                   WriteFile(b.dir / "DIRS.LST", DosLines({"games", "utils"}));
+                                 },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "Problem reading UTILS.DIR."},
+                      ReportCase{"EmptyDirListLine",
+                                 [](Board& b) { WriteFile(b.dir / "DIRS.LST", DosLines({""})); },
+                                 {"/CC:\\DRVN.CFG"},
+                                 "Problem reading .DIR."}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct StopCase {
@@ -162,7 +179,8 @@ TEST_P(IoErrorStops, EndWithTheErrorNumber) {
   GetParam().arrange(board);
   const auto result = board.Run();
   EXPECT_EQ(result.exitCode, GetParam().code) << result.out;
-  EXPECT_EQ(LastLine(result.out).rfind("Runtime error " + std::to_string(GetParam().code), 0), 0u) << result.out;
+  EXPECT_EQ(LastLine(result.out).rfind("Runtime error " + std::to_string(GetParam().code), 0), 0u)
+      << result.out;
   // The list the BBS shows is never left half written.
   if (Exists(board.dir / "RG/MISC")) {
     EXPECT_EQ(ReadFile(board.dir / "RG/MISC/TOPTEN.ASC"), previous);
@@ -179,27 +197,39 @@ INSTANTIATE_TEST_SUITE_P(
     Stops, IoErrorStops,
     ::testing::Values(
         StopCase{"CountWithLetters",
-                 [](Board& b) { b.Config({"C:\\RG", "TOPTEN", "", "", "25files", "C:\\DIRS.LST"}); }, 106},
-        StopCase{"EmptyCountLineThenAPath",
-                 [](Board& b) { b.Config({"C:\\RG", "TOPTEN", "", "", "", "C:\\DIRS.LST"}); }, 106},
-        StopCase{"OutputDirMissing",
                  [](Board& b) {
-                   std::filesystem::remove_all(b.dir / "RG/MISC");
+                   b.Config({"C:\\RG", "TOPTEN", "", "", "25files", "C:\\DIRS.LST"});
                  },
-                 3},
+                 106},
+        StopCase{"EmptyCountLineThenAPath",
+                 [](Board& b) {
+                   b.Config({"C:\\RG", "TOPTEN", "", "", "", "C:\\DIRS.LST"});
+                 },
+                 106},
+        StopCase{"OutputDirMissing", [](Board& b) { std::filesystem::remove_all(b.dir / "RG/MISC"); }, 3},
         StopCase{"RenegadeDatCutShort",
-                 [](Board& b) { WriteFile(b.dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\").substr(0, 9000)); },
+                 [](Board& b) {
+                   WriteFile(b.dir / "RG/RENEGADE.DAT",
+                             RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\").substr(0, 9000));
+                 },
                  100},
         StopCase{"DirFileCutMidRecord",
                  [](Board& b) {
                    WriteFile(b.dir / "RG/DATA/GAMES.DIR",
-                             DirFileBytes({{"A.ZIP", "a", 1, -1}}) + DirRecordBytes({"B.ZIP", "b", 2, -1}).substr(0, 100));
+                             DirFileBytes({{"A.ZIP", "a", 1, -1}}) +
+                                 DirRecordBytes({"B.ZIP", "b", 2, -1}).substr(0, 100));
                  },
                  100},
         StopCase{"ExtendedIndexPastTheEnd",
-                 [](Board& b) { WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"A.ZIP", "a", 1, 7}})); }, 100},
+                 [](Board& b) {
+                   WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"A.ZIP", "a", 1, 7}}));
+                 },
+                 100},
         StopCase{"NegativeExtendedIndex",
-                 [](Board& b) { WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"A.ZIP", "a", 1, -2}})); }, 100},
+                 [](Board& b) {
+                   WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"A.ZIP", "a", 1, -2}}));
+                 },
+                 100},
         StopCase{"HugeExtendedIndex",
                  [](Board& b) {
                    // 9,357,300 x 459 wraps around to byte 33,404 in 32 bits, which

@@ -35,18 +35,21 @@ TEST(Screens, HelpScreenOnATerminal) {
   ASSERT_EQ(result.exitCode, 2);
   const auto screen = ScreenOf(result);
   EXPECT_EQ(screen.RowTrimmed(1), Repeat("\u2584", 78));
-  EXPECT_EQ(screen.RowTrimmed(2), " DRVN 7.0\u0393         Most Downloaded Files Lister            by Corwin Halloway");
+  EXPECT_EQ(screen.RowTrimmed(2),
+            " DRVN 7.0\u0393         Most Downloaded Files Lister            by Corwin Halloway");
   ExpectAttr(screen, 2, 7, 10, 0x1D);
   ExpectAttr(screen, 2, 11, 19, 0x1B);
   EXPECT_EQ(screen.RowTrimmed(4), " Commandline Parameters -");
   EXPECT_EQ(screen.RowTrimmed(5), "   /?              - This help screen.");
-  EXPECT_EQ(screen.RowTrimmed(11), "   /5              - *USE THIS SWITCH IF YOU ARE USING RG 10-05 or OLDER!*");
+  EXPECT_EQ(screen.RowTrimmed(11),
+            "   /5              - *USE THIS SWITCH IF YOU ARE USING RG 10-05 or OLDER!*");
   ExpectAttr(screen, 11, 22, 22, 0x8F);
   ExpectAttr(screen, 11, 23, 73, 0x0C);
   EXPECT_EQ(screen.RowTrimmed(18), "");
   EXPECT_EQ(screen.RowTrimmed(19), " Syntax  - DRVN /C<configfile> [options...]");
   EXPECT_EQ(screen.RowTrimmed(20), " Example - DRVN /Cc:\\temp\\drvn.cfg /F09 /N13 /D11 /E03");
-  EXPECT_EQ(screen.RowTrimmed(22), " Quillback Hollow BBS of Marrowfield    (555)010-4477    1:9999/42 & 77:100/3");
+  EXPECT_EQ(screen.RowTrimmed(22),
+            " Quillback Hollow BBS of Marrowfield    (555)010-4477    1:9999/42 & 77:100/3");
   EXPECT_EQ(screen.CursorColumn(), 1);
   EXPECT_EQ(screen.CursorRow(), 24);
   EXPECT_TRUE(screen.CursorVisible());
@@ -56,8 +59,9 @@ TEST(Screens, HelpScreenAsPlainText) {
   const auto result = RunProcess({DRVN_BINARY});
   ASSERT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
-  EXPECT_NE(result.out.find(" DRVN 7.0\u0393         Most Downloaded Files Lister            by Corwin Halloway\n"),
-            std::string::npos);
+  EXPECT_NE(
+      result.out.find(" DRVN 7.0\u0393         Most Downloaded Files Lister            by Corwin Halloway\n"),
+      std::string::npos);
   // Trailing blank rows are dropped: the last row written is the board line's frame.
   EXPECT_EQ(result.out.substr(result.out.size() - 4), "\u2580\n");
 }

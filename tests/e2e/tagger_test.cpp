@@ -27,7 +27,8 @@ class TaggerBoard {
       name.erase(4, name.size() - 8);  // BASE0001 .. BASE0012: eight characters
       bases += BaseRecordBytes(name);
       WriteFile(dir / ("RG/DATA/" + name + ".DIR"),
-                DirFileBytes({{"FILE" + std::to_string(i) + ".ZIP", "from " + name, static_cast<std::uint16_t>(i), -1}}));
+                DirFileBytes({{"FILE" + std::to_string(i) + ".ZIP", "from " + name,
+                               static_cast<std::uint16_t>(i), -1}}));
     }
     WriteFile(dir / "RG/DATA/FBASES.DAT", bases);
     WriteFile(dir / "RG/DATA/EXTENDED.DAT", "");
@@ -131,7 +132,8 @@ TEST(Tagger, AnEmptyDirListNameSendsTheNamesToStandardOutput) {
   ProcessOptions options;
   options.workingDirectory = board.dir.path();
   options.input = tagAll;
-  const auto plain = RunProcess({DRVN_BINARY, "--drive", "C=" + board.dir.path(), "/CC:\\DRVN.CFG", "/M"}, options);
+  const auto plain =
+      RunProcess({DRVN_BINARY, "--drive", "C=" + board.dir.path(), "/CC:\\DRVN.CFG", "/M"}, options);
   EXPECT_EQ(plain.exitCode, 1);
   EXPECT_EQ(plain.out.rfind("BASE0001\r\nBASE0002\r\n", 0), 0u) << plain.out;
   EXPECT_NE(plain.out.find("BASE0030\r\n"), std::string::npos);

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bbsdata/bbs_files.h"
+#include "platform/console.h"
 #include "support/dir_fixture.h"
 #include "support/dos_file_fixture.h"
 
@@ -275,7 +274,9 @@ std::uint32_t BreakAfterFirst(std::uint16_t done, std::uint16_t total) {
 TEST_F(TopTableTest, PassesRecordsTheProgressPictureDoesNotNeed) {
   settings_.filesToList = 2;
   ClearTable(settings_);
-  PutDirFile(dir_, "SEVEN", {{"A", "", 1}, {"B", "", 7}, {"C", "", 3}, {"D", "", 4}, {"E", "", 5}, {"F", "", 6}, {"G", "", 2}});
+  PutDirFile(
+      dir_, "SEVEN",
+      {{"A", "", 1}, {"B", "", 7}, {"C", "", 3}, {"D", "", 4}, {"E", "", 5}, {"F", "", 6}, {"G", "", 2}});
   ProgressCalls.clear();
   ScanBase(dir_.path(), "SEVEN", settings_, QuietForThree);
   EXPECT_EQ(ProgressCalls, (std::vector<std::pair<int, int>>{{1, 7}, {4, 7}, {7, 7}}));

@@ -85,7 +85,8 @@ inline void PutU16(std::string& record, std::size_t offset, std::uint16_t value)
 
 inline void PutI32(std::string& record, std::size_t offset, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) record[offset + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    record[offset + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
 // RENEGADE.DAT: dataDir at 0 (capacity 40), outputDir at 41.

@@ -22,9 +22,9 @@
 namespace drvn::testing {
 
 struct ProcessResult {
-  int exitCode = -1;     // the exit status, or 128 + signal
-  std::string out;       // standard output (in a pty: everything the terminal got)
-  std::string err;       // standard error (empty in a pty)
+  int exitCode = -1;  // the exit status, or 128 + signal
+  std::string out;    // standard output (in a pty: everything the terminal got)
+  std::string err;    // standard error (empty in a pty)
   // In a pty: how many bytes of out had arrived when each key step was sent,
   // so a test can read the screen as it stood before that key.
   std::vector<std::size_t> outAtStep;
@@ -32,7 +32,7 @@ struct ProcessResult {
 
 struct ProcessOptions {
   std::string workingDirectory;
-  std::string input;                                   // standard input's bytes (not a terminal)
+  std::string input;                                     // standard input's bytes (not a terminal)
   std::vector<std::pair<std::string, std::string>> env;  // added or replaced variables
   int timeoutMs = 20000;
 };

@@ -172,20 +172,28 @@ class ScreenReader {
       return;
     }
     const auto n = Numbers();
-    auto arg = [&](std::size_t i, int fallback) {
-      return i < n.size() && n[i] > 0 ? n[i] : fallback;
-    };
+    auto arg = [&](std::size_t i, int fallback) { return i < n.size() && n[i] > 0 ? n[i] : fallback; };
     switch (final) {
       case 'H':
       case 'f':
         row_ = std::min(arg(0, 1), rows_);
         column_ = std::min(arg(1, 1), columns_);
         break;
-      case 'A': row_ = std::max(1, row_ - arg(0, 1)); break;
-      case 'B': row_ = std::min(rows_, row_ + arg(0, 1)); break;
-      case 'C': column_ = std::min(columns_, column_ + arg(0, 1)); break;
-      case 'D': column_ = std::max(1, column_ - arg(0, 1)); break;
-      case 'G': column_ = std::min(arg(0, 1), columns_); break;
+      case 'A':
+        row_ = std::max(1, row_ - arg(0, 1));
+        break;
+      case 'B':
+        row_ = std::min(rows_, row_ + arg(0, 1));
+        break;
+      case 'C':
+        column_ = std::min(columns_, column_ + arg(0, 1));
+        break;
+      case 'D':
+        column_ = std::max(1, column_ - arg(0, 1));
+        break;
+      case 'G':
+        column_ = std::min(arg(0, 1), columns_);
+        break;
       case 'J':
         if (arg(0, 0) == 2 || arg(0, 0) == 3) {
           for (auto& cell : cells_) cell = Cell{U' ', attr_};

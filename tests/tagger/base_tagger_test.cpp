@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/key_script.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,6 +17,7 @@
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "support/dos_file_fixture.h"
+#include "support/key_script.h"
 #include "tagger/pick_list.h"
 
 namespace drvn {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/key_script.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "support/console_kit_page.h"
+#include "support/key_script.h"
 
 namespace drvn {
 namespace {
