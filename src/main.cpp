@@ -8,7 +8,8 @@
 #include "driver/display_view.h"
 #include "driver/run_driver.h"
 #include "driver/switches.h"
-#include "platform/dos_file.h"
+#include "platform/dos_name.h"
+#include "platform/posix/host_disk.h"
 #include "platform/host_options.h"
 #include "platform/run_end.h"
 #include "platform/terminal_session.h"
@@ -29,19 +30,22 @@ int main(int argc, char** argv) {
     std::printf("drvn %s\n", DRVN_VERSION_TEXT);
     return 0;
   }
+  platform::DriveMap drives;
   for (const auto& [letter, directory] : options.drives) {
-    platform::MapDrive(letter, directory);
+    drives.Map(letter, directory);
   }
+  platform::posix::HostDisk disk;
+  const platform::DosFiles files(disk, drives);
   if (options.view) {
-    return ViewDisplayFile(options.viewFile, options.plain);
+    return ViewDisplayFile(files, options.viewFile, options.plain);
   }
 
-  SetParameters(SplitCommandLine(commandTail));
+  const CommandLine commandLine = SplitCommandLine(commandTail);
   platform::StartSession({options.plain, options.noMouse});
   int exitCode = 0;
   std::string runtimeErrorLine;
   try {
-    RunDriver();
+    RunDriver(commandLine, files);
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
     runtimeErrorLine = end.runtimeErrorLine;
@@ -49,9 +53,6 @@ int main(int argc, char** argv) {
     // Not an end the program knows: keep the sysop's files and terminal whole.
     exitCode = 1;
     runtimeErrorLine = std::string("drvn: internal error: ") + failure.what();
-  }
-  if (exitCode != 0) {
-    platform::DiscardPendingFiles();
   }
   platform::FinishSession(runtimeErrorLine);
   return exitCode;

@@ -7,29 +7,17 @@
 #include <limits>
 #include <string>
 
-#include "platform/dos_file.h"
-
 namespace drvn {
 namespace {
 
-platform::RecordFile BbsConfigFile;
-platform::RecordFile BaseFile;
-platform::RecordFile DirFile;
-platform::RecordFile NineLineExtendedFile;
-platform::RecordFile FourLineExtendedFile;
-
-platform::RecordFile& ExtendedFile(ExtendedFormat format) {
-  return format == ExtendedFormat::NineLine ? NineLineExtendedFile : FourLineExtendedFile;
-}
-
-int OpenIn(platform::RecordFile& file, std::string_view directory, std::string_view fileName,
-           std::size_t recordSize) {
+int OpenIn(platform::RecordFile& file, const platform::DosFiles& files, std::string_view directory,
+           std::string_view fileName, std::size_t recordSize) {
   std::string name = WithBackslash(directory);
   name += fileName;
-  return file.Open(name, recordSize);
+  return file.Open(files, name, recordSize);
 }
 
-std::int32_t WholeRecords(platform::RecordFile& file) {
+std::int32_t WholeRecords(const platform::RecordFile& file) {
   return static_cast<std::int32_t>(
       std::min<std::int64_t>(file.RecordCount(), std::numeric_limits<std::int32_t>::max()));
 }
@@ -42,62 +30,64 @@ std::string WithBackslash(std::string_view directory) {
   return result;
 }
 
-bool FileExists(std::string_view dosName) { return platform::FileExists(dosName); }
+bool FileExists(const platform::DosFiles& files, std::string_view dosName) { return files.Exists(dosName); }
 
-int OpenBbsConfig(std::string_view directory) {
-  return OpenIn(BbsConfigFile, directory, "RENEGADE.DAT", BbsConfigRecord::Size);
+int OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files, std::string_view directory) {
+  return OpenIn(file.records, files, directory, "RENEGADE.DAT", BbsConfigRecord::Size);
 }
 
-void ReadBbsConfig(BbsConfigRecord& record) {
-  BbsConfigFile.SeekRecord(0);
-  record = ParseBbsConfig(BbsConfigFile.ReadRecord());
+void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record) {
+  file.records.SeekRecord(0);
+  record = ParseBbsConfig(file.records.ReadRecord());
 }
 
-void CloseBbsConfig() { BbsConfigFile.Close(); }
+void CloseBbsConfig(BbsConfigFile& file) { file.records.Close(); }
 
-int OpenBaseFile(std::string_view dataDirectory) {
-  return OpenIn(BaseFile, dataDirectory, "FBASES.DAT", BaseRecord::Size);
+int OpenBaseFile(BaseFile& file, const platform::DosFiles& files, std::string_view dataDirectory) {
+  return OpenIn(file.records, files, dataDirectory, "FBASES.DAT", BaseRecord::Size);
 }
 
-std::int32_t BaseCount() { return WholeRecords(BaseFile); }
+std::int32_t BaseCount(const BaseFile& file) { return WholeRecords(file.records); }
 
-void ReadBaseRecord(BaseRecord& record, std::int16_t index) {
-  BaseFile.SeekRecord(index);
-  record = ParseBaseRecord(BaseFile.ReadRecord());
+void ReadBaseRecord(BaseFile& file, BaseRecord& record, std::int16_t index) {
+  file.records.SeekRecord(index);
+  record = ParseBaseRecord(file.records.ReadRecord());
 }
 
-void CloseBaseFile() { BaseFile.Close(); }
+void CloseBaseFile(BaseFile& file) { file.records.Close(); }
 
-int OpenDirFile(std::string_view fileName, std::string_view dataDirectory) {
-  return OpenIn(DirFile, dataDirectory, fileName, DirRecord::Size);
+int OpenDirFile(DirFile& file, const platform::DosFiles& files, std::string_view fileName,
+                std::string_view dataDirectory) {
+  return OpenIn(file.records, files, dataDirectory, fileName, DirRecord::Size);
 }
 
-bool DirAtEnd() { return DirFile.AtEnd(); }
+bool DirAtEnd(const DirFile& file) { return file.records.AtEnd(); }
 
-void ReadNextDirRecord(DirRecord& record) { ParseDirRecord(DirFile.ReadRecord(), record); }
+void ReadNextDirRecord(DirFile& file, DirRecord& record) { ParseDirRecord(file.records.ReadRecord(), record); }
 
-const std::uint8_t* ReadNextDirRecordBytes() { return DirFile.ReadRecord(); }
+const std::uint8_t* ReadNextDirRecordBytes(DirFile& file) { return file.records.ReadRecord(); }
 
-const std::uint8_t* ReadNextDirRecordRun(std::size_t maxRecords, std::size_t& count) {
-  return DirFile.ReadRecords(maxRecords, count);
+const std::uint8_t* ReadNextDirRecordRun(DirFile& file, std::size_t maxRecords, std::size_t& count) {
+  return file.records.ReadRecords(maxRecords, count);
 }
 
-std::int32_t DirRecordCount() { return WholeRecords(DirFile); }
+std::int32_t DirRecordCount(const DirFile& file) { return WholeRecords(file.records); }
 
-void CloseDirFile() { DirFile.Close(); }
+void CloseDirFile(DirFile& file) { file.records.Close(); }
 
-int OpenExtendedFile(std::string_view dataDirectory, ExtendedFormat format) {
-  return OpenIn(ExtendedFile(format), dataDirectory, "EXTENDED.DAT", ExtendedRecord::Size(format));
+int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
+                     ExtendedFormat format) {
+  file.format = format;
+  return OpenIn(file.records, files, dataDirectory, "EXTENDED.DAT", ExtendedRecord::Size(format));
 }
 
-void ReadExtendedRecord(ExtendedRecord& record, std::int32_t index, ExtendedFormat format) {
-  platform::RecordFile& file = ExtendedFile(format);
+void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index) {
   // The offset is reckoned in 64 bits, so an index beyond the file (or a
   // negative one) reads past its end rather than wrapping onto another record.
-  file.SeekRecord(index);
-  ParseExtendedRecord(file.ReadRecord(), format, record);
+  file.records.SeekRecord(index);
+  ParseExtendedRecord(file.records.ReadRecord(), file.format, record);
 }
 
-void CloseExtendedFile(ExtendedFormat format) { ExtendedFile(format).Close(); }
+void CloseExtendedFile(ExtendedFile& file) { file.records.Close(); }
 
 }  // namespace drvn

@@ -1,6 +1,7 @@
 // The BBS's record files: found, opened for reading, read and closed. Each
-// kind of file has one handle of its own. Opens return 0 or the DOS error
-// number for the caller to report; every other failure is the I/O-error stop.
+// kind of file has a handle of its own, owned by the run. Opens return 0 or
+// the DOS error number for the caller to report; every other failure is the
+// I/O-error stop.
 #pragma once
 
 #include <cstdint>
@@ -8,36 +9,57 @@
 #include <string_view>
 
 #include "bbsdata/records.h"
+#include "platform/dos_name.h"
+#include "platform/record_file.h"
 
 namespace drvn {
+
+struct BbsConfigFile {
+  platform::RecordFile records;
+};
+struct BaseFile {
+  platform::RecordFile records;
+};
+struct DirFile {
+  platform::RecordFile records;
+};
+struct ExtendedFile {
+  platform::RecordFile records;
+  ExtendedFormat format = ExtendedFormat::NineLine;
+  // The record last read, reused so that a read parses in place (lines
+  // past the format's last stay empty).
+  ExtendedRecord lastRead;
+};
 
 // A directory with "\" appended unless it already ends in one; "" gives "\".
 std::string WithBackslash(std::string_view directory);
 // A file or directory of that DOS name exists; an empty name is false.
-bool FileExists(std::string_view dosName);
+bool FileExists(const platform::DosFiles& files, std::string_view dosName);
 
-int OpenBbsConfig(std::string_view directory);
-void ReadBbsConfig(BbsConfigRecord& record);
-void CloseBbsConfig();
+int OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files, std::string_view directory);
+void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record);
+void CloseBbsConfig(BbsConfigFile& file);
 
-int OpenBaseFile(std::string_view dataDirectory);
-std::int32_t BaseCount();
-void ReadBaseRecord(BaseRecord& record, std::int16_t index);
-void CloseBaseFile();
+int OpenBaseFile(BaseFile& file, const platform::DosFiles& files, std::string_view dataDirectory);
+std::int32_t BaseCount(const BaseFile& file);
+void ReadBaseRecord(BaseFile& file, BaseRecord& record, std::int16_t index);
+void CloseBaseFile(BaseFile& file);
 
-int OpenDirFile(std::string_view fileName, std::string_view dataDirectory);
-bool DirAtEnd();
-void ReadNextDirRecord(DirRecord& record);
+int OpenDirFile(DirFile& file, const platform::DosFiles& files, std::string_view fileName,
+                std::string_view dataDirectory);
+bool DirAtEnd(const DirFile& file);
+void ReadNextDirRecord(DirFile& file, DirRecord& record);
 // The next record's bytes, unparsed (valid until the next read).
-const std::uint8_t* ReadNextDirRecordBytes();
+const std::uint8_t* ReadNextDirRecordBytes(DirFile& file);
 // The next records' bytes, one after another: as many as are at hand (at
 // least one, at most maxRecords), as that many single reads would give.
-const std::uint8_t* ReadNextDirRecordRun(std::size_t maxRecords, std::size_t& count);
-std::int32_t DirRecordCount();
-void CloseDirFile();
+const std::uint8_t* ReadNextDirRecordRun(DirFile& file, std::size_t maxRecords, std::size_t& count);
+std::int32_t DirRecordCount(const DirFile& file);
+void CloseDirFile(DirFile& file);
 
-int OpenExtendedFile(std::string_view dataDirectory, ExtendedFormat format);
-void ReadExtendedRecord(ExtendedRecord& record, std::int32_t index, ExtendedFormat format);
-void CloseExtendedFile(ExtendedFormat format);
+int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
+                     ExtendedFormat format);
+void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index);
+void CloseExtendedFile(ExtendedFile& file);
 
 }  // namespace drvn

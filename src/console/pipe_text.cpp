@@ -7,48 +7,13 @@
 
 #include "platform/console.h"
 
+#include "platform/pascal_number.h"
+
 namespace drvn {
 namespace {
 
 constexpr std::uint8_t Bar = '|';
 constexpr std::uint8_t Caret = '^';
-
-std::optional<int> HexDigitValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return std::nullopt;
-}
-
-// The number a pipe code's (at most two) characters spell: leading blanks,
-// then an optional sign, then decimal digits or "$" and hexadecimal digits,
-// and nothing after them. No number when the text does not convert.
-std::optional<int> CodeNumber(std::string_view text) {
-  std::size_t p = 0;
-  while (p < text.size() && text[p] == ' ') ++p;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-    negative = text[p] == '-';
-    ++p;
-  }
-  int base = 10;
-  if (p < text.size() && text[p] == '$') {
-    base = 16;
-    ++p;
-  }
-  if (p == text.size()) {
-    return std::nullopt;  // no digits at all
-  }
-  int value = 0;
-  for (; p < text.size(); ++p) {
-    const auto digit = HexDigitValue(text[p]);
-    if (!digit || *digit >= base) {
-      return std::nullopt;
-    }
-    value = value * base + *digit;
-  }
-  return negative ? -value : value;
-}
 
 // The attribute with a new foreground: 0-15 steady, above 15 the colour
 // mod 16 blinking. The background stays.
@@ -148,7 +113,7 @@ bool IsDigit(std::uint8_t ch) { return ch >= '0' && ch <= '9'; }
 // A foreground for 0-15, a background for 16-23 (judged by the number's low
 // 8 bits); anything else, or no number, changes nothing.
 std::uint8_t ApplyPipeCode(std::uint8_t attribute, std::string_view code) {
-  const auto number = CodeNumber(code);
+  const auto number = platform::ParsePascalNumber(code);
   if (!number) {
     return attribute;
   }

@@ -7,6 +7,8 @@
 
 #include "bbsdata/bbs_files.h"
 #include "console/error_report.h"
+#include "platform/dos_error.h"
+#include "platform/pascal_number.h"
 
 namespace drvn {
 namespace {
@@ -17,46 +19,6 @@ constexpr std::size_t NumberTokenLimit = 32;
 constexpr int LastBlankByte = 0x20;
 constexpr int FewestFiles = 1;
 constexpr int MostFiles = 50;
-
-int DigitValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-// The value of a count token: an optional sign, then decimal digits or "$"
-// and hexadecimal digits, nothing else, within the signed 32-bit range.
-bool ParseCount(std::string_view token, std::int32_t& value) {
-  std::size_t p = 0;
-  bool negative = false;
-  if (p < token.size() && (token[p] == '+' || token[p] == '-')) {
-    negative = token[p] == '-';
-    ++p;
-  }
-  int base = 10;
-  if (p < token.size() && token[p] == '$') {
-    base = 16;
-    ++p;
-  }
-  if (p == token.size()) {
-    return false;
-  }
-  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  std::int64_t magnitude = 0;
-  for (; p < token.size(); ++p) {
-    const int digit = DigitValue(token[p]);
-    if (digit < 0 || digit >= base) {
-      return false;
-    }
-    magnitude = magnitude * base + digit;
-    if (magnitude > limit) {
-      return false;
-    }
-  }
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-  return true;
-}
 
 }  // namespace
 
@@ -77,16 +39,17 @@ std::int32_t ReadConfigNumber(platform::TextReader& reader, std::string_view fil
     reader.NextByte();
     byte = reader.PeekByte();
   }
-  std::int32_t value = 0;
-  if (!ParseCount(token, value)) {
+  // A token is never blank-led here, so Val's blank skipping changes nothing.
+  const auto value = platform::ParsePascalNumber(token);
+  if (!value) {
     platform::IoErrorStop(platform::DosError::InvalidNumber, fileName);
   }
-  return value;
+  return *value;
 }
 
-void ReadConfiguration(RunSettings& settings) {
+void ReadConfiguration(const platform::DosFiles& files, RunSettings& settings) {
   platform::TextReader reader;
-  reader.OpenOrStop(settings.configPath.view());
+  reader.OpenOrStop(files, settings.configPath.view());
 
   // Lines missing at the end of the file leave their fields empty.
   settings.bbsDir.clear();
@@ -106,7 +69,7 @@ void ReadConfiguration(RunSettings& settings) {
   reader.SkipLine();
   settings.dirListFile.Assign(reader.ReadLine(LineLimit));
 
-  if (!FileExists(WithBackslash(settings.bbsDir.view()) + "RENEGADE.DAT")) {
+  if (!FileExists(files, WithBackslash(settings.bbsDir.view()) + "RENEGADE.DAT")) {
     ReportError("RENEGADE.DAT not found in specified path.");
   }
   if (listName.size() > ListNameLimit || listName.find('.') != std::string::npos) {

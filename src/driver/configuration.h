@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "bbsdata/run_settings.h"
-#include "platform/dos_file.h"
+#include "platform/dos_name.h"
+#include "platform/text_reader.h"
 
 namespace drvn {
 
 // Reads and checks the configuration file named by configPath; a bad
 // configuration ends the run through the error report.
-void ReadConfiguration(RunSettings& settings);
+void ReadConfiguration(const platform::DosFiles& files, RunSettings& settings);
 // The count on line 5: bytes of 20h or below skipped across line ends, a
 // token of at most 32 bytes, decimal or "$" hexadecimal with a sign; 0 at
 // the end of the file; anything else is the I/O-error stop with 106, naming

@@ -7,13 +7,14 @@
 
 #include "console/pipe_text.h"
 #include "platform/cp437.h"
+#include "platform/file_bytes.h"
 #include "platform/host_output.h"
 
 namespace drvn {
 
-int ViewDisplayFile(std::string_view dosName, bool plain) {
+int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain) {
   std::string bytes;
-  if (const int error = platform::ReadWholeFile(dosName, bytes); error != 0) {
+  if (const int error = platform::ReadWholeFile(files, dosName, bytes); error != 0) {
     std::fprintf(stderr, "drvn: cannot read %.*s (DOS error %d)\n", static_cast<int>(dosName.size()),
                  dosName.data(), error);
     return 1;

@@ -4,12 +4,14 @@
 
 #include <string_view>
 
+#include "platform/dos_name.h"
+
 namespace drvn {
 
 // Writes the file to standard output: on a terminal with its pipe colours
 // obeyed and code page 437 as UTF-8; otherwise (or with plain) as text with
 // the codes removed. Returns the exit code: 0, or 1 when the file cannot be
 // read.
-int ViewDisplayFile(std::string_view dosName, bool plain);
+int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain);
 
 }  // namespace drvn

@@ -2,6 +2,7 @@
 // switches to the finished list file, and the help screen.
 #include "driver/run_driver.h"
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -19,8 +20,9 @@
 #include "driver/switches.h"
 #include "listing/list_file.h"
 #include "listing/top_table.h"
+#include "platform/dos_error.h"
 #include "platform/console.h"
-#include "platform/dos_file.h"
+#include "platform/text_reader.h"
 #include "platform/run_end.h"
 #include "tagger/base_tagger.h"
 #include "tagger/pick_list.h"
@@ -28,49 +30,72 @@
 namespace drvn {
 namespace {
 
-// Filled once near the start, then only read.
-RunSettings Settings;
-BbsConfigRecord BbsConfig;
-// The base whose .DIR file is being scanned, upper case.
-CountedString<8> currentBase;
-
 // The version text with its E2h, light magenta on blue, then black again.
 constexpr std::string_view VersionField = "|17|137.0\xE2|16";
+
+// Everything one run works with, from the switches to the finished list.
+struct Run {
+  Run(const CommandLine& line, const platform::DosFiles& dosFiles) : commandLine(line), files(dosFiles) {}
+
+  const CommandLine& commandLine;
+  const platform::DosFiles& files;
+  // Filled once near the start, then only read.
+  RunSettings settings;
+  BbsConfigRecord bbsConfig;
+  // The base whose .DIR file is being scanned, upper case.
+  CountedString<8> currentBase;
+  BbsConfigFile bbsConfigFile;
+  ExtendedFile extendedFile;
+  DirFile dirFile;
+  ListFile listFile;
+  TopTable table;
+  PickList pickList;
+  ProgressBar progressBar;
+};
+
+// The status screen's progress bar, told after the records of a scan.
+class StatusProgress final : public ScanProgress {
+ public:
+  explicit StatusProgress(ProgressBar& bar) : bar_(bar) {}
+  std::uint32_t Show(std::uint16_t done, std::uint16_t total) override {
+    DrawProgressBar(bar_, 38, 7, done, total);
+    return RecordsWithSameBar(bar_, done);
+  }
+
+ private:
+  ProgressBar& bar_;
+};
 
 void DrawImage(std::span<const std::uint8_t> image) {
   DrawCrunchedImage(image.data(), 0, static_cast<std::uint16_t>(image.size()));
 }
 
-std::uint32_t ShowProgress(std::uint16_t done, std::uint16_t total) {
-  DrawProgressBar(38, 7, done, total);
-  return RecordsWithSameBar(done);
-}
-
-void ApplySwitches() {
-  Settings = RunSettings{};
-  if (HasSwitch('5')) {
-    Settings.fourLineFormat = true;
+RunSettings SettingsFromSwitches(const CommandLine& line) {
+  RunSettings settings;
+  if (HasSwitch(line, '5')) {
+    settings.fourLineFormat = true;
   }
-  Settings.configPath = SwitchValue('C').view();
-  if (HasSwitch('F')) {
-    Settings.fileNameColour = ColourText(SwitchValue('F').view());
+  settings.configPath = SwitchValue(line, 'C').view();
+  if (HasSwitch(line, 'F')) {
+    settings.fileNameColour = ColourText(SwitchValue(line, 'F').view());
   }
-  if (HasSwitch('N')) {
-    Settings.downloadsColour = ColourText(SwitchValue('N').view());
+  if (HasSwitch(line, 'N')) {
+    settings.downloadsColour = ColourText(SwitchValue(line, 'N').view());
   }
-  if (HasSwitch('D')) {
-    Settings.descriptionColour = ColourText(SwitchValue('D').view());
+  if (HasSwitch(line, 'D')) {
+    settings.descriptionColour = ColourText(SwitchValue(line, 'D').view());
   }
-  if (HasSwitch('E')) {
-    Settings.extendedColour = ColourText(SwitchValue('E').view());
+  if (HasSwitch(line, 'E')) {
+    settings.extendedColour = ColourText(SwitchValue(line, 'E').view());
   }
-  if (HasSwitch('S')) {
-    Settings.stripCodes = true;
+  if (HasSwitch(line, 'S')) {
+    settings.stripCodes = true;
   }
+  return settings;
 }
 
 // Shows the base in the status screen's "Processing:" field.
-void ShowCurrentBase() {
+void ShowCurrentBase(const CountedString<8>& currentBase) {
   MoveCursor(14, 7);
   platform::WriteText("        ");
   MoveCursor(14, 7);
@@ -79,20 +104,77 @@ void ShowCurrentBase() {
   WritePipeText(field);
 }
 
-void ScanBases() {
+void ScanBases(Run& run) {
+  StatusProgress progress(run.progressBar);
   platform::TextReader dirList;
-  dirList.OpenOrStop(Settings.dirListFile.view());
+  dirList.OpenOrStop(run.files, run.settings.dirListFile.view());
   while (!dirList.AtEof()) {
-    currentBase = UpperCaseText(dirList.ReadLine(8)).view();
-    ShowCurrentBase();
-    std::string dirFile(currentBase.view());
-    dirFile += ".DIR";
-    if (OpenDirFile(dirFile, BbsConfig.dataDir.view()) != 0) {
-      ReportError("Problem reading " + dirFile + ".");
+    run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
+    ShowCurrentBase(run.currentBase);
+    std::string dirFileName(run.currentBase.view());
+    dirFileName += ".DIR";
+    if (OpenDirFile(run.dirFile, run.files, dirFileName, run.bbsConfig.dataDir.view()) != 0) {
+      ReportError("Problem reading " + dirFileName + ".");
     }
-    ScanDirFile(Settings, ShowProgress);
-    CloseDirFile();
+    ScanDirFile(run.dirFile, run.table, run.extendedFile, run.settings, &progress);
+    CloseDirFile(run.dirFile);
   }
+}
+
+void RunMainSequence(Run& run) {
+  InitVideo();
+  InitInput();
+  InitScreenInfo();
+  InitPickList(run.pickList);
+
+  if (ParamCount(run.commandLine) == 0 || HasSwitch(run.commandLine, '?')) {
+    ShowHelp();
+  }
+  run.settings = SettingsFromSwitches(run.commandLine);
+  RunSettings& settings = run.settings;
+  if (!FileExists(run.files, settings.configPath.view())) {
+    ReportError("Config file not found.");
+  }
+  ReadConfiguration(run.files, settings);
+
+  if (OpenBbsConfig(run.bbsConfigFile, run.files, settings.bbsDir.view()) != 0) {
+    ReportError("An error occurred reading RENEGADE.DAT.");
+  }
+  ReadBbsConfig(run.bbsConfigFile, run.bbsConfig);
+  SetCursorVisible(false);
+
+  if (HasSwitch(run.commandLine, 'M')) {
+    RunBaseTagger(run.files, run.pickList, settings, run.bbsConfig);
+  }
+  if (!FileExists(run.files, settings.dirListFile.view())) {
+    ReportError("File listing .DIRs to process does not exist.");
+  }
+  const ExtendedFormat format = settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
+  if (OpenExtendedFile(run.extendedFile, run.files, run.bbsConfig.dataDir.view(), format) != 0) {
+    ReportError("An error occurred reading EXTENDED.DAT.");
+  }
+
+  CreateListFile(run.listFile, run.files, run.bbsConfig.outputDir.view(), settings);
+  WriteHeader(run.listFile, run.files, settings);
+
+  platform::ClearScreen();
+  DrawImage(StatusImage());
+  ShowStatusFields(settings);
+  ClearTable(run.table, settings);
+
+  ScanBases(run);
+
+  WriteRows(run.listFile, run.table, settings);
+  WriteFooter(run.listFile, run.files, settings);
+  WriteTrailer(run.listFile);
+  CloseBbsConfig(run.bbsConfigFile);
+  CloseExtendedFile(run.extendedFile);
+  CloseListFile(run.listFile);
+
+  MoveCursor(1, 12);
+  SetTextColour(7);
+  SetBackgroundColour(0);
+  SetCursorVisible(true);
 }
 
 }  // namespace
@@ -107,59 +189,11 @@ void ScanBases() {
   platform::EndRun(2);
 }
 
-void RunDriver() {
-  InitVideo();
-  InitInput();
-  InitScreenInfo();
-  InitPickList();
-
-  if (ParamCount() == 0 || HasSwitch('?')) {
-    ShowHelp();
-  }
-  ApplySwitches();
-  if (!FileExists(Settings.configPath.view())) {
-    ReportError("Config file not found.");
-  }
-  ReadConfiguration(Settings);
-
-  if (OpenBbsConfig(Settings.bbsDir.view()) != 0) {
-    ReportError("An error occurred reading RENEGADE.DAT.");
-  }
-  ReadBbsConfig(BbsConfig);
-  SetCursorVisible(false);
-
-  if (HasSwitch('M')) {
-    RunBaseTagger(Settings, BbsConfig);
-  }
-  if (!FileExists(Settings.dirListFile.view())) {
-    ReportError("File listing .DIRs to process does not exist.");
-  }
-  const ExtendedFormat format = Settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-  if (OpenExtendedFile(BbsConfig.dataDir.view(), format) != 0) {
-    ReportError("An error occurred reading EXTENDED.DAT.");
-  }
-
-  CreateListFile(BbsConfig.outputDir.view(), Settings);
-  WriteHeader(Settings);
-
-  platform::ClearScreen();
-  DrawImage(StatusImage());
-  ShowStatusFields(Settings);
-  ClearTable(Settings);
-
-  ScanBases();
-
-  WriteRows(Settings, Table());
-  WriteFooter(Settings);
-  WriteTrailer();
-  CloseBbsConfig();
-  CloseExtendedFile(format);
-  CloseListFile();
-
-  MoveCursor(1, 12);
-  SetTextColour(7);
-  SetBackgroundColour(0);
-  SetCursorVisible(true);
+void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files) {
+  // The run's objects are large (the table alone holds 50 entries with nine
+  // extended lines each), so they live on the heap rather than the stack.
+  auto run = std::make_unique<Run>(commandLine, files);
+  RunMainSequence(*run);
 }
 
 }  // namespace drvn

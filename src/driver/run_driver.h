@@ -2,11 +2,15 @@
 // help screen.
 #pragma once
 
+#include "driver/switches.h"
+#include "platform/dos_name.h"
+
 namespace drvn {
 
-// Runs the main sequence over the parameters set with SetParameters. Returns
-// on the normal end; every other end throws platform::RunEnd.
-void RunDriver();
+// Runs the main sequence over the command line, with every file reached
+// through files. Returns on the normal end; every other end throws
+// platform::RunEnd.
+void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files);
 [[noreturn]] void ShowHelp();
 
 }  // namespace drvn

@@ -44,24 +44,6 @@ void WriteField(std::uint8_t column, std::uint8_t row, std::string_view text) {
   WritePipeText(coloured);
 }
 
-// The last bar drawn and the page's change count right after it. The bar is
-// redrawn after every record but changes only 41 times per .DIR file; when
-// the page still shows that very bar, with the cursor and the attribute
-// where the drawing left them, a redraw would change nothing and is skipped.
-struct DrawnBar {
-  bool valid = false;
-  std::uint8_t column = 0;
-  std::uint8_t row = 0;
-  int blocks = 0;
-  std::uint64_t pageVersion = 0;
-  // The done values, for this total, known to give the same block count, so
-  // the count need not be worked out again for every record.
-  std::uint16_t total = 0;
-  std::uint16_t sameFrom = 1;
-  std::uint16_t sameUntil = 0;
-};
-DrawnBar LastBar;
-
 // The block count rises with done; the last done (up to 65535) that still
 // gives the count that done gives, found by halving.
 std::uint16_t LastDoneWithSameBlocks(std::uint16_t done, std::uint16_t total, int blocks) {
@@ -84,20 +66,20 @@ std::uint16_t LastDoneWithSameBlocks(std::uint16_t done, std::uint16_t total, in
   return static_cast<std::uint16_t>(low);
 }
 
-int BlocksFor(std::uint16_t done, std::uint16_t total) {
-  if (total == LastBar.total && done >= LastBar.sameFrom && done <= LastBar.sameUntil) {
-    return LastBar.blocks;
+int BlocksFor(const ProgressBar& last, std::uint16_t done, std::uint16_t total) {
+  if (total == last.total && done >= last.sameFrom && done <= last.sameUntil) {
+    return last.blocks;
   }
   return ProgressBlocks(done, total);
 }
 
-bool BarStillShown(std::uint8_t column, std::uint8_t row, int blocks) {
+bool BarStillShown(const ProgressBar& last, std::uint8_t column, std::uint8_t row, int blocks) {
   // The page's change count moves with every store, write, cursor move and
   // colour change, and keeps rising across a fresh page: when it still
   // stands where the last drawing left it, the bar, the cursor and the
   // colour are exactly what drawing it again would leave.
-  return LastBar.valid && LastBar.column == column && LastBar.row == row && LastBar.blocks == blocks &&
-         LastBar.pageVersion == platform::Page().version;
+  return last.valid && last.column == column && last.row == row && last.blocks == blocks &&
+         last.pageVersion == platform::Page().version;
 }
 
 }  // namespace
@@ -149,40 +131,41 @@ int ProgressBlocks(std::uint16_t done, std::uint16_t total) {
   return n == 0 ? 0 : n - 1;
 }
 
-void DrawProgressBar(std::uint8_t column, std::uint8_t row, std::uint16_t done, std::uint16_t total) {
-  const int blocks = BlocksFor(done, total);
+void DrawProgressBar(ProgressBar& last, std::uint8_t column, std::uint8_t row, std::uint16_t done,
+                     std::uint16_t total) {
+  const int blocks = BlocksFor(last, done, total);
   // A pending Ctrl-Break must be noticed where a redraw would notice it, so
   // the shortcut is not taken then.
-  if (!platform::BreakPending() && BarStillShown(column, row, blocks)) {
+  if (!platform::BreakPending() && BarStillShown(last, column, row, blocks)) {
     platform::PresentIfDue();
     return;
   }
 
-  std::string bar(BarColour);
-  bar.append(static_cast<std::size_t>(blocks), FullBlock);
-  bar.append(static_cast<std::size_t>(BarCells - blocks), SmallSquare);
+  std::string cells(BarColour);
+  cells.append(static_cast<std::size_t>(blocks), FullBlock);
+  cells.append(static_cast<std::size_t>(BarCells - blocks), SmallSquare);
   MoveCursor(column, row);
-  WritePipeText(bar);
+  WritePipeText(cells);
 
   const platform::TextPage& page = platform::Page();
   // Only a bar that ends inside its row can be checked cell by cell later.
-  LastBar.valid = column >= 1 && column + BarCells <= platform::TextPage::Columns && row >= 1 &&
+  last.valid = column >= 1 && column + BarCells <= platform::TextPage::Columns && row >= 1 &&
                   row <= platform::TextPage::Rows;
-  LastBar.column = column;
-  LastBar.row = row;
-  LastBar.blocks = blocks;
-  LastBar.pageVersion = page.version;
-  LastBar.total = total;
-  LastBar.sameFrom = done;
-  LastBar.sameUntil = LastDoneWithSameBlocks(done, total, blocks);
+  last.column = column;
+  last.row = row;
+  last.blocks = blocks;
+  last.pageVersion = page.version;
+  last.total = total;
+  last.sameFrom = done;
+  last.sameUntil = LastDoneWithSameBlocks(done, total, blocks);
 }
 
-std::uint32_t RecordsWithSameBar(std::uint16_t done) {
-  if (!LastBar.valid || LastBar.pageVersion != platform::Page().version || done < LastBar.sameFrom ||
-      done > LastBar.sameUntil) {
+std::uint32_t RecordsWithSameBar(const ProgressBar& last, std::uint16_t done) {
+  if (!last.valid || last.pageVersion != platform::Page().version || done < last.sameFrom ||
+      done > last.sameUntil) {
     return 1;
   }
-  return static_cast<std::uint32_t>(LastBar.sameUntil - done) + 1;
+  return static_cast<std::uint32_t>(last.sameUntil - done) + 1;
 }
 
 }  // namespace drvn

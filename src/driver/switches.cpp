@@ -3,13 +3,9 @@
 // ignored and no combination is refused.
 #include "driver/switches.h"
 
-#include <utility>
 
 namespace drvn {
 namespace {
-
-// The parameters of the command line, set once at start-up.
-std::vector<std::string> Parameters;
 
 constexpr std::uint8_t LastControlByte = 0x20;
 
@@ -24,8 +20,9 @@ constexpr QuotePair QuotePairs[] = {{'\'', '\''}, {'"', '"'}, {'[', ']'}};
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view commandTail) {
-  std::vector<std::string> parameters;
+CommandLine SplitCommandLine(std::string_view commandTail) {
+  CommandLine line;
+  std::vector<std::string>& parameters = line.parameters;
   std::size_t p = 0;
   while (p < commandTail.size()) {
     while (p < commandTail.size() && static_cast<std::uint8_t>(commandTail[p]) <= LastControlByte) {
@@ -39,19 +36,16 @@ std::vector<std::string> SplitCommandLine(std::string_view commandTail) {
       parameters.emplace_back(commandTail.substr(start, p - start));
     }
   }
-  return parameters;
+  return line;
 }
 
-void SetParameters(std::vector<std::string> parameters) { Parameters = std::move(parameters); }
+int ParamCount(const CommandLine& line) { return static_cast<int>(line.parameters.size()); }
 
-int ParamCount() { return static_cast<int>(Parameters.size()); }
-
-const std::string& ParamStr(int index) {
-  static const std::string None;
-  if (index < 1 || index > ParamCount()) {
-    return None;
+std::string_view ParamStr(const CommandLine& line, int index) {
+  if (index < 1 || index > ParamCount(line)) {
+    return {};
   }
-  return Parameters[static_cast<std::size_t>(index - 1)];
+  return line.parameters[static_cast<std::size_t>(index - 1)];
 }
 
 std::uint8_t LowerCaseLetter(std::uint8_t ch) {
@@ -61,10 +55,10 @@ std::uint8_t LowerCaseLetter(std::uint8_t ch) {
   return ch;
 }
 
-std::uint16_t FindSwitch(std::uint8_t letter) {
+std::uint16_t FindSwitch(const CommandLine& line, std::uint8_t letter) {
   const std::uint8_t wanted = LowerCaseLetter(letter);
-  for (int k = 1; k <= ParamCount(); ++k) {
-    const std::string& parameter = ParamStr(k);
+  for (int k = 1; k <= ParamCount(line); ++k) {
+    const std::string_view parameter = ParamStr(line, k);
     if (parameter.size() >= 2 && IsSwitchChar(parameter[0]) &&
         LowerCaseLetter(static_cast<std::uint8_t>(parameter[1])) == wanted) {
       return static_cast<std::uint16_t>(k);
@@ -73,7 +67,7 @@ std::uint16_t FindSwitch(std::uint8_t letter) {
   return 0;
 }
 
-bool HasSwitch(std::uint8_t letter) { return FindSwitch(letter) != 0; }
+bool HasSwitch(const CommandLine& line, std::uint8_t letter) { return FindSwitch(line, letter) != 0; }
 
 std::uint8_t QuoteIndex(std::string_view text) {
   if (text.empty()) {
@@ -87,13 +81,12 @@ std::uint8_t QuoteIndex(std::string_view text) {
   return 0;
 }
 
-Text255 SwitchValue(std::uint8_t letter) {
-  const int k = FindSwitch(letter);
+Text255 SwitchValue(const CommandLine& line, std::uint8_t letter) {
+  const int k = FindSwitch(line, letter);
   if (k == 0) {
     return {};
   }
-  const std::string& parameter = ParamStr(k);
-  const std::string_view value = std::string_view(parameter).substr(2);
+  const std::string_view value = ParamStr(line, k).substr(2);
   const std::uint8_t quote = QuoteIndex(value);
   if (quote == 0) {
     return Text255(value);
@@ -105,8 +98,8 @@ Text255 SwitchValue(std::uint8_t letter) {
   const char closes = QuotePairs[quote - 1].closes;
   std::string joined(value.substr(1));
   if (joined.empty() || joined.back() != closes) {
-    for (int next = k + 1; next <= ParamCount(); ++next) {
-      const std::string& more = ParamStr(next);
+    for (int next = k + 1; next <= ParamCount(line); ++next) {
+      const std::string_view more = ParamStr(line, next);
       joined += ' ';
       joined += more;
       if (!more.empty() && more.back() == closes) {

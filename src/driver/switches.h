@@ -11,18 +11,21 @@
 
 namespace drvn {
 
+// The parameters of a run's command line, as DOS split its command tail.
+struct CommandLine {
+  std::vector<std::string> parameters;
+};
+
 // Splits a DOS command tail at every run of bytes 20h or below.
-std::vector<std::string> SplitCommandLine(std::string_view commandTail);
-// The parameters the questions below look at (module state, set at start-up).
-void SetParameters(std::vector<std::string> parameters);
-int ParamCount();
-const std::string& ParamStr(int index);  // 1-based
+CommandLine SplitCommandLine(std::string_view commandTail);
+int ParamCount(const CommandLine& line);
+std::string_view ParamStr(const CommandLine& line, int index);  // 1-based; "" outside
 
 std::uint8_t LowerCaseLetter(std::uint8_t ch);
-std::uint16_t FindSwitch(std::uint8_t letter);
-bool HasSwitch(std::uint8_t letter);
+std::uint16_t FindSwitch(const CommandLine& line, std::uint8_t letter);
+bool HasSwitch(const CommandLine& line, std::uint8_t letter);
 std::uint8_t QuoteIndex(std::string_view text);
-Text255 SwitchValue(std::uint8_t letter);
+Text255 SwitchValue(const CommandLine& line, std::uint8_t letter);
 // "|" followed by the value, cut to 3 characters.
 CountedString<3> ColourText(std::string_view value);
 

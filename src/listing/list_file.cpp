@@ -4,25 +4,14 @@
 #include "listing/list_file.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "bbsdata/bbs_files.h"
 #include "console/credits.h"
-#include "platform/dos_file.h"
+#include "platform/text_reader.h"
 
 namespace drvn {
 namespace {
-
-// The list file, open from its creation to the end of the run. It is written
-// beside its target and takes the target's place only when it is closed, so
-// a run that ends early leaves the previous list as it was.
-std::optional<platform::TextWriter> ListFile;
-
-platform::TextWriter& Out() {
-  if (!ListFile) ListFile.emplace();  // never created: writing stops the run as on a closed file
-  return *ListFile;
-}
 
 std::string Repeated(std::string_view piece, int times) {
   std::string text;
@@ -54,23 +43,21 @@ std::string ListFileName(std::string_view outputDir, const RunSettings& settings
   return name;
 }
 
-void CreateListFile(std::string_view outputDir, const RunSettings& settings) {
-  // A fresh writer: one left unfinished by an earlier end is dropped, never
-  // put in place.
-  ListFile.emplace();
-  ListFile->Create(ListFileName(outputDir, settings), /*replaceWhenDone=*/true);
+void CreateListFile(ListFile& list, const platform::DosFiles& files, std::string_view outputDir,
+                    const RunSettings& settings) {
+  list.out.Create(files, ListFileName(outputDir, settings), /*replaceWhenDone=*/true);
 }
 
-void WriteHeader(const RunSettings& settings) {
-  if (FileExists(settings.headerFile.view())) {
-    CopyTextFile(settings.headerFile.view());
+void WriteHeader(ListFile& list, const platform::DosFiles& files, const RunSettings& settings) {
+  if (FileExists(files, settings.headerFile.view())) {
+    CopyTextFile(list, files, settings.headerFile.view());
   } else {
-    WriteDefaultHeader(settings);
+    WriteDefaultHeader(list, settings);
   }
 }
 
-void WriteDefaultHeader(const RunSettings& settings) {
-  platform::TextWriter& out = Out();
+void WriteDefaultHeader(ListFile& list, const RunSettings& settings) {
+  platform::TextWriter& out = list.out;
   out.WriteLine(std::string(24, ' ') + " |12" + std::to_string(settings.filesToList) +
                 " |11Most Downloaded Files");
   out.WriteLine("");
@@ -131,18 +118,18 @@ void WriteDefaultHeader(const RunSettings& settings) {
   out.WriteLine("");
 }
 
-void CopyTextFile(std::string_view dosName) {
-  platform::TextWriter& out = Out();
+void CopyTextFile(ListFile& list, const platform::DosFiles& files, std::string_view dosName) {
+  platform::TextWriter& out = list.out;
   platform::TextReader in;
-  in.OpenOrStop(dosName);
+  in.OpenOrStop(files, dosName);
   while (!in.AtEof()) {
     out.WriteLine(in.ReadLine(255));
   }
   in.Close();
 }
 
-void WriteRows(const RunSettings& settings, const TopTable& table) {
-  platform::TextWriter& out = Out();
+void WriteRows(ListFile& list, const TopTable& table, const RunSettings& settings) {
+  platform::TextWriter& out = list.out;
   const int positions = std::min<int>(settings.filesToList, TopTable::MaxPositions);
   std::string line;
   for (int p = 1; p <= positions; ++p) {
@@ -167,12 +154,12 @@ void WriteRows(const RunSettings& settings, const TopTable& table) {
   }
 }
 
-void WriteFooter(const RunSettings& settings) {
-  if (FileExists(settings.footerFile.view())) CopyTextFile(settings.footerFile.view());
+void WriteFooter(ListFile& list, const platform::DosFiles& files, const RunSettings& settings) {
+  if (FileExists(files, settings.footerFile.view())) CopyTextFile(list, files, settings.footerFile.view());
 }
 
-void WriteTrailer() {
-  platform::TextWriter& out = Out();
+void WriteTrailer(ListFile& list) {
+  platform::TextWriter& out = list.out;
   out.WriteLine("|08" + Repeated(Horizontal, 68));
 
   std::string version = " |11List created using |10Dorvane |14(|15DRVN|14) |11version |12";
@@ -205,8 +192,6 @@ void WriteTrailer() {
   out.WriteLine("%PA");
 }
 
-void CloseListFile() {
-  if (ListFile) ListFile->Close();
-}
+void CloseListFile(ListFile& list) { list.out.Close(); }
 
 }  // namespace drvn

@@ -13,12 +13,6 @@
 namespace drvn {
 namespace {
 
-// The scan's state: the record being entered and one extended-description
-// buffer per format, each read overwriting the last.
-DirRecord CurrentDirRecord;
-ExtendedRecord NineLineExtended;
-ExtendedRecord FourLineExtended;
-
 // The positions in use. The configuration allows 1 to 50; the bound keeps a
 // bad value from ever reaching outside the table.
 int ListedPositions(const RunSettings& settings) {
@@ -50,13 +44,7 @@ void TopTable::ResetOrder() {
   for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint8_t>(i);
 }
 
-TopTable& Table() {
-  static TopTable table;
-  return table;
-}
-
-void ClearTable(const RunSettings& settings) {
-  TopTable& table = Table();
+void ClearTable(TopTable& table, const RunSettings& settings) {
   table.ResetOrder();
   for (int p = 1; p <= ListedPositions(settings); ++p) {
     RankedFile& entry = table.At(p);
@@ -70,20 +58,21 @@ void ClearTable(const RunSettings& settings) {
 // Records taken from the read buffer at a time.
 constexpr std::size_t RecordsPerRun = 4096;
 
-void ScanDirFile(const RunSettings& settings, ProgressFunction progress) {
+void ScanDirFile(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
+                 ScanProgress* progress) {
   std::uint16_t recordsRead = 0;
   std::uint16_t total = 0;
   bool totalKnown = false;
   const int last = ListedPositions(settings);
-  const TopTable& table = Table();
+  DirRecord record;  // reused: only records that rank are parsed into it
   std::uint32_t unchanged = 0;  // records the progress picture stays as it is
-  while (!DirAtEnd()) {
+  while (!DirAtEnd(dirFile)) {
     // The records at hand in the read buffer, taken one after another.
     std::size_t count = 0;
-    const std::uint8_t* bytes = ReadNextDirRecordRun(RecordsPerRun, count);
+    const std::uint8_t* bytes = ReadNextDirRecordRun(dirFile, RecordsPerRun, count);
     if (!totalKnown) {
       // The file's length does not change while it is scanned.
-      total = static_cast<std::uint16_t>(DirRecordCount());
+      total = static_cast<std::uint16_t>(DirRecordCount(dirFile));
       totalKnown = true;
     }
     for (const std::uint8_t* end = bytes + count * DirRecord::Size; bytes != end; bytes += DirRecord::Size) {
@@ -91,32 +80,33 @@ void ScanDirFile(const RunSettings& settings, ProgressFunction progress) {
       if (unchanged > 1 && !platform::BreakPending()) {
         --unchanged;
       } else if (progress != nullptr) {
-        unchanged = progress(recordsRead, total);
+        unchanged = progress->Show(recordsRead, total);
       }
       // Most records rank below the whole table; the count alone tells, so
       // their texts are never parsed. The rest go through InsertRecord.
       if (last < 1 || StoredDownloads(bytes) < table.At(last).downloads) continue;
-      ParseDirRecord(bytes, CurrentDirRecord);
-      InsertRecord(CurrentDirRecord, settings);
+      ParseDirRecord(bytes, record);
+      InsertRecord(table, record, extendedFile, settings);
     }
   }
 }
 
-void InsertRecord(const DirRecord& record, const RunSettings& settings) {
+void InsertRecord(TopTable& table, const DirRecord& record, ExtendedFile& extendedFile,
+                  const RunSettings& settings) {
   const int last = ListedPositions(settings);
   if (last < 1) return;
-  TopTable& table = Table();
   // Counts never increase down the table, so a record below the last entry
   // is below them all: the common case, settled by one comparison.
   if (record.downloads < table.At(last).downloads) return;
   int p = 1;
   while (table.At(p).downloads > record.downloads) ++p;
   table.OpenPosition(p, last);
-  FillEntry(p, record, settings);
+  FillEntry(table, p, record, extendedFile, settings);
 }
 
-void FillEntry(int position, const DirRecord& record, const RunSettings& settings) {
-  RankedFile& entry = Table().At(position);
+void FillEntry(TopTable& table, int position, const DirRecord& record, ExtendedFile& extendedFile,
+               const RunSettings& settings) {
+  RankedFile& entry = table.At(position);
   entry.fileName = record.fileName;
   entry.downloads = record.downloads;
   TakeText(entry.description, record.description, settings.stripCodes);
@@ -125,9 +115,8 @@ void FillEntry(int position, const DirRecord& record, const RunSettings& setting
     for (auto& line : entry.extended) line.clear();
     return;
   }
-  const ExtendedFormat format = settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-  ExtendedRecord& extended = settings.fourLineFormat ? FourLineExtended : NineLineExtended;
-  ReadExtendedRecord(extended, record.extendedIndex, format);
+  ExtendedRecord& extended = extendedFile.lastRead;
+  ReadExtendedRecord(extendedFile, extended, record.extendedIndex);
   const std::size_t taken = settings.fourLineFormat ? 4 : 9;
   for (std::size_t k = 0; k < entry.extended.size(); ++k) {
     if (k < taken) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "bbsdata/bbs_files.h"
 #include "bbsdata/records.h"
 #include "bbsdata/run_settings.h"
 #include "platform/counted_string.h"
@@ -39,18 +40,24 @@ class TopTable {
       25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
 };
 
-// Called after a record with the records read so far and the file's record
-// count cut to 16 bits (the status screen's progress bar). It answers how
-// many records, counting this one, leave its picture as it is: 1 asks to be
-// called after every record, a larger number lets the scan pass the next
-// ones without a call (a pending Ctrl-Break still calls at once).
-using ProgressFunction = std::uint32_t (*)(std::uint16_t done, std::uint16_t total);
+// What the scan tells after each record: the records read so far and the
+// file's record count cut to 16 bits (the status screen's progress bar). It
+// answers how many records, counting this one, leave its picture as it is:
+// 1 asks to be told after every record, a larger number lets the scan pass
+// the next ones without a call (a pending Ctrl-Break still calls at once).
+class ScanProgress {
+ public:
+  virtual ~ScanProgress() = default;
+  virtual std::uint32_t Show(std::uint16_t done, std::uint16_t total) = 0;
+};
 
-TopTable& Table();
-void ClearTable(const RunSettings& settings);
+void ClearTable(TopTable& table, const RunSettings& settings);
 // Reads the open .DIR file from its start to its end, entering each record.
-void ScanDirFile(const RunSettings& settings, ProgressFunction progress);
-void InsertRecord(const DirRecord& record, const RunSettings& settings);
-void FillEntry(int position, const DirRecord& record, const RunSettings& settings);
+void ScanDirFile(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
+                 ScanProgress* progress);
+void InsertRecord(TopTable& table, const DirRecord& record, ExtendedFile& extendedFile,
+                  const RunSettings& settings);
+void FillEntry(TopTable& table, int position, const DirRecord& record, ExtendedFile& extendedFile,
+               const RunSettings& settings);
 
 }  // namespace drvn

@@ -10,8 +10,6 @@ namespace drvn::platform {
 // Standard output is a terminal that can show colours (TERM set, not "dumb").
 bool StandardOutputIsTerminal();
 void WriteStandardOutput(std::string_view bytes);
-// Reads a whole file by its DOS name; 0 or the DOS error number.
-int ReadWholeFile(std::string_view dosName, std::string& bytes);
 // The SGR sequence for an attribute byte, as the terminal presenter sends it.
 std::string TerminalAttribute(unsigned char attribute);
 std::string TerminalReset();

@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "platform/console.h"
-#include "platform/dos_file.h"
+#include "platform/posix/pending_files.h"
 #include "platform/keyboard.h"
 #include "platform/plain_presenter.h"
 #include "platform/terminal_presenter.h"
@@ -89,7 +89,7 @@ void OnResize(int) { ResizePending = 1; }
 
 void OnFatalSignal(int signalNumber) {
   RestoreTerminalNow();
-  DiscardPendingFiles();
+  posix::DiscardPendingFiles();
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);  // delivered with the default action once this handler returns
 }

@@ -15,7 +15,7 @@
 #include "console/error_report.h"
 #include "console/screen_images.h"
 #include "platform/console.h"
-#include "platform/dos_file.h"
+#include "platform/text_writer.h"
 #include "tagger/pick_list.h"
 
 namespace drvn {
@@ -27,30 +27,31 @@ constexpr std::size_t NameSlot = NameCapacity + 1;
 
 // The bases' names as the pick list reads its items: a length byte and
 // eight characters each, base i (from 1) in slot i - 1.
-std::array<std::uint8_t, MaxBases * NameSlot> BaseNames{};
+struct BaseNames {
+  std::array<std::uint8_t, MaxBases * NameSlot> slots{};
 
-std::uint8_t* NameSlotOf(int base) {
-  return BaseNames.data() + static_cast<std::size_t>(base - 1) * NameSlot;
-}
-
-void SetBaseName(int base, std::string_view name) {
-  std::uint8_t* slot = NameSlotOf(base);
-  const std::size_t length = std::min<std::size_t>(name.size(), NameCapacity);
-  slot[0] = static_cast<std::uint8_t>(length);
-  std::copy_n(name.begin(), length, slot + 1);
-}
-
-std::string_view BaseName(int base) {
-  const std::uint8_t* slot = NameSlotOf(base);
-  return std::string_view(reinterpret_cast<const char*>(slot + 1), slot[0]);
-}
+  std::uint8_t* SlotOf(int base) { return slots.data() + static_cast<std::size_t>(base - 1) * NameSlot; }
+  const std::uint8_t* SlotOf(int base) const {
+    return slots.data() + static_cast<std::size_t>(base - 1) * NameSlot;
+  }
+  void Set(int base, std::string_view name) {
+    std::uint8_t* slot = SlotOf(base);
+    const std::size_t length = std::min<std::size_t>(name.size(), NameCapacity);
+    slot[0] = static_cast<std::uint8_t>(length);
+    std::copy_n(name.begin(), length, slot + 1);
+  }
+  std::string_view Name(int base) const {
+    const std::uint8_t* slot = SlotOf(base);
+    return std::string_view(reinterpret_cast<const char*>(slot + 1), slot[0]);
+  }
+};
 
 // Reads the names of the n bases of the open FBASES.DAT.
-void ReadBaseNames(int n) {
+void ReadBaseNames(BaseFile& baseFile, BaseNames& names, int n) {
   BaseRecord record;
   for (int base = 1; base <= n; ++base) {
-    ReadBaseRecord(record, static_cast<std::int16_t>(base - 1));
-    SetBaseName(base, record.dirName.view());
+    ReadBaseRecord(baseFile, record, static_cast<std::int16_t>(base - 1));
+    names.Set(base, record.dirName.view());
   }
 }
 
@@ -64,42 +65,50 @@ void DrawTaggerScreen() {
 // put in its place only once complete, so a stop half way through leaves the
 // sysop's earlier list as it was. With no file name the names go to the
 // standard output.
-void WriteDirList(const RunSettings& settings, int n) {
+void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, const BaseNames& names,
+                  const PickListResult& result, int n) {
   platform::TextWriter dirList;
   if (settings.dirListFile.empty()) {
-    dirList.UseStandardOutput();
+    // On a drawn screen the page is the screen: the names go onto it.
+    const platform::Presenter* presenter = platform::CurrentPresenter();
+    dirList.UseStandardOutput(files, presenter != nullptr && presenter->ShowsFrames());
   } else {
-    dirList.Create(settings.dirListFile.view(), /*replaceWhenDone=*/true);
+    dirList.Create(files, settings.dirListFile.view(), /*replaceWhenDone=*/true);
   }
   for (int base = 1; base <= n; ++base) {
-    if (PickResult.Tagged[static_cast<std::size_t>(base)]) dirList.WriteLine(BaseName(base));
+    if (result.Tagged[static_cast<std::size_t>(base)]) dirList.WriteLine(names.Name(base));
   }
   dirList.Close();
 }
 
 }  // namespace
 
-void RunBaseTagger(const RunSettings& settings, const BbsConfigRecord& config) {
-  if (OpenBaseFile(config.dataDir.view()) != 0) {
+PickListResult RunBaseTagger(const platform::DosFiles& files, PickList& pickList, const RunSettings& settings,
+                             const BbsConfigRecord& config) {
+  BaseFile baseFile;
+  if (OpenBaseFile(baseFile, files, config.dataDir.view()) != 0) {
     ReportError("Error reading FBASES.DAT");
   }
-  const std::int32_t count = BaseCount();
+  const std::int32_t count = BaseCount(baseFile);
   if (count > MaxBases) {
-    CloseBaseFile();
+    CloseBaseFile(baseFile);
     ReportError("Cannot handle over 1000 file bases...YET!");
   }
   const int n = static_cast<int>(count);
-  ReadBaseNames(n);
+  BaseNames names;
+  ReadBaseNames(baseFile, names, n);
 
   DrawTaggerScreen();
   // A list needs at least one item: a board without bases gets an empty DIR
   // list file, as when nothing is tagged.
+  PickListResult result;
   if (n > 0) {
-    RunPickList(BaseNames.data(), NameCapacity, static_cast<std::uint16_t>(n));
+    result = RunPickList(pickList, names.slots.data(), NameCapacity, static_cast<std::uint16_t>(n));
   }
 
-  WriteDirList(settings, n);
-  CloseBaseFile();
+  WriteDirList(files, settings, names, result, n);
+  CloseBaseFile(baseFile);
+  return result;
 }
 
 }  // namespace drvn

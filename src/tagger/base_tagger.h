@@ -4,9 +4,14 @@
 
 #include "bbsdata/records.h"
 #include "bbsdata/run_settings.h"
+#include "platform/dos_name.h"
+#include "tagger/pick_list.h"
 
 namespace drvn {
 
-void RunBaseTagger(const RunSettings& settings, const BbsConfigRecord& config);
+// Offers the bases of FBASES.DAT in the pick list and writes the tagged ones
+// as the DIR list file; returns the pick list's result.
+PickListResult RunBaseTagger(const platform::DosFiles& files, PickList& pickList, const RunSettings& settings,
+                             const BbsConfigRecord& config);
 
 }  // namespace drvn

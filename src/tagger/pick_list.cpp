@@ -12,11 +12,6 @@
 
 namespace drvn {
 
-PickListSettings PickList;
-PickListResult PickResult;
-std::uint16_t TopItem = 1;
-std::uint16_t CurrentItem = 1;
-
 namespace {
 
 constexpr std::uint8_t KeyEnter = 13;
@@ -59,311 +54,335 @@ struct RunState {
   std::array<bool, MaxPickItems + 1> tags{};  // [1] .. [count]
 };
 
-RunState Run;
+// One run of the list: its layout and tags, the settings and the position
+// it works on, and the keys it reads.
+class PickListRun {
+ public:
+  explicit PickListRun(PickList& list) : list_(list) {}
 
-// Item i (from 1): its stored text, no longer than its capacity and 80.
-std::string_view ItemText(int i) {
-  const std::uint8_t* stored = Run.items + static_cast<std::ptrdiff_t>(Run.capacity + 1) * (i - 1);
-  const std::size_t length =
-      std::min<std::size_t>({stored[0], static_cast<std::size_t>(Run.capacity), MaxItemChars});
-  return std::string_view(reinterpret_cast<const char*>(stored + 1), length);
-}
+  const PickListResult& Run(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t count);
 
-int LastVisible() { return TopItem + Run.rows - 1; }
-
-void LayoutPickList() {
-  if (PickList.ItemWidth != 0) {
-    Run.width = PickList.ItemWidth;
-  } else {
-    std::size_t longest = 0;
-    for (int i = 1; i <= Run.count; ++i) longest = std::max(longest, ItemText(i).size());
-    Run.width = static_cast<int>(longest) + 1;
-  }
-  const int boxWidth = Run.width + 6;
-
-  Run.rows = PickList.VisibleRows != 0 ? PickList.VisibleRows : DefaultRows;
-  Run.rows = std::min(Run.rows, Run.count);
-
-  if (PickList.BoxColumn == 0) {
-    Run.x1 = (ScreenColumns - boxWidth) / 2;
-    Run.x2 = Run.x1 + boxWidth - 1;
-  } else if (PickList.AnchorLeft) {
-    Run.x1 = PickList.BoxColumn;
-    Run.x2 = Run.x1 + boxWidth - 1;
-  } else {
-    Run.x2 = PickList.BoxColumn;
-    Run.x1 = Run.x2 - boxWidth + 1;
+ private:
+  // Item i (from 1): its stored text, no longer than its capacity and 80.
+  std::string_view ItemText(int i) {
+    const std::uint8_t* stored = run_.items + static_cast<std::ptrdiff_t>(run_.capacity + 1) * (i - 1);
+    const std::size_t length =
+        std::min<std::size_t>({stored[0], static_cast<std::size_t>(run_.capacity), MaxItemChars});
+    return std::string_view(reinterpret_cast<const char*>(stored + 1), length);
   }
 
-  Run.y1 = PickList.BoxRow != 0 ? PickList.BoxRow : DefaultTopRow;
-  if (Run.y1 + Run.rows + 1 > ScreenRows) {
-    Run.y2 = ScreenRows;
-    Run.rows = Run.y2 - Run.y1 - 1;
-  } else {
-    Run.y2 = Run.y1 + Run.rows + 1;
-  }
-  Run.scrolls = Run.rows < Run.count;
-}
+  int LastVisible() { return list_.topItem + run_.rows - 1; }
 
-std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }
-
-void DrawPickItem(int i, bool highlighted) {
-  const std::string_view item = ItemText(i);
-  const int row = Run.y1 + 1 + (i - TopItem);
-  const char mark = static_cast<char>(Run.tags[static_cast<std::size_t>(i)] ? PickList.TagMark : Blank);
-
-  Text255 line;
-  line.Append(static_cast<char>(highlighted ? PickList.BarLeftMark : Blank));
-  line.Append(mark);
-  line.Append(static_cast<char>(Blank));
-  line.Append(PadTo(item, Byte(Run.width), Blank).view());
-  line.Append(static_cast<char>(highlighted ? PickList.BarRightMark : Blank));
-
-  if (highlighted) {
-    WriteAt(Byte(Run.x1 + 1), Byte(row), MakeAttribute(PickList.BarFg, PickList.BarBg), line.view());
-    return;
-  }
-  WriteAt(Byte(Run.x1 + 1), Byte(row), MakeAttribute(PickList.NormalFg, PickList.NormalBg), line.view());
-
-  // The hot letter stands out on a normal line. When a fixed item width cuts
-  // the item before its first capital, the letter is not shown at all: drawn
-  // where it belongs it would land on the bar's right edge or the frame.
-  const int p = FirstCapitalPos(item);
-  if (p > 0 && p <= Run.width) {
-    WriteAt(Byte(Run.x1 + 3 + p), Byte(row), MakeAttribute(PickList.HotFg, PickList.NormalBg),
-            item.substr(static_cast<std::size_t>(p - 1), 1));
-  }
-}
-
-void DrawScrollCell(int row, bool arrowShown, std::uint8_t arrow) {
-  if (arrowShown) {
-    const char ch = static_cast<char>(arrow);
-    WriteAt(Byte(Run.x2), Byte(row), MakeAttribute(PickList.BorderFg, PickList.BorderBg),
-            std::string_view(&ch, 1));
-  } else {
-    DrawVLine(Byte(Run.x2), Byte(row), Byte(row), PickList.BorderFg, PickList.BorderBg, PickList.BorderStyle);
-  }
-}
-
-void DrawScrollMarks() {
-  if (!Run.scrolls) return;
-  DrawScrollCell(Run.y1 + 1, TopItem > 1, UpArrow);
-  DrawScrollCell(Run.y2 - 1, LastVisible() < Run.count, DownArrow);
-}
-
-void RedrawPickList() {
-  for (int i = TopItem; i <= LastVisible(); ++i) DrawPickItem(i, false);
-  DrawPickItem(CurrentItem, true);
-  DrawScrollMarks();
-}
-
-void SetTop(int top) { TopItem = static_cast<std::uint16_t>(top); }
-void SetCurrent(int current) { CurrentItem = static_cast<std::uint16_t>(current); }
-
-// Moves the bar to another item inside the window: two lines are redrawn.
-void MoveBarTo(int item) {
-  DrawPickItem(CurrentItem, false);
-  SetCurrent(item);
-  DrawPickItem(CurrentItem, true);
-}
-
-void MoveDown(std::uint8_t k) {
-  DrawPickItem(CurrentItem, false);
-  if (CurrentItem < Run.count) {
-    SetCurrent(CurrentItem + 1);
-  } else if (!Run.scrolls && k == KeyDown) {
-    SetCurrent(1);
-  }
-  if (CurrentItem > LastVisible()) {
-    SetTop(TopItem + 1);
-    RedrawPickList();
-  } else {
-    DrawPickItem(CurrentItem, true);
-  }
-}
-
-void MoveUp(std::uint8_t k) {
-  DrawPickItem(CurrentItem, false);
-  if (CurrentItem > 1) {
-    SetCurrent(CurrentItem - 1);
-  } else if (!Run.scrolls && k == KeyUp) {
-    SetCurrent(Run.count);
-  }
-  if (CurrentItem < TopItem) {
-    SetTop(TopItem - 1);
-    RedrawPickList();
-  } else {
-    DrawPickItem(CurrentItem, true);
-  }
-}
-
-void PageUp() {
-  if (Run.scrolls) {
-    if (CurrentItem > Run.rows) {
-      SetCurrent(CurrentItem - Run.rows);
-      SetTop(TopItem > Run.rows ? TopItem - Run.rows : 1);
+  void LayoutPickList() {
+    if (list_.settings.ItemWidth != 0) {
+      run_.width = list_.settings.ItemWidth;
     } else {
+      std::size_t longest = 0;
+      for (int i = 1; i <= run_.count; ++i) longest = std::max(longest, ItemText(i).size());
+      run_.width = static_cast<int>(longest) + 1;
+    }
+    const int boxWidth = run_.width + 6;
+
+    run_.rows = list_.settings.VisibleRows != 0 ? list_.settings.VisibleRows : DefaultRows;
+    run_.rows = std::min(run_.rows, run_.count);
+
+    if (list_.settings.BoxColumn == 0) {
+      run_.x1 = (ScreenColumns - boxWidth) / 2;
+      run_.x2 = run_.x1 + boxWidth - 1;
+    } else if (list_.settings.AnchorLeft) {
+      run_.x1 = list_.settings.BoxColumn;
+      run_.x2 = run_.x1 + boxWidth - 1;
+    } else {
+      run_.x2 = list_.settings.BoxColumn;
+      run_.x1 = run_.x2 - boxWidth + 1;
+    }
+
+    run_.y1 = list_.settings.BoxRow != 0 ? list_.settings.BoxRow : DefaultTopRow;
+    if (run_.y1 + run_.rows + 1 > ScreenRows) {
+      run_.y2 = ScreenRows;
+      run_.rows = run_.y2 - run_.y1 - 1;
+    } else {
+      run_.y2 = run_.y1 + run_.rows + 1;
+    }
+    run_.scrolls = run_.rows < run_.count;
+  }
+
+  std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }
+
+  void DrawPickItem(int i, bool highlighted) {
+    const std::string_view item = ItemText(i);
+    const int row = run_.y1 + 1 + (i - list_.topItem);
+    const char mark =
+        static_cast<char>(run_.tags[static_cast<std::size_t>(i)] ? list_.settings.TagMark : Blank);
+
+    Text255 line;
+    line.Append(static_cast<char>(highlighted ? list_.settings.BarLeftMark : Blank));
+    line.Append(mark);
+    line.Append(static_cast<char>(Blank));
+    line.Append(PadTo(item, Byte(run_.width), Blank).view());
+    line.Append(static_cast<char>(highlighted ? list_.settings.BarRightMark : Blank));
+
+    if (highlighted) {
+      WriteAt(Byte(run_.x1 + 1), Byte(row), MakeAttribute(list_.settings.BarFg, list_.settings.BarBg),
+              line.view());
+      return;
+    }
+    WriteAt(Byte(run_.x1 + 1), Byte(row), MakeAttribute(list_.settings.NormalFg, list_.settings.NormalBg),
+            line.view());
+
+    // The hot letter stands out on a normal line. When a fixed item width cuts
+    // the item before its first capital, the letter is not shown at all: drawn
+    // where it belongs it would land on the bar's right edge or the frame.
+    const int p = FirstCapitalPos(item);
+    if (p > 0 && p <= run_.width) {
+      WriteAt(Byte(run_.x1 + 3 + p), Byte(row), MakeAttribute(list_.settings.HotFg, list_.settings.NormalBg),
+              item.substr(static_cast<std::size_t>(p - 1), 1));
+    }
+  }
+
+  void DrawScrollCell(int row, bool arrowShown, std::uint8_t arrow) {
+    if (arrowShown) {
+      const char ch = static_cast<char>(arrow);
+      WriteAt(Byte(run_.x2), Byte(row), MakeAttribute(list_.settings.BorderFg, list_.settings.BorderBg),
+              std::string_view(&ch, 1));
+    } else {
+      DrawVLine(Byte(run_.x2), Byte(row), Byte(row), list_.settings.BorderFg, list_.settings.BorderBg,
+                list_.settings.BorderStyle);
+    }
+  }
+
+  void DrawScrollMarks() {
+    if (!run_.scrolls) return;
+    DrawScrollCell(run_.y1 + 1, list_.topItem > 1, UpArrow);
+    DrawScrollCell(run_.y2 - 1, LastVisible() < run_.count, DownArrow);
+  }
+
+  void RedrawPickList() {
+    for (int i = list_.topItem; i <= LastVisible(); ++i) DrawPickItem(i, false);
+    DrawPickItem(list_.currentItem, true);
+    DrawScrollMarks();
+  }
+
+  void SetTop(int top) { list_.topItem = static_cast<std::uint16_t>(top); }
+  void SetCurrent(int current) { list_.currentItem = static_cast<std::uint16_t>(current); }
+
+  // Moves the bar to another item inside the window: two lines are redrawn.
+  void MoveBarTo(int item) {
+    DrawPickItem(list_.currentItem, false);
+    SetCurrent(item);
+    DrawPickItem(list_.currentItem, true);
+  }
+
+  void MoveDown(std::uint8_t k) {
+    DrawPickItem(list_.currentItem, false);
+    if (list_.currentItem < run_.count) {
+      SetCurrent(list_.currentItem + 1);
+    } else if (!run_.scrolls && k == KeyDown) {
       SetCurrent(1);
-      SetTop(1);
     }
-    RedrawPickList();
-  } else if (CurrentItem > 1) {
-    MoveBarTo(1);
-  }
-}
-
-void PageDown() {
-  if (Run.scrolls) {
-    if (CurrentItem + Run.rows <= Run.count) {
-      SetCurrent(CurrentItem + Run.rows);
-      SetTop(TopItem + 2 * Run.rows - 1 <= Run.count ? TopItem + Run.rows : Run.count - Run.rows + 1);
-    } else {
-      SetCurrent(Run.count);
-      SetTop(Run.count - Run.rows + 1);
-    }
-    RedrawPickList();
-  } else if (CurrentItem < Run.count) {
-    MoveBarTo(Run.count);
-  }
-}
-
-// The next item after the current one, round the end, whose first capital
-// is the letter. The current item itself is never chosen.
-void JumpToLetter(std::uint8_t u) {
-  for (int j = CurrentItem % Run.count + 1; j != CurrentItem; j = j % Run.count + 1) {
-    if (FirstCapital(ItemText(j)) != u) continue;
-    if (j >= TopItem && j <= LastVisible()) {
-      MoveBarTo(j);
-    } else {
-      SetCurrent(j);
-      SetTop(j + Run.rows - 1 > Run.count ? Run.count - Run.rows + 1 : j);
+    if (list_.currentItem > LastVisible()) {
+      SetTop(list_.topItem + 1);
       RedrawPickList();
+    } else {
+      DrawPickItem(list_.currentItem, true);
     }
-    return;
-  }
-}
-
-std::uint8_t UpperCased(std::uint8_t k) {
-  return k >= 'a' && k <= 'z' ? static_cast<std::uint8_t>(k - 32) : k;
-}
-
-void HandleKey(std::uint8_t k) {
-  if (PickList.EndKeys.test(k)) {
-    Run.done = true;
-    return;
-  }
-  if (k == 0) return;
-  if (PickList.TagKeys.test(k) && PickList.AllowTagging) {
-    auto& tag = Run.tags[CurrentItem];
-    tag = !tag;
-    DrawPickItem(CurrentItem, true);
-    return;
   }
 
-  const std::uint8_t u = UpperCased(k);
-  switch (u) {
-    case KeyEsc:
-    case MouseRightButton:
-      if (PickList.AllowEscape) Run.done = true;
-      break;
-    case KeyDown:
-    case MouseDown:
-      MoveDown(k);
-      break;
-    case KeyUp:
-    case MouseUp:
-      MoveUp(k);
-      break;
-    case KeyHome:
-      if (CurrentItem != 1) {
+  void MoveUp(std::uint8_t k) {
+    DrawPickItem(list_.currentItem, false);
+    if (list_.currentItem > 1) {
+      SetCurrent(list_.currentItem - 1);
+    } else if (!run_.scrolls && k == KeyUp) {
+      SetCurrent(run_.count);
+    }
+    if (list_.currentItem < list_.topItem) {
+      SetTop(list_.topItem - 1);
+      RedrawPickList();
+    } else {
+      DrawPickItem(list_.currentItem, true);
+    }
+  }
+
+  void PageUp() {
+    if (run_.scrolls) {
+      if (list_.currentItem > run_.rows) {
+        SetCurrent(list_.currentItem - run_.rows);
+        SetTop(list_.topItem > run_.rows ? list_.topItem - run_.rows : 1);
+      } else {
         SetCurrent(1);
         SetTop(1);
-        RedrawPickList();
       }
-      break;
-    case KeyEnd:
-      if (CurrentItem != Run.count) {
-        SetCurrent(Run.count);
-        SetTop(Run.count - Run.rows + 1);
-        RedrawPickList();
-      }
-      break;
-    case KeyPgUp:
-      PageUp();
-      break;
-    case KeyPgDn:
-      PageDown();
-      break;
-    default:
-      if (u >= 'A' && u <= 'Z') JumpToLetter(u);
-      break;
+      RedrawPickList();
+    } else if (list_.currentItem > 1) {
+      MoveBarTo(1);
+    }
   }
-}
+
+  void PageDown() {
+    if (run_.scrolls) {
+      if (list_.currentItem + run_.rows <= run_.count) {
+        SetCurrent(list_.currentItem + run_.rows);
+        SetTop(list_.topItem + 2 * run_.rows - 1 <= run_.count ? list_.topItem + run_.rows
+                                                               : run_.count - run_.rows + 1);
+      } else {
+        SetCurrent(run_.count);
+        SetTop(run_.count - run_.rows + 1);
+      }
+      RedrawPickList();
+    } else if (list_.currentItem < run_.count) {
+      MoveBarTo(run_.count);
+    }
+  }
+
+  // The next item after the current one, round the end, whose first capital
+  // is the letter. The current item itself is never chosen.
+  void JumpToLetter(std::uint8_t u) {
+    for (int j = list_.currentItem % run_.count + 1; j != list_.currentItem; j = j % run_.count + 1) {
+      if (FirstCapital(ItemText(j)) != u) continue;
+      if (j >= list_.topItem && j <= LastVisible()) {
+        MoveBarTo(j);
+      } else {
+        SetCurrent(j);
+        SetTop(j + run_.rows - 1 > run_.count ? run_.count - run_.rows + 1 : j);
+        RedrawPickList();
+      }
+      return;
+    }
+  }
+
+  std::uint8_t UpperCased(std::uint8_t k) {
+    return k >= 'a' && k <= 'z' ? static_cast<std::uint8_t>(k - 32) : k;
+  }
+
+  void HandleKey(std::uint8_t k) {
+    if (list_.settings.EndKeys.test(k)) {
+      run_.done = true;
+      return;
+    }
+    if (k == 0) return;
+    if (list_.settings.TagKeys.test(k) && list_.settings.AllowTagging) {
+      auto& tag = run_.tags[list_.currentItem];
+      tag = !tag;
+      DrawPickItem(list_.currentItem, true);
+      return;
+    }
+
+    const std::uint8_t u = UpperCased(k);
+    switch (u) {
+      case KeyEsc:
+      case MouseRightButton:
+        if (list_.settings.AllowEscape) run_.done = true;
+        break;
+      case KeyDown:
+      case MouseDown:
+        MoveDown(k);
+        break;
+      case KeyUp:
+      case MouseUp:
+        MoveUp(k);
+        break;
+      case KeyHome:
+        if (list_.currentItem != 1) {
+          SetCurrent(1);
+          SetTop(1);
+          RedrawPickList();
+        }
+        break;
+      case KeyEnd:
+        if (list_.currentItem != run_.count) {
+          SetCurrent(run_.count);
+          SetTop(run_.count - run_.rows + 1);
+          RedrawPickList();
+        }
+        break;
+      case KeyPgUp:
+        PageUp();
+        break;
+      case KeyPgDn:
+        PageDown();
+        break;
+      default:
+        if (u >= 'A' && u <= 'Z') JumpToLetter(u);
+        break;
+    }
+  }
+
+  PickList& list_;
+  RunState run_;
+};
 
 }  // namespace
 
-void InitPickList() {
-  PickList = PickListSettings{};
+void InitPickList(PickList& list) {
+  PickListSettings& settings = list.settings;
+  settings = PickListSettings{};
   if (IsColour) {
-    PickList.BorderFg = 14;
-    PickList.BorderBg = 1;
-    PickList.HotFg = 15;
-    PickList.NormalBg = 1;
-    PickList.NormalFg = 7;
-    PickList.BarFg = 15;
-    PickList.BarBg = 4;
+    settings.BorderFg = 14;
+    settings.BorderBg = 1;
+    settings.HotFg = 15;
+    settings.NormalBg = 1;
+    settings.NormalFg = 7;
+    settings.BarFg = 15;
+    settings.BarBg = 4;
   } else {
-    PickList.BorderFg = 15;
-    PickList.BorderBg = 0;
-    PickList.HotFg = 15;
-    PickList.NormalBg = 0;
-    PickList.NormalFg = 7;
-    PickList.BarFg = 15;
-    PickList.BarBg = 0;
+    settings.BorderFg = 15;
+    settings.BorderBg = 0;
+    settings.HotFg = 15;
+    settings.NormalBg = 0;
+    settings.NormalFg = 7;
+    settings.BarFg = 15;
+    settings.BarBg = 0;
   }
-  PickList.EndKeys.reset();
-  PickList.EndKeys.set(KeyEnter);
-  PickList.EndKeys.set(MouseLeftButton);
-  PickList.TagKeys.reset();
-  PickList.TagKeys.set(KeySpace);
-  PickList.PickKeyHook = HookDoesNothing;
-  TopItem = 1;
-  CurrentItem = 1;
+  settings.EndKeys.reset();
+  settings.EndKeys.set(KeyEnter);
+  settings.EndKeys.set(MouseLeftButton);
+  settings.TagKeys.reset();
+  settings.TagKeys.set(KeySpace);
+  settings.PickKeyHook = HookDoesNothing;
+  list.topItem = 1;
+  list.currentItem = 1;
 }
 
-void RunPickList(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t count) {
-  TopItem = 1;
-  CurrentItem = 1;
-  Run = RunState{};
+const PickListResult& PickListRun::Run(const std::uint8_t* items, std::uint8_t capacity,
+                                       std::uint16_t count) {
+  list_.topItem = 1;
+  list_.currentItem = 1;
+  run_ = RunState{};
   // A list needs at least one item; the tags hold at most MaxPickItems.
-  Run.count = std::min<int>(count, MaxPickItems);
-  if (Run.count == 0) {
-    PickResult = PickListResult{};
-    PickResult.ChosenItem = CurrentItem;
-    return;
+  run_.count = std::min<int>(count, MaxPickItems);
+  if (run_.count == 0) {
+    list_.result = PickListResult{};
+    list_.result.ChosenItem = list_.currentItem;
+    return list_.result;
   }
-  Run.items = items;
-  Run.capacity = capacity;
+  run_.items = items;
+  run_.capacity = capacity;
 
   LayoutPickList();
-  DrawBox(static_cast<std::int16_t>(Run.x1), static_cast<std::int16_t>(Run.y1),
-          static_cast<std::int16_t>(Run.x2), static_cast<std::int16_t>(Run.y2), PickList.BorderFg,
-          PickList.BorderBg, PickList.BorderStyle);
-  ClearBlock(static_cast<std::int16_t>(Run.x1 + 1), static_cast<std::int16_t>(Run.y1 + 1),
-             static_cast<std::int16_t>(Run.x2 - 1), static_cast<std::int16_t>(Run.y2 - 1), PickList.NormalFg,
-             PickList.NormalBg);
+  DrawBox(static_cast<std::int16_t>(run_.x1), static_cast<std::int16_t>(run_.y1),
+          static_cast<std::int16_t>(run_.x2), static_cast<std::int16_t>(run_.y2), list_.settings.BorderFg,
+          list_.settings.BorderBg, list_.settings.BorderStyle);
+  ClearBlock(static_cast<std::int16_t>(run_.x1 + 1), static_cast<std::int16_t>(run_.y1 + 1),
+             static_cast<std::int16_t>(run_.x2 - 1), static_cast<std::int16_t>(run_.y2 - 1),
+             list_.settings.NormalFg, list_.settings.NormalBg);
   RedrawPickList();
 
   std::uint8_t k = 0;
-  while (!Run.done) {
+  while (!run_.done) {
     k = ReadKeyCode();
-    if (PickList.PickKeyHook != nullptr) PickList.PickKeyHook(k, CurrentItem);
+    if (list_.settings.PickKeyHook != nullptr) list_.settings.PickKeyHook(k, list_.currentItem);
     HandleKey(k);
   }
 
-  PickResult.LastKey = k;
-  PickResult.Tagged = Run.tags;
-  PickResult.ChosenItem = CurrentItem;
+  list_.result.LastKey = k;
+  list_.result.Tagged = run_.tags;
+  list_.result.ChosenItem = list_.currentItem;
+  return list_.result;
+}
+
+const PickListResult& RunPickList(PickList& list, const std::uint8_t* items, std::uint8_t capacity,
+                                  std::uint16_t count) {
+  return PickListRun(list).Run(items, capacity, count);
 }
 
 std::uint8_t FirstCapitalPos(std::string_view s) {

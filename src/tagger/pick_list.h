@@ -49,14 +49,20 @@ struct PickListResult {
   std::uint16_t ChosenItem = 0;
 };
 
-extern PickListSettings PickList;
-extern PickListResult PickResult;
-extern std::uint16_t TopItem;
-extern std::uint16_t CurrentItem;
+// A pick list: its settings, the result of its last run, and the position it
+// stands at (the top item shown and the current item).
+struct PickList {
+  PickListSettings settings;
+  PickListResult result;
+  std::uint16_t topItem = 1;
+  std::uint16_t currentItem = 1;
+};
 
-void InitPickList();
-// items: count counted strings of capacity c, one after another.
-void RunPickList(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t count);
+void InitPickList(PickList& list);
+// items: count counted strings of capacity c, one after another. The result
+// stays in the list as well.
+const PickListResult& RunPickList(PickList& list, const std::uint8_t* items, std::uint8_t capacity,
+                                  std::uint16_t count);
 
 std::uint8_t FirstCapitalPos(std::string_view s);
 std::uint8_t FirstCapital(std::string_view s);

@@ -1,0 +1,71 @@
+// The one door to the file system. Every file operation of the DOS file layer
+// goes through a Disk: HostDisk is the machine's own, tests put a MemoryDisk
+// in its place. Paths here are host paths (DOS names are resolved above, in
+// DosFiles); failures come back as DOS error numbers, so that the layers
+// above never see the host's own codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace drvn::platform {
+
+// What the file system reports for a name.
+struct FileAttributes {
+  bool exists = false;
+  bool directory = false;
+  bool regular = false;   // a plain file (not a device, a pipe or a directory)
+  bool link = false;      // the name itself is a symbolic link (when not followed)
+  bool writable = false;  // this process may write to it
+  std::int64_t size = 0;
+};
+
+class Disk {
+ public:
+  using Handle = int;
+
+  enum class OpenMode {
+    Read,              // an existing file; a directory is refused with 5
+    CreateOrTruncate,  // for writing, emptied when it exists
+  };
+
+  virtual ~Disk() = default;
+
+  // 0 or the DOS error number. A missing name is 2 when its directory
+  // exists and 3 when it does not. size (when given) gets the file's length.
+  virtual int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) = 0;
+  // A new file beside path, for writing, under a name no other file has; it
+  // is removed if the process dies before it is renamed or removed.
+  virtual int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) = 0;
+  // Reads up to count bytes at the offset; got is 0 at the end.
+  virtual int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                     std::size_t& got) = 0;
+  // Reads on from the current position (text files may be pipes).
+  virtual int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) = 0;
+  // Writes all the bytes, or fails (101 when the disk takes no more).
+  virtual int Write(Handle handle, const std::uint8_t* from, std::size_t count) = 0;
+  virtual int Close(Handle handle) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& path) = 0;
+
+  virtual FileAttributes Attributes(const std::string& path, bool followLinks) = 0;
+  // The names in a directory ("" is the current directory); false when it
+  // cannot be listed.
+  virtual bool ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  // The file a symbolic link leads to, so that a replaced file keeps its
+  // link; the path itself when it is no link.
+  virtual std::string LinkTarget(const std::string& path) = 0;
+  // Gives a new file the owner and permissions of the file it replaces,
+  // where the disk allows it.
+  virtual void KeepPermissions(Handle handle, const std::string& fromPath) = 0;
+  // The process's standard output, for writing.
+  virtual Handle StandardOutput() = 0;
+
+  // The reason for the last failure in words (the operating system's where
+  // it gave one), for diagnostics.
+  virtual std::string LastReason() const = 0;
+};
+
+}  // namespace drvn::platform

@@ -1,0 +1,30 @@
+// DOS error numbers, their meanings in words, and the I/O-error stop that
+// ends the run when a file operation the program does not test itself fails.
+#pragma once
+
+#include <string_view>
+
+namespace drvn::platform {
+
+// The DOS error numbers the program reports.
+namespace DosError {
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int ReadPastEnd = 100;
+constexpr int DiskWriteError = 101;
+constexpr int FileNotOpen = 103;
+constexpr int InvalidNumber = 106;
+}  // namespace DosError
+
+// The number's meaning ("file not found"), or null for a number DOS names
+// no meaning for here.
+const char* DosErrorMeaning(int dosError);
+
+// The I/O-error stop: ends the run with the error number as exit code and
+// "Runtime error N" as the last line of output. The name is the file that
+// failed, shown after the number to help the sysop.
+[[noreturn]] void IoErrorStop(int dosError, std::string_view dosName = {});
+
+}  // namespace drvn::platform

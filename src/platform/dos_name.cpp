@@ -1,0 +1,118 @@
+// DOS names resolved onto a disk through the drive map, case-blind where the
+// name is not there as written.
+#include "platform/dos_name.h"
+
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace drvn::platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+int DriveIndex(char letter) {
+  const char upper = FoldCase(letter);
+  return (upper >= 'A' && upper <= 'Z') ? upper - 'A' : -1;
+}
+
+// The entry of the directory whose name equals the component without regard
+// to case; when several do, the smallest by bytes, so the choice does not
+// depend on the order the directory lists them in.
+bool FindFolded(Disk& disk, const std::string& directory, std::string_view component, std::string& found) {
+  std::vector<std::string> names;
+  if (!disk.ListDirectory(directory, names)) return false;
+  bool any = false;
+  for (const std::string& name : names) {
+    if (SameIgnoringCase(name, component) && (!any || name < found)) {
+      found = name;
+      any = true;
+    }
+  }
+  return any;
+}
+
+std::string Join(const std::string& directory, std::string_view component) {
+  if (directory.empty()) return std::string(component);
+  if (directory.back() == '/') return directory + std::string(component);
+  return directory + "/" + std::string(component);
+}
+
+}  // namespace
+
+void DriveMap::Map(char letter, std::string hostDirectory) {
+  const int index = DriveIndex(letter);
+  if (index < 0) return;
+  if (hostDirectory.empty()) hostDirectory.assign(1, '.');
+  while (hostDirectory.size() > 1 && hostDirectory.back() == '/') hostDirectory.pop_back();
+  directories_[static_cast<std::size_t>(index)] = std::move(hostDirectory);
+}
+
+const std::string* DriveMap::Find(char letter) const {
+  const int index = DriveIndex(letter);
+  if (index < 0) return nullptr;
+  const std::string& directory = directories_[static_cast<std::size_t>(index)];
+  return directory.empty() ? nullptr : &directory;
+}
+
+bool DosFiles::Resolve(std::string_view dosName, std::string& hostPath, int* error) const {
+  std::string path;
+  std::string_view rest = dosName;
+  if (rest.size() >= 2 && rest[1] == ':' && DriveIndex(rest[0]) >= 0) {
+    const std::string* mapped = drives_.Find(rest[0]);
+    if (mapped == nullptr) {
+      if (error != nullptr) *error = DosError::PathNotFound;
+      return false;
+    }
+    path = *mapped;
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && IsSeparator(rest.front())) {
+    path = "/";
+  }
+
+  // Once a component is missing nothing below it can exist, so the rest is
+  // taken as written without listing directories that are not there.
+  bool searching = true;
+  std::size_t start = 0;
+  while (start < rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view component = rest.substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+    std::string next = Join(path, component);
+    if (searching && !disk_.Attributes(next, /*followLinks=*/false).exists) {
+      std::string folded;
+      if (FindFolded(disk_, path, component, folded)) {
+        next = Join(path, folded);
+      } else {
+        searching = false;
+      }
+    }
+    path = std::move(next);
+  }
+  // A name that ends in a separator names a directory; the host then refuses
+  // it as a file just as DOS does.
+  if (!rest.empty() && IsSeparator(rest.back()) && !path.empty() && path.back() != '/') path += '/';
+  hostPath = std::move(path);
+  return true;
+}
+
+bool DosFiles::Exists(std::string_view dosName) const {
+  if (dosName.empty()) return false;
+  std::string hostPath;
+  if (!Resolve(dosName, hostPath)) return false;
+  return disk_.Attributes(hostPath, /*followLinks=*/false).exists;
+}
+
+}  // namespace drvn::platform

@@ -1,0 +1,47 @@
+// DOS names on a disk: "\" and "/" both separate, "X:" goes through the drive
+// map, a leading separator starts at the host's root, other names start from
+// the current directory, and every component that is not there as written
+// is matched without regard to case, so the BBS's upper-case names find the
+// files wherever they lie.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/disk.h"
+
+namespace drvn::platform {
+
+// --drive X=DIR: DOS drive letters as host directories. Letters are folded.
+class DriveMap {
+ public:
+  void Map(char letter, std::string hostDirectory);
+  // The host directory of the letter, or null when it is not mapped.
+  const std::string* Find(char letter) const;
+
+ private:
+  std::array<std::string, 26> directories_;
+};
+
+// The files of a run as DOS names: a disk and the drive map that leads onto it.
+class DosFiles {
+ public:
+  DosFiles(Disk& disk, const DriveMap& drives) : disk_(disk), drives_(drives) {}
+
+  Disk& disk() const { return disk_; }
+  const DriveMap& drives() const { return drives_; }
+
+  // The host path for a DOS name. False (with the DOS error in *error) when
+  // a drive letter is not mapped.
+  bool Resolve(std::string_view dosName, std::string& hostPath, int* error = nullptr) const;
+  // True when a file or a directory of that name exists; an empty name is
+  // false. A link that leads nowhere exists: the open that follows reports it.
+  bool Exists(std::string_view dosName) const;
+
+ private:
+  Disk& disk_;
+  const DriveMap& drives_;
+};
+
+}  // namespace drvn::platform

@@ -1,0 +1,252 @@
+// HostDisk: the Disk interface on POSIX file calls.
+#include "platform/posix/host_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/posix/pending_files.h"
+
+namespace drvn::platform::posix {
+
+int DosErrorFromErrno(int hostErrno) {
+  switch (hostErrno) {
+    case ENOENT:
+      return DosError::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DosError::PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return DosError::TooManyOpenFiles;
+    default:
+      // EACCES, EPERM, EROFS, EISDIR and whatever else the host refuses with.
+      return DosError::AccessDenied;
+  }
+}
+
+int DosErrorFromErrnoOnRead(int hostErrno) {
+  return hostErrno == EIO ? DosError::ReadPastEnd : DosErrorFromErrno(hostErrno);
+}
+
+int DosErrorFromErrnoOnWrite(int hostErrno) {
+  switch (hostErrno) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+    case EIO:
+    case EPIPE:
+      return DosError::DiskWriteError;
+    default:
+      return DosErrorFromErrno(hostErrno);
+  }
+}
+
+int DosErrorForMissing(const std::string& hostPath, int hostErrno) {
+  if (hostErrno != ENOENT) return DosErrorFromErrno(hostErrno);
+  std::string parent = hostPath;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const std::size_t slash = parent.rfind('/');
+  if (slash == std::string::npos) {
+    parent.assign(1, '.');
+  } else {
+    parent.resize(slash == 0 ? 1 : slash);
+  }
+  struct stat info;
+  const bool parentIsDirectory = ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return parentIsDirectory ? DosError::FileNotFound : DosError::PathNotFound;
+}
+
+HostDisk::HostDisk() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
+HostDisk::~HostDisk() {
+  for (const auto& [path, slot] : pending_) {
+    ::unlink(path.c_str());
+    ReleasePendingFile(slot);
+  }
+}
+
+int HostDisk::Fail(int dosError, int hostErrno) {
+  lastReason_ = std::strerror(hostErrno);
+  return dosError;
+}
+
+int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
+  const int flags = mode == OpenMode::Read ? O_RDONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  int opened;
+  do {
+    opened = ::open(path.c_str(), flags, 0644);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return Fail(DosErrorForMissing(path, errno), errno);
+  if (mode == OpenMode::Read) {
+    struct stat info;
+    if (::fstat(opened, &info) != 0) {
+      const int failure = errno;
+      ::close(opened);
+      return Fail(DosErrorFromErrno(failure), failure);
+    }
+    if (S_ISDIR(info.st_mode)) {
+      // Refused as DOS refuses to open a directory.
+      ::close(opened);
+      lastReason_ = "it is a directory";
+      return DosError::AccessDenied;
+    }
+    if (size != nullptr) *size = static_cast<std::int64_t>(info.st_size);
+  } else if (size != nullptr) {
+    *size = 0;
+  }
+  handle = opened;
+  return 0;
+}
+
+int HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
+  const std::string stem = besidePath + ".~tmp" + std::to_string(::getpid());
+  int failure = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    int opened;
+    do {
+      opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    } while (opened < 0 && errno == EINTR);
+    if (opened >= 0) {
+      handle = opened;
+      tempPath = name;
+      pending_.emplace_back(name, RegisterPendingFile(name));
+      return 0;
+    }
+    failure = errno;
+    if (failure != EEXIST) return Fail(DosErrorForMissing(name, failure), failure);
+  }
+  return Fail(DosErrorFromErrno(failure), failure);
+}
+
+int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::pread(handle, into, count, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      got = 0;
+      return Fail(DosErrorFromErrnoOnRead(errno), errno);
+    }
+    got = static_cast<std::size_t>(n);
+    return 0;
+  }
+}
+
+int HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) {
+  for (;;) {
+    const ssize_t n = ::read(handle, into, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      got = 0;
+      return Fail(DosErrorFromErrnoOnRead(errno), errno);
+    }
+    got = static_cast<std::size_t>(n);
+    return 0;
+  }
+}
+
+int HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(handle, from, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(DosErrorFromErrnoOnWrite(errno), errno);
+    }
+    if (written == 0) {
+      lastReason_ = "the disk took no more bytes";
+      return DosError::DiskWriteError;
+    }
+    from += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+int HostDisk::Close(Handle handle) {
+  if (handle == STDOUT_FILENO) return 0;  // standard output stays open
+  if (::close(handle) != 0 && errno != EINTR) return Fail(DosErrorFromErrnoOnWrite(errno), errno);
+  return 0;
+}
+
+int HostDisk::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Fail(DosErrorFromErrno(errno), errno);
+  ForgetPending(from);
+  return 0;
+}
+
+int HostDisk::Remove(const std::string& path) {
+  const int result = ::unlink(path.c_str()) == 0 ? 0 : Fail(DosErrorFromErrno(errno), errno);
+  ForgetPending(path);
+  return result;
+}
+
+void HostDisk::ForgetPending(const std::string& path) {
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    if (it->first != path) continue;
+    ReleasePendingFile(it->second);
+    pending_.erase(it);
+    return;
+  }
+}
+
+FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
+  FileAttributes attributes;
+  struct stat info;
+  const int result = followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (result != 0) return attributes;
+  attributes.exists = true;
+  attributes.directory = S_ISDIR(info.st_mode);
+  attributes.regular = S_ISREG(info.st_mode);
+  attributes.link = S_ISLNK(info.st_mode);
+  attributes.size = static_cast<std::int64_t>(info.st_size);
+  attributes.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  if (!attributes.writable) lastReason_ = std::strerror(errno);
+  return attributes;
+}
+
+bool HostDisk::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return true;
+}
+
+std::string HostDisk::LinkTarget(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
+void HostDisk::KeepPermissions(Handle handle, const std::string& fromPath) {
+  // What truncating the file in place would have kept: its owner where we
+  // may give it away, and its permissions. Neither is worth stopping for.
+  struct stat info;
+  if (::stat(fromPath.c_str(), &info) != 0) return;
+  [[maybe_unused]] const int ownerKept = ::fchown(handle, info.st_uid, info.st_gid);
+  [[maybe_unused]] const int modeKept = ::fchmod(handle, info.st_mode & 07777);
+}
+
+Disk::Handle HostDisk::StandardOutput() { return STDOUT_FILENO; }
+
+}  // namespace drvn::platform::posix

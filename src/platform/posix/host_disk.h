@@ -1,0 +1,56 @@
+// The machine's own file system behind the Disk interface, through POSIX
+// calls, with the host's errno values turned into DOS error numbers.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace drvn::platform::posix {
+
+// The DOS error number for a host errno value: in general, after a read
+// (EIO is 100), and after a write (a full disk or a file too large is 101).
+int DosErrorFromErrno(int hostErrno);
+int DosErrorFromErrnoOnRead(int hostErrno);
+int DosErrorFromErrnoOnWrite(int hostErrno);
+// For a failed open or create: a missing name is 2 when its directory
+// exists and 3 when the directory is missing.
+int DosErrorForMissing(const std::string& hostPath, int hostErrno);
+
+class HostDisk final : public Disk {
+ public:
+  // A write past the host's file-size limit then arrives as an error, not
+  // as the signal that would end the process without a word.
+  HostDisk();
+  ~HostDisk() override;
+  HostDisk(const HostDisk&) = delete;
+  HostDisk& operator=(const HostDisk&) = delete;
+
+  int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override;
+  int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override;
+  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset, std::size_t& got) override;
+  int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override;
+  int Write(Handle handle, const std::uint8_t* from, std::size_t count) override;
+  int Close(Handle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  FileAttributes Attributes(const std::string& path, bool followLinks) override;
+  bool ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  std::string LinkTarget(const std::string& path) override;
+  void KeepPermissions(Handle handle, const std::string& fromPath) override;
+  Handle StandardOutput() override;
+  std::string LastReason() const override { return lastReason_; }
+
+ private:
+  int Fail(int dosError, int hostErrno);
+  void ForgetPending(const std::string& path);
+
+  std::string lastReason_;
+  // Temporary files created and not yet renamed or removed, with their
+  // slots in the signal-safe pending list.
+  std::vector<std::pair<std::string, int>> pending_;
+};
+
+}  // namespace drvn::platform::posix

@@ -1,0 +1,138 @@
+// Record files: whole buffers for reading on, small windows for jumps, every
+// read starting on a page boundary.
+#include "platform/record_file.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/dos_error.h"
+
+namespace drvn::platform {
+namespace {
+
+// 64 KiB: large enough that a scan costs a disk call per 448 records, small
+// enough that the bytes just read are still in the processor cache when the
+// scan looks at them (a larger buffer measured markedly slower).
+constexpr std::size_t RecordBufferSize = 64 * 1024;
+// Reads start on this boundary of the file (a page).
+constexpr std::size_t ReadAlignment = 4096;
+// A read away from the buffered bytes (EXTENDED.DAT's records, looked up
+// by index) takes a small window instead of a whole buffer.
+constexpr std::size_t RandomReadSize = 8 * 1024;
+
+}  // namespace
+
+RecordFile::~RecordFile() {
+  if (disk_ != nullptr) disk_->Close(handle_);
+}
+
+int RecordFile::Open(const DosFiles& files, std::string_view dosName, std::size_t recordSize) {
+  if (disk_ != nullptr) {
+    disk_->Close(handle_);
+    disk_ = nullptr;
+  }
+  name_.assign(dosName);
+  recordSize_ = recordSize;
+  size_ = -1;
+  position_ = 0;
+  bufferStart_ = 0;
+  bufferLength_ = 0;
+  std::string hostPath;
+  int error = 0;
+  if (!files.Resolve(dosName, hostPath, &error)) return error;
+  error = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, &size_);
+  if (error != 0) return error;
+  disk_ = &files.disk();
+  // Room for a whole buffer, or for one record behind the lead-in of a read
+  // that starts at the page boundary before it.
+  const std::size_t wanted = std::max(RecordBufferSize, recordSize + ReadAlignment);
+  if (buffer_.size() < wanted) buffer_.resize(wanted);
+  return 0;
+}
+
+void RecordFile::Close() {
+  bufferLength_ = 0;
+  if (disk_ == nullptr) return;
+  Disk* disk = disk_;
+  disk_ = nullptr;
+  if (const int error = disk->Close(handle_); error != 0) IoErrorStop(error, name_);
+}
+
+std::int64_t RecordFile::SizeBytes() const {
+  if (disk_ == nullptr) IoErrorStop(DosError::FileNotOpen, name_);
+  return size_;
+}
+
+std::int64_t RecordFile::RecordCount() const {
+  const std::int64_t size = SizeBytes();
+  return recordSize_ == 0 ? 0 : size / static_cast<std::int64_t>(recordSize_);
+}
+
+void RecordFile::SeekRecord(std::int64_t recordNumber) {
+  std::int64_t offset;
+  if (__builtin_mul_overflow(recordNumber, static_cast<std::int64_t>(recordSize_), &offset)) {
+    offset = recordNumber < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+  position_ = offset;
+}
+
+void RecordFile::SeekByte(std::int64_t offset) { position_ = offset; }
+
+bool RecordFile::AtEnd() const { return position_ >= SizeBytes(); }
+
+const std::uint8_t* RecordFile::ReadRecord() {
+  const std::int64_t size = SizeBytes();
+  const auto recordSize = static_cast<std::int64_t>(recordSize_);
+  if (position_ < 0 || position_ > size - recordSize) IoErrorStop(DosError::ReadPastEnd, name_);
+  if (position_ < bufferStart_ || position_ - bufferStart_ + recordSize > static_cast<std::int64_t>(bufferLength_)) {
+    Fill(recordSize_);
+  }
+  const std::uint8_t* record = buffer_.data() + (position_ - bufferStart_);
+  position_ += recordSize;
+  return record;
+}
+
+const std::uint8_t* RecordFile::ReadRecords(std::size_t maxRecords, std::size_t& count) {
+  const std::uint8_t* first = ReadRecord();  // the first one, with every check
+  const auto recordSize = static_cast<std::int64_t>(recordSize_);
+  const std::int64_t buffered = bufferStart_ + static_cast<std::int64_t>(bufferLength_) - position_;
+  const std::int64_t more = std::min<std::int64_t>(buffered / recordSize, static_cast<std::int64_t>(maxRecords) - 1);
+  count = 1 + static_cast<std::size_t>(std::max<std::int64_t>(more, 0));
+  position_ += static_cast<std::int64_t>(count - 1) * recordSize;
+  return first;
+}
+
+void RecordFile::Fill(std::size_t wanted) {
+  // Reading on from the buffered bytes fills the whole buffer; a jump
+  // elsewhere reads a small window around the wanted record. Every read
+  // starts at the page boundary at or before the position, so that the
+  // kernel copies whole pages into the page-aligned buffer: measurably
+  // faster than a copy whose source and target are out of step.
+  const bool onward =
+      position_ >= bufferStart_ && position_ <= bufferStart_ + static_cast<std::int64_t>(bufferLength_);
+  const std::int64_t start = position_ - position_ % static_cast<std::int64_t>(ReadAlignment);
+  const auto lead = static_cast<std::size_t>(position_ - start);
+  std::size_t window = onward ? buffer_.size() : std::min(buffer_.size(), std::max(lead + wanted, RandomReadSize));
+  window = static_cast<std::size_t>(
+      std::max<std::int64_t>(static_cast<std::int64_t>(lead + wanted),
+                             std::min<std::int64_t>(static_cast<std::int64_t>(window), size_ - start)));
+  bufferStart_ = start;
+  bufferLength_ = 0;
+  while (bufferLength_ < window) {
+    std::size_t got = 0;
+    const int error = disk_->ReadAt(handle_, buffer_.data() + bufferLength_, window - bufferLength_,
+                                    bufferStart_ + static_cast<std::int64_t>(bufferLength_), got);
+    if (error != 0) {
+      bufferLength_ = 0;
+      IoErrorStop(error, name_);
+    }
+    if (got == 0) break;  // the file became shorter since it was opened
+    bufferLength_ += got;
+  }
+  if (bufferLength_ < lead + wanted) {
+    bufferLength_ = 0;
+    IoErrorStop(DosError::ReadPastEnd, name_);
+  }
+}
+
+}  // namespace drvn::platform

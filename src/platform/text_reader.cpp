@@ -1,0 +1,102 @@
+// The DOS text reader over a buffer of the file's bytes.
+#include "platform/text_reader.h"
+
+#include <algorithm>
+
+#include "platform/dos_error.h"
+
+namespace drvn::platform {
+namespace {
+
+constexpr std::size_t TextBufferSize = 64 * 1024;
+constexpr std::uint8_t EndOfFileByte = 0x1A;
+
+}  // namespace
+
+TextReader::~TextReader() {
+  if (disk_ != nullptr) disk_->Close(handle_);
+}
+
+int TextReader::Open(const DosFiles& files, std::string_view dosName) {
+  if (disk_ != nullptr) {
+    disk_->Close(handle_);
+    disk_ = nullptr;
+  }
+  name_.assign(dosName);
+  position_ = 0;
+  length_ = 0;
+  physicalEnd_ = false;
+  std::string hostPath;
+  int error = 0;
+  if (!files.Resolve(dosName, hostPath, &error)) return error;
+  error = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, nullptr);
+  if (error != 0) return error;
+  disk_ = &files.disk();
+  if (buffer_.size() < TextBufferSize) buffer_.resize(TextBufferSize);
+  return 0;
+}
+
+void TextReader::OpenOrStop(const DosFiles& files, std::string_view dosName) {
+  const int error = Open(files, dosName);
+  if (error != 0) IoErrorStop(error, dosName);
+}
+
+void TextReader::Close() {
+  position_ = 0;
+  length_ = 0;
+  physicalEnd_ = false;
+  if (disk_ == nullptr) return;
+  Disk* disk = disk_;
+  disk_ = nullptr;
+  if (const int error = disk->Close(handle_); error != 0) IoErrorStop(error, name_);
+}
+
+bool TextReader::Fill() {
+  if (disk_ == nullptr || physicalEnd_) return false;
+  std::size_t got = 0;
+  if (const int error = disk_->Read(handle_, buffer_.data(), buffer_.size(), got); error != 0) {
+    IoErrorStop(error, name_);
+  }
+  position_ = 0;
+  length_ = got;
+  if (got == 0) physicalEnd_ = true;
+  return got > 0;
+}
+
+int TextReader::PeekByte() {
+  if (position_ >= length_ && !Fill()) return -1;
+  const std::uint8_t byte = buffer_[position_];
+  return byte == EndOfFileByte ? -1 : byte;
+}
+
+void TextReader::NextByte() {
+  if (PeekByte() >= 0) ++position_;
+}
+
+bool TextReader::AtEof() { return PeekByte() < 0; }
+
+std::string TextReader::ReadLine(std::size_t maxChars) {
+  std::string line;
+  for (;;) {
+    if (position_ >= length_ && !Fill()) return line;
+    const std::uint8_t* begin = buffer_.data() + position_;
+    const std::uint8_t* end = buffer_.data() + length_;
+    const std::uint8_t* stop = begin;
+    while (stop < end && *stop != '\r' && *stop != '\n' && *stop != EndOfFileByte) ++stop;
+    const auto count = static_cast<std::size_t>(stop - begin);
+    if (line.size() < maxChars) {
+      line.append(reinterpret_cast<const char*>(begin), std::min(count, maxChars - line.size()));
+    }
+    position_ += count;
+    if (stop == end) continue;
+    const std::uint8_t ending = *stop;
+    if (ending == EndOfFileByte) return line;  // stays put: the file ends here
+    ++position_;
+    if (ending == '\r' && PeekByte() == '\n') ++position_;
+    return line;
+  }
+}
+
+void TextReader::SkipLine() { ReadLine(0); }
+
+}  // namespace drvn::platform

@@ -1,0 +1,54 @@
+// A DOS text file read line by line: CR LF, CR or LF end a line, a byte 1Ah
+// or the physical end ends the file, an over-long line is cut and its rest
+// skipped. Reading failures are I/O-error stops.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_name.h"
+
+namespace drvn::platform {
+
+class TextReader {
+ public:
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  ~TextReader();
+
+  // 0 on success, otherwise the DOS error number (a directory gives 5).
+  int Open(const DosFiles& files, std::string_view dosName);
+  // Open, with a failure being the I/O-error stop.
+  void OpenOrStop(const DosFiles& files, std::string_view dosName);
+  void Close();
+  bool IsOpen() const { return disk_ != nullptr; }
+
+  // True at the physical end or at a byte 1Ah.
+  bool AtEof();
+  // Reads the rest of the current line: at most maxChars are kept, the rest
+  // of the line is skipped, and the line end is consumed.
+  std::string ReadLine(std::size_t maxChars = 255);
+  // Skips to just past the current line's end.
+  void SkipLine();
+  // Byte access for number parsing: the next byte, or -1 at the end of the
+  // file (physical end or 1Ah).
+  int PeekByte();
+  void NextByte();
+
+ private:
+  bool Fill();
+
+  Disk* disk_ = nullptr;  // set while open
+  Disk::Handle handle_ = -1;
+  std::string name_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool physicalEnd_ = false;
+};
+
+}  // namespace drvn::platform

@@ -1,0 +1,127 @@
+// The DOS text writer, with the replace-on-close form that keeps the old
+// file whole until the new one is complete.
+#include "platform/text_writer.h"
+
+#include <utility>
+
+#include "platform/console.h"
+#include "platform/dos_error.h"
+
+namespace drvn::platform {
+namespace {
+
+constexpr std::size_t WriteBufferSize = 64 * 1024;
+
+}  // namespace
+
+TextWriter::~TextWriter() { Discard(); }
+
+void TextWriter::Discard() {
+  if (open_ && ownsHandle_) disk_->Close(handle_);
+  open_ = false;
+  ownsHandle_ = false;
+  if (tempPath_.empty()) return;
+  disk_->Remove(tempPath_);
+  tempPath_.clear();
+}
+
+void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool replaceWhenDone) {
+  Discard();  // an unfinished file is dropped, never put in place
+  toConsole_ = false;
+  name_.assign(dosName);
+  buffer_.clear();
+  buffer_.reserve(WriteBufferSize);
+  std::string hostPath;
+  int error = 0;
+  if (!files.Resolve(dosName, hostPath, &error)) IoErrorStop(error, name_);
+  Disk& disk = files.disk();
+  disk_ = &disk;
+
+  const auto createInPlace = [&] {
+    if (const int failure = disk.Open(hostPath, Disk::OpenMode::CreateOrTruncate, handle_, nullptr); failure != 0) {
+      IoErrorStop(failure, name_);
+    }
+    open_ = true;
+    ownsHandle_ = true;
+  };
+  if (!replaceWhenDone) return createInPlace();
+
+  // The new content goes to a temporary file beside the target, renamed over
+  // it at Close. A symbolic link is written through, so the link stays.
+  std::string target = disk.LinkTarget(hostPath);
+  const FileAttributes existing = disk.Attributes(target, /*followLinks=*/true);
+  if (existing.exists) {
+    // Refused as DOS refuses to create over a directory or a read-only file.
+    if (existing.directory || !existing.writable) IoErrorStop(DosError::AccessDenied, name_);
+    // A device or a pipe cannot be replaced by renaming; it is written as it is.
+    if (!existing.regular) return createInPlace();
+  }
+  std::string temp;
+  if (const int failure = disk.CreateTemporary(target, handle_, temp); failure != 0) IoErrorStop(failure, name_);
+  if (existing.exists) disk.KeepPermissions(handle_, target);
+  open_ = true;
+  ownsHandle_ = true;
+  targetPath_ = std::move(target);
+  tempPath_ = std::move(temp);
+}
+
+void TextWriter::UseStandardOutput(const DosFiles& files, bool toConsole) {
+  Discard();
+  name_.clear();
+  buffer_.clear();
+  buffer_.reserve(WriteBufferSize);
+  disk_ = &files.disk();
+  handle_ = disk_->StandardOutput();
+  open_ = true;
+  ownsHandle_ = false;
+  toConsole_ = toConsole;
+}
+
+void TextWriter::Write(std::string_view text) {
+  if (!open_) IoErrorStop(DosError::FileNotOpen, name_);
+  if (buffer_.size() + text.size() > WriteBufferSize) {
+    Flush();
+    if (text.size() >= WriteBufferSize && !toConsole_) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+      if (const int error = disk_->Write(handle_, bytes, text.size()); error != 0) IoErrorStop(error, name_);
+      return;
+    }
+  }
+  buffer_.append(text);
+}
+
+void TextWriter::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void TextWriter::Flush() {
+  if (buffer_.empty()) return;
+  if (toConsole_) {
+    WriteText(buffer_);
+  } else {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+    if (const int error = disk_->Write(handle_, bytes, buffer_.size()); error != 0) IoErrorStop(error, name_);
+  }
+  buffer_.clear();
+}
+
+void TextWriter::Close() {
+  if (!open_) return;
+  Flush();
+  open_ = false;
+  if (!ownsHandle_) return;
+  ownsHandle_ = false;
+  if (const int error = disk_->Close(handle_); error != 0) {
+    Discard();  // the handle is gone; only the temporary file is left to drop
+    IoErrorStop(error, name_);
+  }
+  if (tempPath_.empty()) return;
+  if (const int error = disk_->Rename(tempPath_, targetPath_); error != 0) {
+    Discard();
+    IoErrorStop(error, name_);
+  }
+  tempPath_.clear();
+}
+
+}  // namespace drvn::platform

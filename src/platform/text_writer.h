@@ -1,0 +1,49 @@
+// A DOS text file written with CR LF line ends. With replaceWhenDone, the
+// bytes go to a temporary file in the same directory that is renamed over
+// the target only at Close; a run that ends before that leaves the old file
+// as it was and no temporary file behind. Failures are I/O-error stops (101
+// for a write cut short).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dos_name.h"
+
+namespace drvn::platform {
+
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter();  // discards an uncommitted temporary file
+
+  // A writer still open from before is dropped: its temporary file is
+  // removed, never put in place.
+  void Create(const DosFiles& files, std::string_view dosName, bool replaceWhenDone);
+  // Writes to standard output instead of a file. With toConsole (standard
+  // output is the drawn screen) the text goes onto the page at the cursor,
+  // as DOS wrote it to the console, rather than past the presenter.
+  void UseStandardOutput(const DosFiles& files, bool toConsole);
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);  // text then CR LF
+  void Close();
+  bool IsOpen() const { return open_; }
+
+ private:
+  void Flush();
+  void Discard();
+
+  Disk* disk_ = nullptr;
+  Disk::Handle handle_ = -1;
+  bool open_ = false;
+  bool ownsHandle_ = false;
+  bool toConsole_ = false;
+  std::string name_;
+  std::string targetPath_;
+  std::string tempPath_;
+  std::string buffer_;
+};
+
+}  // namespace drvn::platform
