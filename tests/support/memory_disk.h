@@ -1,0 +1,267 @@
+// A disk held in memory, for the tests whose subject is not the host's file
+// system: files and directories put in byte for byte, any operation made to
+// fail with a chosen DOS error, and a record of what was written.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/dos_error.h"
+
+namespace drvn::testing {
+
+class MemoryDisk final : public platform::Disk {
+ public:
+  enum class Operation { Open, Create, Read, Write, Close, Rename, Remove };
+
+  static constexpr Handle StandardOutputHandle = 1;
+
+  // Files and directories, by host path ("DATA/GAMES.DIR" from the current
+  // directory, "/srv/RG/DATA" from the root). Parents exist implicitly.
+  void Put(std::string_view path, std::string_view bytes) { files_[Normal(path)] = std::string(bytes); }
+  void MakeDirectory(std::string_view path) { directories_.insert(Normal(path)); }
+  void MakeReadOnly(std::string_view path) { readOnly_.insert(Normal(path)); }
+  // The disk holds at most this many bytes of files written through it.
+  void LimitWrites(std::size_t bytes) { writeCapacity_ = bytes; }
+
+  bool Has(std::string_view path) const { return files_.count(Normal(path)) != 0; }
+  std::string Bytes(std::string_view path) const {
+    const auto found = files_.find(Normal(path));
+    return found == files_.end() ? std::string() : found->second;
+  }
+  // Every file's path, sorted.
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const auto& [path, bytes] : files_) paths.push_back(path);
+    return paths;
+  }
+  // The paths written to (created, truncated or renamed onto).
+  const std::set<std::string>& Written() const { return written_; }
+  const std::string& StandardOutputBytes() const { return standardOutput_; }
+
+  // From now on the operation fails with the DOS error on that path (on
+  // every path when it is empty).
+  void Fail(Operation operation, std::string_view path, int dosError) {
+    failures_.push_back({operation, Normal(path), dosError});
+  }
+
+  int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override {
+    const std::string name = Normal(path);
+    if (const int error = Injected(mode == OpenMode::Read ? Operation::Open : Operation::Create, name)) return error;
+    if (IsDirectory(name)) return Refuse(platform::DosError::AccessDenied, "it is a directory");
+    if (mode == OpenMode::Read) {
+      if (files_.count(name) == 0) return Missing(name);
+    } else {
+      if (!IsDirectory(Parent(name))) return Refuse(platform::DosError::PathNotFound, "no such directory");
+      if (readOnly_.count(name) != 0) return Refuse(platform::DosError::AccessDenied, "read-only");
+      files_[name].clear();
+      written_.insert(name);
+    }
+    handle = NewHandle(name);
+    if (size != nullptr) *size = static_cast<std::int64_t>(files_[name].size());
+    return 0;
+  }
+
+  int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override {
+    const std::string beside = Normal(besidePath);
+    if (const int error = Injected(Operation::Create, beside)) return error;
+    if (!IsDirectory(Parent(beside))) return Refuse(platform::DosError::PathNotFound, "no such directory");
+    std::string name;
+    do {
+      name = beside + ".~tmp" + std::to_string(++temporaries_);
+    } while (files_.count(name) != 0);
+    files_[name].clear();
+    written_.insert(name);
+    handle = NewHandle(name);
+    tempPath = name;
+    return 0;
+  }
+
+  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset, std::size_t& got) override {
+    got = 0;
+    const auto open = handles_.find(handle);
+    if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
+    if (const int error = Injected(Operation::Read, open->second.path)) return error;
+    const std::string& bytes = files_[open->second.path];
+    if (offset < 0 || static_cast<std::size_t>(offset) >= bytes.size()) return 0;
+    got = std::min(count, bytes.size() - static_cast<std::size_t>(offset));
+    std::memcpy(into, bytes.data() + offset, got);
+    return 0;
+  }
+
+  int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override {
+    const auto open = handles_.find(handle);
+    if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
+    const int error = ReadAt(handle, into, count, open->second.position, got);
+    open->second.position += static_cast<std::int64_t>(got);
+    return error;
+  }
+
+  int Write(Handle handle, const std::uint8_t* from, std::size_t count) override {
+    if (handle == StandardOutputHandle) {
+      standardOutput_.append(reinterpret_cast<const char*>(from), count);
+      return 0;
+    }
+    const auto open = handles_.find(handle);
+    if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
+    if (const int error = Injected(Operation::Write, open->second.path)) return error;
+    if (writtenBytes_ + count > writeCapacity_) return Refuse(platform::DosError::DiskWriteError, "disk full");
+    writtenBytes_ += count;
+    files_[open->second.path].append(reinterpret_cast<const char*>(from), count);
+    return 0;
+  }
+
+  int Close(Handle handle) override {
+    if (handle == StandardOutputHandle) return 0;
+    const auto open = handles_.find(handle);
+    if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
+    const std::string path = open->second.path;
+    handles_.erase(open);
+    return Injected(Operation::Close, path);
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    const std::string source = Normal(from);
+    const std::string target = Normal(to);
+    if (const int error = Injected(Operation::Rename, target)) return error;
+    if (files_.count(source) == 0) return Missing(source);
+    if (IsDirectory(target)) return Refuse(platform::DosError::AccessDenied, "it is a directory");
+    files_[target] = std::move(files_[source]);
+    files_.erase(source);
+    written_.insert(target);
+    return 0;
+  }
+
+  int Remove(const std::string& path) override {
+    const std::string name = Normal(path);
+    if (const int error = Injected(Operation::Remove, name)) return error;
+    return files_.erase(name) != 0 ? 0 : Missing(name);
+  }
+
+  platform::FileAttributes Attributes(const std::string& path, bool /*followLinks*/) override {
+    const std::string name = Normal(path);
+    platform::FileAttributes attributes;
+    if (IsDirectory(name)) {
+      attributes.exists = attributes.directory = attributes.writable = true;
+    } else if (const auto found = files_.find(name); found != files_.end()) {
+      attributes.exists = attributes.regular = true;
+      attributes.writable = readOnly_.count(name) == 0;
+      attributes.size = static_cast<std::int64_t>(found->second.size());
+    }
+    return attributes;
+  }
+
+  bool ListDirectory(const std::string& path, std::vector<std::string>& names) override {
+    names.clear();
+    const std::string directory = Normal(path);
+    if (!IsDirectory(directory)) return false;
+    ++listings_;
+    std::set<std::string> found;
+    const auto take = [&](const std::string& entry) {
+      const std::string parent = Parent(entry);
+      if (parent == directory && entry != directory) found.insert(entry.substr(Prefix(directory).size()));
+    };
+    for (const auto& [file, bytes] : files_) {
+      for (std::string p = file; !p.empty() && p != "/"; p = Parent(p)) take(p);
+    }
+    for (const std::string& dir : directories_) {
+      for (std::string p = dir; !p.empty() && p != "/"; p = Parent(p)) take(p);
+    }
+    names.assign(found.begin(), found.end());
+    return true;
+  }
+  // How many times a directory was listed.
+  int Listings() const { return listings_; }
+
+  std::string LinkTarget(const std::string& path) override { return path; }
+  void KeepPermissions(Handle, const std::string&) override {}
+  Handle StandardOutput() override { return StandardOutputHandle; }
+  std::string LastReason() const override { return lastReason_; }
+
+ private:
+  struct OpenFile {
+    std::string path;
+    std::int64_t position = 0;
+  };
+  struct Failure {
+    Operation operation;
+    std::string path;
+    int dosError;
+  };
+
+  // "./a//b/" and "a/b" are one name; "" is the current directory.
+  static std::string Normal(std::string_view path) {
+    std::string name;
+    for (char c : path) {
+      if (c == '/' && !name.empty() && name.back() == '/') continue;
+      name += c;
+    }
+    while (name.rfind("./", 0) == 0) name.erase(0, 2);
+    if (name == ".") name.clear();
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return name;
+  }
+  static std::string Parent(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : name.substr(0, slash);
+  }
+  static std::string Prefix(const std::string& directory) {
+    if (directory.empty()) return {};
+    return directory == "/" ? "/" : directory + "/";
+  }
+
+  bool IsDirectory(const std::string& name) const {
+    if (name.empty() || name == "/" || directories_.count(name) != 0) return true;
+    const std::string prefix = Prefix(name);
+    const auto under = [&](const std::string& path) { return path.rfind(prefix, 0) == 0; };
+    return std::any_of(files_.begin(), files_.end(), [&](const auto& file) { return under(file.first); }) ||
+           std::any_of(directories_.begin(), directories_.end(), under);
+  }
+
+  int Injected(Operation operation, const std::string& path) {
+    for (const Failure& failure : failures_) {
+      if (failure.operation == operation && (failure.path.empty() || failure.path == path)) {
+        return Refuse(failure.dosError, "failure injected by the test");
+      }
+    }
+    return 0;
+  }
+  int Refuse(int dosError, std::string reason) {
+    lastReason_ = std::move(reason);
+    return dosError;
+  }
+  int Missing(const std::string& name) {
+    return IsDirectory(Parent(name)) ? Refuse(platform::DosError::FileNotFound, "no such file")
+                                     : Refuse(platform::DosError::PathNotFound, "no such directory");
+  }
+  Handle NewHandle(const std::string& name) {
+    const Handle handle = nextHandle_++;
+    handles_[handle] = OpenFile{name, 0};
+    return handle;
+  }
+
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_;
+  std::set<std::string> readOnly_;
+  std::set<std::string> written_;
+  std::map<Handle, OpenFile> handles_;
+  std::vector<Failure> failures_;
+  std::string standardOutput_;
+  std::string lastReason_;
+  std::size_t writeCapacity_ = static_cast<std::size_t>(-1);
+  std::size_t writtenBytes_ = 0;
+  Handle nextHandle_ = 10;
+  int temporaries_ = 0;
+  int listings_ = 0;
+};
+
+}  // namespace drvn::testing
