@@ -73,7 +73,7 @@ std::uint8_t QuoteIndex(std::string_view text) {
   if (text.empty()) {
     return 0;
   }
-  for (std::uint8_t i = 0; i < std::size(QuotePairs); ++i) {
+  for (std::size_t i = 0; i < std::size(QuotePairs); ++i) {
     if (text.front() == QuotePairs[i].opens) {
       return static_cast<std::uint8_t>(i + 1);
     }
