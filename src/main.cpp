@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "console/credits.h"
 #include "driver/display_view.h"
 #include "driver/run_driver.h"
 #include "driver/switches.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("drvn %s\n", DRVN_VERSION_TEXT);
+    std::printf("drvn %.*s\n", static_cast<int>(credits::Version.size()), credits::Version.data());
     return 0;
   }
   platform::DriveMap drives;

@@ -9,6 +9,7 @@
 #include "bbsdata/bbs_files.h"
 #include "bbsdata/records.h"
 #include "bbsdata/run_settings.h"
+#include "console/credits.h"
 #include "console/crunched_image.h"
 #include "console/error_report.h"
 #include "console/key_codes.h"
@@ -31,7 +32,12 @@ namespace drvn {
 namespace {
 
 // The version text with its E2h, light magenta on blue, then black again.
-constexpr std::string_view VersionField = "|17|137.0\xE2|16";
+std::string VersionField() {
+  std::string field = "|17|13";
+  field += credits::Version;
+  field += "\xE2|16";
+  return field;
+}
 
 // Everything one run works with, from the switches to the finished list.
 struct Run {
@@ -183,7 +189,7 @@ void RunMainSequence(Run& run) {
   platform::ClearScreen();
   DrawImage(HelpImage());
   MoveCursor(7, 2);
-  WritePipeText(VersionField);
+  WritePipeText(VersionField());
   MoveCursor(1, 24);
   SetCursorVisible(true);
   platform::EndRun(2);
