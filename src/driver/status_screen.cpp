@@ -4,7 +4,6 @@
 #include "driver/status_screen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "console/credits.h"
@@ -126,8 +125,10 @@ int ProgressBlocks(std::uint16_t done, std::uint16_t total) {
   if (done >= total) {
     return BarCells;
   }
-  const double share = static_cast<double>(done) / static_cast<double>(total) * (BarCells + 1);
-  const int n = static_cast<int>(std::floor(share + 0.5));
+  // done / total x 41, rounded half up, in integers: in doubles an exact half
+  // such as 47 of 82 comes out a hair below and would round down.
+  const std::uint32_t twice = 2U * done * (BarCells + 1U);
+  const int n = static_cast<int>((twice + total) / (2U * total));
   return n == 0 ? 0 : n - 1;
 }
 
