@@ -37,11 +37,11 @@ int main(int argc, char** argv) {
   }
 
   SetParameters(SplitCommandLine(commandTail));
-  platform::StartSession({options.plain, options.noMouse});
+  platform::TerminalSession session({options.plain, options.noMouse});
   int exitCode = 0;
   std::string runtimeErrorLine;
   try {
-    RunDriver();
+    RunDriver(session.Keys());
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
     runtimeErrorLine = end.runtimeErrorLine;
@@ -53,6 +53,6 @@ int main(int argc, char** argv) {
   if (exitCode != 0) {
     platform::DiscardPendingFiles();
   }
-  platform::FinishSession(runtimeErrorLine);
+  session.Finish(runtimeErrorLine);
   return exitCode;
 }

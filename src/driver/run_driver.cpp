@@ -107,9 +107,9 @@ void ScanBases() {
   platform::EndRun(2);
 }
 
-void RunDriver() {
+void RunDriver(platform::Keyboard& keyboard) {
   InitVideo();
-  InitInput();
+  InitInput(keyboard);
   InitScreenInfo();
   InitPickList();
 
@@ -129,7 +129,7 @@ void RunDriver() {
   SetCursorVisible(false);
 
   if (HasSwitch('M')) {
-    RunBaseTagger(Settings, BbsConfig);
+    RunBaseTagger(Settings, BbsConfig, keyboard);
   }
   if (!FileExists(Settings.dirListFile.view())) {
     ReportError("File listing .DIRs to process does not exist.");

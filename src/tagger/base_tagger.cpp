@@ -79,7 +79,7 @@ void WriteDirList(const RunSettings& settings, int n) {
 
 }  // namespace
 
-void RunBaseTagger(const RunSettings& settings, const BbsConfigRecord& config) {
+void RunBaseTagger(const RunSettings& settings, const BbsConfigRecord& config, platform::Keyboard& keyboard) {
   if (OpenBaseFile(config.dataDir.view()) != 0) {
     ReportError("Error reading FBASES.DAT");
   }
@@ -95,7 +95,7 @@ void RunBaseTagger(const RunSettings& settings, const BbsConfigRecord& config) {
   // A list needs at least one item: a board without bases gets an empty DIR
   // list file, as when nothing is tagged.
   if (n > 0) {
-    RunPickList(BaseNames.data(), NameCapacity, static_cast<std::uint16_t>(n));
+    RunPickList(BaseNames.data(), NameCapacity, static_cast<std::uint16_t>(n), keyboard);
   }
 
   WriteDirList(settings, n);

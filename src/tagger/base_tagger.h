@@ -5,8 +5,12 @@
 #include "bbsdata/records.h"
 #include "bbsdata/run_settings.h"
 
+namespace drvn::platform {
+class Keyboard;
+}
+
 namespace drvn {
 
-void RunBaseTagger(const RunSettings& settings, const BbsConfigRecord& config);
+void RunBaseTagger(const RunSettings& settings, const BbsConfigRecord& config, platform::Keyboard& keyboard);
 
 }  // namespace drvn

@@ -331,7 +331,8 @@ void InitPickList() {
   CurrentItem = 1;
 }
 
-void RunPickList(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t count) {
+void RunPickList(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t count,
+                 platform::Keyboard& keyboard) {
   TopItem = 1;
   CurrentItem = 1;
   Run = RunState{};
@@ -356,7 +357,7 @@ void RunPickList(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t
 
   std::uint8_t k = 0;
   while (!Run.done) {
-    k = ReadKeyCode();
+    k = ReadKeyCode(keyboard);
     if (PickList.PickKeyHook != nullptr) PickList.PickKeyHook(k, CurrentItem);
     HandleKey(k);
   }

@@ -12,6 +12,10 @@
 
 #include "platform/counted_string.h"
 
+namespace drvn::platform {
+class Keyboard;
+}
+
 namespace drvn {
 
 constexpr int MaxPickItems = 1000;
@@ -56,7 +60,8 @@ extern std::uint16_t CurrentItem;
 
 void InitPickList();
 // items: count counted strings of capacity c, one after another.
-void RunPickList(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t count);
+void RunPickList(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t count,
+                 platform::Keyboard& keyboard);
 
 std::uint8_t FirstCapitalPos(std::string_view s);
 std::uint8_t FirstCapital(std::string_view s);
