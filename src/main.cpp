@@ -10,8 +10,8 @@
 #include "driver/run_driver.h"
 #include "driver/switches.h"
 #include "platform/dos_name.h"
-#include "platform/posix/host_disk.h"
 #include "platform/host_options.h"
+#include "platform/posix/host_disk.h"
 #include "platform/run_end.h"
 #include "platform/terminal_session.h"
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("drvn %.*s\n", static_cast<int>(credits::Version.size()), credits::Version.data());
+    std::printf("drvn %s\n", credits::Version);
     return 0;
   }
   platform::DriveMap drives;
@@ -42,11 +42,11 @@ int main(int argc, char** argv) {
   }
 
   const CommandLine commandLine = SplitCommandLine(commandTail);
-  platform::StartSession({options.plain, options.noMouse});
+  platform::TerminalSession session({options.plain, options.noMouse});
   int exitCode = 0;
   std::string runtimeErrorLine;
   try {
-    RunDriver(commandLine, files);
+    RunDriver(commandLine, files, session.Keys());
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
     runtimeErrorLine = end.runtimeErrorLine;
@@ -55,6 +55,6 @@ int main(int argc, char** argv) {
     exitCode = 1;
     runtimeErrorLine = std::string("drvn: internal error: ") + failure.what();
   }
-  platform::FinishSession(runtimeErrorLine);
+  session.Finish(runtimeErrorLine);
   return exitCode;
 }

@@ -25,33 +25,36 @@ constexpr int PassPauseMs = 10;
 // Mouse reporting is on only while a key code is awaited.
 class MouseReportingWhileWaiting {
  public:
-  MouseReportingWhileWaiting() {
-    if (MousePresent) platform::SetMouseReporting(true);
+  explicit MouseReportingWhileWaiting(platform::Keyboard& keyboard) : keyboard_(keyboard) {
+    if (MousePresent) keyboard_.SetMouseReporting(true);
   }
   ~MouseReportingWhileWaiting() {
-    if (MousePresent) platform::SetMouseReporting(false);
+    if (MousePresent) keyboard_.SetMouseReporting(false);
   }
   MouseReportingWhileWaiting(const MouseReportingWhileWaiting&) = delete;
   MouseReportingWhileWaiting& operator=(const MouseReportingWhileWaiting&) = delete;
+
+ private:
+  platform::Keyboard& keyboard_;
 };
 
 // One pass's look at the mouse: the code it gives, or 0 for none.
-std::uint8_t MouseCode() {
+std::uint8_t MouseCode(platform::Keyboard& keyboard) {
   std::uint8_t buttons = 0;
   std::int16_t column = 0;
   std::int16_t row = 0;
-  GetMouseState(buttons, column, row);
+  GetMouseState(keyboard, buttons, column, row);
 
   std::uint8_t code = 0;
   if (buttons == 1) {
     code = MouseLeftButton;
     platform::DelayMs(ButtonWaitMs);
-    while (MouseButtonPressed(0)) {
+    while (MouseButtonPressed(keyboard, 0)) {
     }
   } else if (buttons == 2) {
     code = MouseRightButton;
     platform::DelayMs(ButtonWaitMs);
-    while (MouseButtonPressed(1)) {
+    while (MouseButtonPressed(keyboard, 1)) {
     }
   }
 
@@ -77,10 +80,10 @@ std::int16_t MouseColumnSensitivity = 0;
 void (*IdleHook)() = IdleDoesNothing;
 void (*AfterKeyHook)(std::uint8_t& code) = AfterKeyDoesNothing;
 
-bool DetectMouse() { return platform::MouseReportingAvailable(); }
+bool DetectMouse(platform::Keyboard& keyboard) { return keyboard.MouseReportingAvailable(); }
 
-void InitInput() {
-  MousePresent = DetectMouse();
+void InitInput(platform::Keyboard& keyboard) {
+  MousePresent = DetectMouse(keyboard);
   if (MousePresent) {
     MouseColumnSensitivity = 1;
     MouseRowSensitivity = 1;
@@ -89,30 +92,30 @@ void InitInput() {
   AfterKeyHook = AfterKeyDoesNothing;
 }
 
-std::uint8_t ReadKeyCode() {
+std::uint8_t ReadKeyCode(platform::Keyboard& keyboard) {
   std::uint8_t code = 0;
   bool haveCode = false;
-  MouseReportingWhileWaiting reporting;
+  MouseReportingWhileWaiting reporting(keyboard);
 
-  if (MousePresent) PlaceMouse(RestColumn, RestRow);
+  if (MousePresent) PlaceMouse(keyboard, RestColumn, RestRow);
   for (;;) {
     IdleHook();
     if (MousePresent) {
-      const std::uint8_t mouseCode = MouseCode();
+      const std::uint8_t mouseCode = MouseCode(keyboard);
       if (mouseCode != 0) {
         code = mouseCode;
         haveCode = true;
       }
     }
-    if (haveCode || platform::KeyWaiting()) break;
-    platform::WaitForInput(PassPauseMs);
+    if (haveCode || keyboard.KeyWaiting()) break;
+    keyboard.WaitForInput(PassPauseMs);
   }
 
   while (!haveCode) {
     haveCode = true;
-    code = platform::ReadKeyChar();
+    code = keyboard.ReadKeyChar();
     if (code == 0) {
-      const int mapped = ExtendedKeyCode(platform::ReadKeyChar());
+      const int mapped = ExtendedKeyCode(keyboard.ReadKeyChar());
       if (mapped < 0) {
         haveCode = false;  // a key without a code: read the next one
       } else {
@@ -125,21 +128,24 @@ std::uint8_t ReadKeyCode() {
   return code;
 }
 
-void GetMouseState(std::uint8_t& buttons, std::int16_t& column, std::int16_t& row) {
+void GetMouseState(platform::Keyboard& keyboard, std::uint8_t& buttons, std::int16_t& column,
+                   std::int16_t& row) {
   int driverButtons = 0;
   int x = 0;
   int y = 0;
-  platform::GetMouseDriverState(driverButtons, x, y);
+  keyboard.GetMouseDriverState(driverButtons, x, y);
   buttons = static_cast<std::uint8_t>(driverButtons & 3);
   column = static_cast<std::int16_t>(x / 8);
   row = static_cast<std::int16_t>(y / 8);
 }
 
-void PlaceMouse(std::int16_t column, std::int16_t row) {
-  platform::SetMouseDriverPosition(column * 8 - 1, row * 8 - 1);
+void PlaceMouse(platform::Keyboard& keyboard, std::int16_t column, std::int16_t row) {
+  keyboard.SetMouseDriverPosition(column * 8 - 1, row * 8 - 1);
 }
 
-bool MouseButtonPressed(int button) { return platform::TakeButtonPresses(button) > 0; }
+bool MouseButtonPressed(platform::Keyboard& keyboard, int button) {
+  return keyboard.TakeButtonPresses(button) > 0;
+}
 
 int ExtendedKeyCode(std::uint8_t scanCode) {
   const int s = scanCode;

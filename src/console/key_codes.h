@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace drvn::platform {
+class Keyboard;
+}
+
 namespace drvn {
 
 constexpr std::uint8_t MouseUp = 128;
@@ -21,12 +25,15 @@ extern std::int16_t MouseColumnSensitivity;
 extern void (*IdleHook)();
 extern void (*AfterKeyHook)(std::uint8_t& code);
 
-void InitInput();
-bool DetectMouse();
-std::uint8_t ReadKeyCode();
-void GetMouseState(std::uint8_t& buttons, std::int16_t& column, std::int16_t& row);
-void PlaceMouse(std::int16_t column, std::int16_t row);
-bool MouseButtonPressed(int button);
+// The keyboard is the run's own (the session's, or a test's over a script);
+// the module state above is program-wide.
+void InitInput(platform::Keyboard& keyboard);
+bool DetectMouse(platform::Keyboard& keyboard);
+std::uint8_t ReadKeyCode(platform::Keyboard& keyboard);
+void GetMouseState(platform::Keyboard& keyboard, std::uint8_t& buttons, std::int16_t& column,
+                   std::int16_t& row);
+void PlaceMouse(platform::Keyboard& keyboard, std::int16_t column, std::int16_t row);
+bool MouseButtonPressed(platform::Keyboard& keyboard, int button);
 // The code for an extended key's scan code, or -1 when the key is dropped.
 int ExtendedKeyCode(std::uint8_t scanCode);
 

@@ -21,10 +21,10 @@
 #include "driver/switches.h"
 #include "listing/list_file.h"
 #include "listing/top_table.h"
-#include "platform/dos_error.h"
 #include "platform/console.h"
-#include "platform/text_reader.h"
+#include "platform/dos_error.h"
 #include "platform/run_end.h"
+#include "platform/text_reader.h"
 #include "tagger/base_tagger.h"
 #include "tagger/pick_list.h"
 
@@ -41,10 +41,12 @@ std::string VersionField() {
 
 // Everything one run works with, from the switches to the finished list.
 struct Run {
-  Run(const CommandLine& line, const platform::DosFiles& dosFiles) : commandLine(line), files(dosFiles) {}
+  Run(const CommandLine& line, const platform::DosFiles& dosFiles, platform::Keyboard& keys)
+      : commandLine(line), files(dosFiles), keyboard(keys) {}
 
   const CommandLine& commandLine;
   const platform::DosFiles& files;
+  platform::Keyboard& keyboard;
   // Filled once near the start, then only read.
   RunSettings settings;
   BbsConfigRecord bbsConfig;
@@ -129,7 +131,7 @@ void ScanBases(Run& run) {
 
 void RunMainSequence(Run& run) {
   InitVideo();
-  InitInput();
+  InitInput(run.keyboard);
   InitScreenInfo();
   InitPickList(run.pickList);
 
@@ -150,7 +152,7 @@ void RunMainSequence(Run& run) {
   SetCursorVisible(false);
 
   if (HasSwitch(run.commandLine, 'M')) {
-    RunBaseTagger(run.files, run.pickList, settings, run.bbsConfig);
+    RunBaseTagger(run.files, run.keyboard, run.pickList, settings, run.bbsConfig);
   }
   if (!FileExists(run.files, settings.dirListFile.view())) {
     ReportError("File listing .DIRs to process does not exist.");
@@ -195,10 +197,11 @@ void RunMainSequence(Run& run) {
   platform::EndRun(2);
 }
 
-void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files) {
+void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files,
+               platform::Keyboard& keyboard) {
   // The run's objects are large (the table alone holds 50 entries with nine
   // extended lines each), so they live on the heap rather than the stack.
-  auto run = std::make_unique<Run>(commandLine, files);
+  auto run = std::make_unique<Run>(commandLine, files, keyboard);
   RunMainSequence(*run);
 }
 

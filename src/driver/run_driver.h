@@ -4,13 +4,14 @@
 
 #include "driver/switches.h"
 #include "platform/dos_name.h"
+#include "platform/keyboard.h"
 
 namespace drvn {
 
 // Runs the main sequence over the command line, with every file reached
-// through files. Returns on the normal end; every other end throws
+// through files and every key read from the keyboard. Returns on the normal end; every other end throws
 // platform::RunEnd.
-void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files);
+void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, platform::Keyboard& keyboard);
 [[noreturn]] void ShowHelp();
 
 }  // namespace drvn

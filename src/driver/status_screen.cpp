@@ -151,7 +151,7 @@ void DrawProgressBar(ProgressBar& last, std::uint8_t column, std::uint8_t row, s
   const platform::TextPage& page = platform::Page();
   // Only a bar that ends inside its row can be checked cell by cell later.
   last.valid = column >= 1 && column + BarCells <= platform::TextPage::Columns && row >= 1 &&
-                  row <= platform::TextPage::Rows;
+               row <= platform::TextPage::Rows;
   last.column = column;
   last.row = row;
   last.blocks = blocks;

@@ -3,7 +3,6 @@
 // ignored and no combination is refused.
 #include "driver/switches.h"
 
-
 namespace drvn {
 namespace {
 

@@ -10,12 +10,18 @@ namespace drvn::platform {
 namespace {
 
 TextPage ThePage;
-Presenter* ThePresenter = nullptr;
-bool FramesWanted = false;  // a presenter that shows frames as the run goes on
+// Set by the SIGINT handler.
 volatile std::sig_atomic_t BreakFlag = 0;
-std::uint64_t ShownVersion = ~std::uint64_t{0};
-std::uint64_t ClockCheckedVersion = 0;
-long long LastFrameNs = 0;
+
+// The presenter and the pacing of its frames.
+struct FramePacer {
+  Presenter* presenter = nullptr;
+  bool framesWanted = false;  // a presenter that shows frames as the run goes on
+  std::uint64_t shownVersion = ~std::uint64_t{0};
+  std::uint64_t clockCheckedVersion = 0;
+  long long lastFrameNs = 0;
+};
+FramePacer Frames;
 
 // The clock is looked at once per this many changes of the page, not for
 // every character: a progress bar redraw makes about 43.
@@ -34,9 +40,9 @@ long long CoarseNowNs() {
 }
 
 void ShowFrame() {
-  ThePresenter->Show(ThePage);
-  ShownVersion = ThePage.version;
-  LastFrameNs = CoarseNowNs();
+  Frames.presenter->Show(ThePage);
+  Frames.shownVersion = ThePage.version;
+  Frames.lastFrameNs = CoarseNowNs();
 }
 
 }  // namespace
@@ -96,27 +102,28 @@ void CheckBreak() {
 }
 
 void SetPresenter(Presenter* presenter) {
-  ThePresenter = presenter;
-  FramesWanted = presenter != nullptr && presenter->ShowsFrames();
-  ShownVersion = ~std::uint64_t{0};
+  Frames.presenter = presenter;
+  Frames.framesWanted = presenter != nullptr && presenter->ShowsFrames();
+  Frames.shownVersion = ~std::uint64_t{0};
 }
 
-Presenter* CurrentPresenter() { return ThePresenter; }
+Presenter* CurrentPresenter() { return Frames.presenter; }
+
+bool PresenterShowsFrames() { return Frames.framesWanted; }
 
 void PresentIfDue() {
-  if (!FramesWanted || ThePage.version == ShownVersion ||
-      ThePage.version - ClockCheckedVersion < ChangesPerClockCheck) {
+  if (!Frames.framesWanted || ThePage.version == Frames.shownVersion ||
+      ThePage.version - Frames.clockCheckedVersion < ChangesPerClockCheck) {
     return;
   }
-  ClockCheckedVersion = ThePage.version;
-  if (CoarseNowNs() - LastFrameNs >= FrameIntervalNs) {
+  Frames.clockCheckedVersion = ThePage.version;
+  if (CoarseNowNs() - Frames.lastFrameNs >= FrameIntervalNs) {
     ShowFrame();
   }
 }
 
 void PresentNow() {
-  if (ThePresenter != nullptr && ThePresenter->ShowsFrames() &&
-      (ThePage.version != ShownVersion || ThePresenter->WantsFrame())) {
+  if (Frames.framesWanted && (ThePage.version != Frames.shownVersion || Frames.presenter->WantsFrame())) {
     ShowFrame();
   }
 }
@@ -128,7 +135,7 @@ void ResetConsole() {
   ThePage = TextPage{};
   ThePage.version = version;
   BreakFlag = 0;
-  ShownVersion = ~std::uint64_t{0};
+  Frames.shownVersion = ~std::uint64_t{0};
 }
 
 }  // namespace drvn::platform

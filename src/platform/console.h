@@ -39,6 +39,9 @@ void CheckBreak();
 // key is awaited).
 void SetPresenter(Presenter* presenter);
 Presenter* CurrentPresenter();
+// Whether the presenter draws the page as it changes (a terminal), rather
+// than printing it at the end.
+bool PresenterShowsFrames();
 void PresentIfDue();
 void PresentNow();
 

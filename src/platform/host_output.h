@@ -1,5 +1,7 @@
-// Plain access to the host's standard output and to whole files, for the
-// jobs that stream text instead of drawing the page (--view).
+// Plain access to the host's standard output, for the
+// jobs that stream text instead of drawing the page (--view), and the one
+// check whether standard output is a terminal to draw on. The host's
+// implementation is in posix/host_output.cpp.
 #pragma once
 
 #include <string>
@@ -7,7 +9,8 @@
 
 namespace drvn::platform {
 
-// Standard output is a terminal that can show colours (TERM set, not "dumb").
+// Standard output is a terminal that can show colours and be drawn on (TERM
+// set, not "dumb").
 bool StandardOutputIsTerminal();
 void WriteStandardOutput(std::string_view bytes);
 // The SGR sequence for an attribute byte, as the terminal presenter sends it.

@@ -71,7 +71,8 @@ std::int64_t RecordFile::RecordCount() const {
 void RecordFile::SeekRecord(std::int64_t recordNumber) {
   std::int64_t offset;
   if (__builtin_mul_overflow(recordNumber, static_cast<std::int64_t>(recordSize_), &offset)) {
-    offset = recordNumber < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    offset = recordNumber < 0 ? std::numeric_limits<std::int64_t>::min()
+                              : std::numeric_limits<std::int64_t>::max();
   }
   position_ = offset;
 }
@@ -84,7 +85,8 @@ const std::uint8_t* RecordFile::ReadRecord() {
   const std::int64_t size = SizeBytes();
   const auto recordSize = static_cast<std::int64_t>(recordSize_);
   if (position_ < 0 || position_ > size - recordSize) IoErrorStop(DosError::ReadPastEnd, name_);
-  if (position_ < bufferStart_ || position_ - bufferStart_ + recordSize > static_cast<std::int64_t>(bufferLength_)) {
+  if (position_ < bufferStart_ ||
+      position_ - bufferStart_ + recordSize > static_cast<std::int64_t>(bufferLength_)) {
     Fill(recordSize_);
   }
   const std::uint8_t* record = buffer_.data() + (position_ - bufferStart_);
@@ -96,7 +98,8 @@ const std::uint8_t* RecordFile::ReadRecords(std::size_t maxRecords, std::size_t&
   const std::uint8_t* first = ReadRecord();  // the first one, with every check
   const auto recordSize = static_cast<std::int64_t>(recordSize_);
   const std::int64_t buffered = bufferStart_ + static_cast<std::int64_t>(bufferLength_) - position_;
-  const std::int64_t more = std::min<std::int64_t>(buffered / recordSize, static_cast<std::int64_t>(maxRecords) - 1);
+  const std::int64_t more =
+      std::min<std::int64_t>(buffered / recordSize, static_cast<std::int64_t>(maxRecords) - 1);
   count = 1 + static_cast<std::size_t>(std::max<std::int64_t>(more, 0));
   position_ += static_cast<std::int64_t>(count - 1) * recordSize;
   return first;
@@ -112,7 +115,8 @@ void RecordFile::Fill(std::size_t wanted) {
       position_ >= bufferStart_ && position_ <= bufferStart_ + static_cast<std::int64_t>(bufferLength_);
   const std::int64_t start = position_ - position_ % static_cast<std::int64_t>(ReadAlignment);
   const auto lead = static_cast<std::size_t>(position_ - start);
-  std::size_t window = onward ? buffer_.size() : std::min(buffer_.size(), std::max(lead + wanted, RandomReadSize));
+  std::size_t window =
+      onward ? buffer_.size() : std::min(buffer_.size(), std::max(lead + wanted, RandomReadSize));
   window = static_cast<std::size_t>(
       std::max<std::int64_t>(static_cast<std::int64_t>(lead + wanted),
                              std::min<std::int64_t>(static_cast<std::int64_t>(window), size_ - start)));

@@ -1,8 +1,13 @@
 // The process's terminal session: which presenter shows the page, the input
-// modes, the signal handlers, and giving the terminal back on every end.
+// modes, the signal handlers, the keyboard and its key source, and giving the
+// terminal back on every end. This is the one place that picks the host's
+// implementations of the platform's seams.
 #pragma once
 
+#include <memory>
 #include <string_view>
+
+#include "platform/keyboard.h"
 
 namespace drvn::platform {
 
@@ -11,18 +16,35 @@ struct SessionOptions {
   bool noMouse = false;     // --no-mouse
 };
 
-// Chooses the presenter (the terminal one when standard output is a terminal
-// and TERM is not "dumb", else the plain one), sets the input modes and
-// installs the signal handlers.
-void StartSession(const SessionOptions& options);
-// Presents the final screen (and the I/O-error stop's line), then gives the
-// terminal back: cursor shown, attributes reset, modes restored, mouse off.
-void FinishSession(std::string_view runtimeErrorLine);
+class TerminalSession {
+ public:
+  // Chooses the presenter (the terminal one when standard output is a
+  // terminal and TERM is not "dumb", else the plain one), sets the input
+  // modes and installs the signal handlers. One session per process.
+  explicit TerminalSession(const SessionOptions& options);
+  // Finishes the session when Finish was not called.
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
-bool TerminalOutput();  // the terminal presenter is in use
-bool TerminalInput();   // standard input is a terminal
-bool MouseAllowed();    // interactive terminal and not --no-mouse
-// Writes bytes to the terminal (mouse mode switches and the like).
-void WriteToTerminal(std::string_view bytes);
+  // Presents the final screen (and the I/O-error stop's line), then gives the
+  // terminal back: cursor shown, attributes reset, modes restored, mouse off.
+  void Finish(std::string_view runtimeErrorLine);
+
+  // The keys typed at the terminal, or standard input's bytes.
+  Keyboard& Keys();
+
+  bool TerminalOutput() const { return outputIsTerminal_; }  // the terminal presenter is in use
+  bool TerminalInput() const { return inputIsTerminal_; }    // standard input is a terminal
+  bool MouseAllowed() const { return mouseAllowed_; }        // interactive terminal and not --no-mouse
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  bool outputIsTerminal_ = false;
+  bool inputIsTerminal_ = false;
+  bool mouseAllowed_ = false;
+  bool finished_ = false;
+};
 
 }  // namespace drvn::platform

@@ -38,7 +38,8 @@ void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool re
   disk_ = &disk;
 
   const auto createInPlace = [&] {
-    if (const int failure = disk.Open(hostPath, Disk::OpenMode::CreateOrTruncate, handle_, nullptr); failure != 0) {
+    if (const int failure = disk.Open(hostPath, Disk::OpenMode::CreateOrTruncate, handle_, nullptr);
+        failure != 0) {
       IoErrorStop(failure, name_);
     }
     open_ = true;
@@ -57,7 +58,8 @@ void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool re
     if (!existing.regular) return createInPlace();
   }
   std::string temp;
-  if (const int failure = disk.CreateTemporary(target, handle_, temp); failure != 0) IoErrorStop(failure, name_);
+  if (const int failure = disk.CreateTemporary(target, handle_, temp); failure != 0)
+    IoErrorStop(failure, name_);
   if (existing.exists) disk.KeepPermissions(handle_, target);
   open_ = true;
   ownsHandle_ = true;

@@ -70,8 +70,7 @@ void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, 
   platform::TextWriter dirList;
   if (settings.dirListFile.empty()) {
     // On a drawn screen the page is the screen: the names go onto it.
-    const platform::Presenter* presenter = platform::CurrentPresenter();
-    dirList.UseStandardOutput(files, presenter != nullptr && presenter->ShowsFrames());
+    dirList.UseStandardOutput(files, platform::PresenterShowsFrames());
   } else {
     dirList.Create(files, settings.dirListFile.view(), /*replaceWhenDone=*/true);
   }
@@ -83,8 +82,8 @@ void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, 
 
 }  // namespace
 
-PickListResult RunBaseTagger(const platform::DosFiles& files, PickList& pickList, const RunSettings& settings,
-                             const BbsConfigRecord& config) {
+PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard,
+                             PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config) {
   BaseFile baseFile;
   if (OpenBaseFile(baseFile, files, config.dataDir.view()) != 0) {
     ReportError("Error reading FBASES.DAT");
@@ -103,7 +102,7 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, PickList& pickList
   // list file, as when nothing is tagged.
   PickListResult result;
   if (n > 0) {
-    result = RunPickList(pickList, names.slots.data(), NameCapacity, static_cast<std::uint16_t>(n));
+    result = RunPickList(pickList, keyboard, names.slots.data(), NameCapacity, static_cast<std::uint16_t>(n));
   }
 
   WriteDirList(files, settings, names, result, n);

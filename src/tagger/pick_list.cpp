@@ -58,7 +58,7 @@ struct RunState {
 // it works on, and the keys it reads.
 class PickListRun {
  public:
-  explicit PickListRun(PickList& list) : list_(list) {}
+  PickListRun(PickList& list, platform::Keyboard& keyboard) : list_(list), keyboard_(keyboard) {}
 
   const PickListResult& Run(const std::uint8_t* items, std::uint8_t capacity, std::uint16_t count);
 
@@ -308,6 +308,7 @@ class PickListRun {
   }
 
   PickList& list_;
+  platform::Keyboard& keyboard_;
   RunState run_;
 };
 
@@ -369,7 +370,7 @@ const PickListResult& PickListRun::Run(const std::uint8_t* items, std::uint8_t c
 
   std::uint8_t k = 0;
   while (!run_.done) {
-    k = ReadKeyCode();
+    k = ReadKeyCode(keyboard_);
     if (list_.settings.PickKeyHook != nullptr) list_.settings.PickKeyHook(k, list_.currentItem);
     HandleKey(k);
   }
@@ -380,9 +381,9 @@ const PickListResult& PickListRun::Run(const std::uint8_t* items, std::uint8_t c
   return list_.result;
 }
 
-const PickListResult& RunPickList(PickList& list, const std::uint8_t* items, std::uint8_t capacity,
-                                  std::uint16_t count) {
-  return PickListRun(list).Run(items, capacity, count);
+const PickListResult& RunPickList(PickList& list, platform::Keyboard& keyboard, const std::uint8_t* items,
+                                  std::uint8_t capacity, std::uint16_t count) {
+  return PickListRun(list, keyboard).Run(items, capacity, count);
 }
 
 std::uint8_t FirstCapitalPos(std::string_view s) {

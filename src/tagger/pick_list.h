@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/counted_string.h"
+#include "platform/keyboard.h"
 
 namespace drvn {
 
@@ -61,8 +62,8 @@ struct PickList {
 void InitPickList(PickList& list);
 // items: count counted strings of capacity c, one after another. The result
 // stays in the list as well.
-const PickListResult& RunPickList(PickList& list, const std::uint8_t* items, std::uint8_t capacity,
-                                  std::uint16_t count);
+const PickListResult& RunPickList(PickList& list, platform::Keyboard& keyboard, const std::uint8_t* items,
+                                  std::uint8_t capacity, std::uint16_t count);
 
 std::uint8_t FirstCapitalPos(std::string_view s);
 std::uint8_t FirstCapital(std::string_view s);

@@ -8,11 +8,12 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "support/key_script.h"
 
 namespace drvn {
 namespace {
 
-constexpr int InputEnd = 27;  // the end of the injected input reads as Esc
+constexpr int InputEnd = 27;  // the end of the scripted input reads as Esc
 
 std::string Report(int button, int column, int row, char final = 'M') {
   return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) + final;
@@ -23,13 +24,13 @@ class KeyCodesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetConsole();
-    platform::ResetKeyboardForTest();
-    InitInput();
+    InitInput(Keys());
   }
-  void TearDown() override {
-    platform::ResetKeyboardForTest();
-    InitInput();
-  }
+  void TearDown() override { InitInput(Keys()); }
+
+  platform::Keyboard& Keys() { return script_.Keys(); }
+
+  testing::ScriptedKeyboard script_;
   static void WithMouse() {
     MousePresent = true;
     MouseRowSensitivity = 1;
@@ -141,10 +142,10 @@ TEST_F(KeyCodesTest, TerminalSequencesToKeyCodes) {
       {"two dropped in a row", "\x1b[1;5A\x1b[G", Dropped},
   };
   for (const auto& c : cases) {
-    platform::ResetKeyboardForTest();
-    platform::FeedInputForTest(c.bytes + "z");
+    script_.Reset();
+    script_.Feed(c.bytes + "z");
     std::vector<int> got;
-    for (int i = 0; i < 3; ++i) got.push_back(ReadKeyCode());
+    for (int i = 0; i < 3; ++i) got.push_back(ReadKeyCode(Keys()));
     const std::vector<int> expected = c.code == Dropped ? std::vector<int>{'z', InputEnd, InputEnd}
                                                         : std::vector<int>{c.code, 'z', InputEnd};
     EXPECT_EQ(got, expected) << c.name;
@@ -152,16 +153,16 @@ TEST_F(KeyCodesTest, TerminalSequencesToKeyCodes) {
 }
 
 TEST_F(KeyCodesTest, LoneEscIsEscNotTheEndOfInput) {
-  platform::FeedInputForTest("\x1b");
-  EXPECT_EQ(ReadKeyCode(), 27);
-  platform::FeedInputForTest("z");  // the input had not ended
-  EXPECT_EQ(ReadKeyCode(), 'z');
+  script_.Feed("\x1b");
+  EXPECT_EQ(ReadKeyCode(Keys()), 27);
+  script_.Feed("z");  // the input had not ended
+  EXPECT_EQ(ReadKeyCode(Keys()), 'z');
 }
 
 TEST_F(KeyCodesTest, WithoutMouseReportsAreIgnored) {
   ASSERT_FALSE(MousePresent);  // no terminal in the test
-  platform::FeedInputForTest(Motion(40, 13) + Motion(40, 5) + Report(0, 40, 5) + "k");
-  EXPECT_EQ(ReadKeyCode(), 'k');
+  script_.Feed(Motion(40, 13) + Motion(40, 5) + Report(0, 40, 5) + "k");
+  EXPECT_EQ(ReadKeyCode(Keys()), 'k');
 }
 
 int IdleCalls = 0;
@@ -172,14 +173,14 @@ TEST_F(KeyCodesTest, HooksAreCalled) {
   IdleCalls = 0;
   IdleHook = CountIdle;
   AfterKeyHook = ReplaceWithQ;
-  platform::FeedInputForTest("k");
-  EXPECT_EQ(ReadKeyCode(), 'Q');
+  script_.Feed("k");
+  EXPECT_EQ(ReadKeyCode(Keys()), 'Q');
   EXPECT_EQ(IdleCalls, 1);
 
   // Waiting takes passes, each calling the idle hook.
   IdleCalls = 0;
   AfterKeyHook = [](std::uint8_t&) {};
-  EXPECT_EQ(ReadKeyCode(), InputEnd);
+  EXPECT_EQ(ReadKeyCode(Keys()), InputEnd);
   EXPECT_EQ(IdleCalls, 2);
 }
 
@@ -187,17 +188,17 @@ TEST_F(KeyCodesTest, PlacedAndReadInCells) {
   std::uint8_t buttons = 9;
   std::int16_t column = -1;
   std::int16_t row = -1;
-  PlaceMouse(40, 13);
-  GetMouseState(buttons, column, row);
+  PlaceMouse(Keys(), 40, 13);
+  GetMouseState(Keys(), buttons, column, row);
   EXPECT_EQ(buttons, 0);
   EXPECT_EQ(column, 39);
   EXPECT_EQ(row, 12);
-  PlaceMouse(1, 1);
-  GetMouseState(buttons, column, row);
+  PlaceMouse(Keys(), 1, 1);
+  GetMouseState(Keys(), buttons, column, row);
   EXPECT_EQ(column, 0);
   EXPECT_EQ(row, 0);
-  PlaceMouse(80, 25);
-  GetMouseState(buttons, column, row);
+  PlaceMouse(Keys(), 80, 25);
+  GetMouseState(Keys(), buttons, column, row);
   EXPECT_EQ(column, 79);
   EXPECT_EQ(row, 24);
 }
@@ -214,66 +215,65 @@ TEST_F(KeyCodesTest, MovementThresholds) {
       {3, 3, MouseDown},  {-5, 2, MouseLeft}, {2, 2, None},
   };
   for (const auto& c : cases) {
-    platform::ResetKeyboardForTest();
+    script_.Reset();
     WithMouse();
-    platform::FeedInputForTest(Motion(20, 10) + Motion(20 + c.dx, 10 + c.dy) + "z");
-    const int first = ReadKeyCode();
+    script_.Feed(Motion(20, 10) + Motion(20 + c.dx, 10 + c.dy) + "z");
+    const int first = ReadKeyCode(Keys());
     if (c.code == None) {
       EXPECT_EQ(first, 'z') << c.dx << "," << c.dy;
     } else {
       EXPECT_EQ(first, c.code) << c.dx << "," << c.dy;
-      EXPECT_EQ(ReadKeyCode(), 'z') << "the key stays queued";
+      EXPECT_EQ(ReadKeyCode(Keys()), 'z') << "the key stays queued";
     }
   }
 }
 
 TEST_F(KeyCodesTest, PointerRestsAgainAtEveryCall) {
   WithMouse();
-  platform::FeedInputForTest(Motion(40, 13) + Motion(40, 14) + "z");
-  EXPECT_EQ(ReadKeyCode(), 'z');  // one cell down is not enough
-  platform::FeedInputForTest(Motion(40, 16) + "z");
-  EXPECT_EQ(ReadKeyCode(), 'z');  // two more, but counted from the rest cell
-  platform::FeedInputForTest(Motion(40, 19));
-  EXPECT_EQ(ReadKeyCode(), MouseDown);
+  script_.Feed(Motion(40, 13) + Motion(40, 14) + "z");
+  EXPECT_EQ(ReadKeyCode(Keys()), 'z');  // one cell down is not enough
+  script_.Feed(Motion(40, 16) + "z");
+  EXPECT_EQ(ReadKeyCode(Keys()), 'z');  // two more, but counted from the rest cell
+  script_.Feed(Motion(40, 19));
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseDown);
 }
 
 TEST_F(KeyCodesTest, WheelNotchesAreUpAndDown) {
   WithMouse();
-  platform::FeedInputForTest(Report(64, 40, 13) + Report(65, 40, 13) + Report(65, 40, 13));
-  EXPECT_EQ(ReadKeyCode(), MouseUp);
-  EXPECT_EQ(ReadKeyCode(), MouseDown);
-  EXPECT_EQ(ReadKeyCode(), MouseDown);
-  EXPECT_EQ(ReadKeyCode(), InputEnd);
+  script_.Feed(Report(64, 40, 13) + Report(65, 40, 13) + Report(65, 40, 13));
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseUp);
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseDown);
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseDown);
+  EXPECT_EQ(ReadKeyCode(Keys()), InputEnd);
 }
 
 TEST_F(KeyCodesTest, Buttons) {
   WithMouse();
   // A click: one code, and the presses counted meanwhile are used up.
-  platform::FeedInputForTest(Report(0, 40, 13) + Report(0, 40, 13, 'm') + Report(0, 40, 13) +
-                             Report(0, 40, 13, 'm'));
-  EXPECT_EQ(ReadKeyCode(), MouseLeftButton);
-  EXPECT_EQ(ReadKeyCode(), InputEnd);
+  script_.Feed(Report(0, 40, 13) + Report(0, 40, 13, 'm') + Report(0, 40, 13) + Report(0, 40, 13, 'm'));
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseLeftButton);
+  EXPECT_EQ(ReadKeyCode(Keys()), InputEnd);
 
-  platform::ResetKeyboardForTest();
-  platform::FeedInputForTest(Report(2, 40, 13) + Report(2, 40, 13, 'm'));
-  EXPECT_EQ(ReadKeyCode(), MouseRightButton);
+  script_.Reset();
+  script_.Feed(Report(2, 40, 13) + Report(2, 40, 13, 'm'));
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseRightButton);
 
   // Held: the code again at every call.
-  platform::ResetKeyboardForTest();
-  platform::FeedInputForTest(Report(0, 40, 13));
-  EXPECT_EQ(ReadKeyCode(), MouseLeftButton);
-  EXPECT_EQ(ReadKeyCode(), MouseLeftButton);
+  script_.Reset();
+  script_.Feed(Report(0, 40, 13));
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseLeftButton);
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseLeftButton);
 
   // Both held together: no button code.
-  platform::ResetKeyboardForTest();
-  platform::FeedInputForTest(Report(0, 40, 13) + Report(2, 40, 13) + "z");
-  EXPECT_EQ(ReadKeyCode(), 'z');
+  script_.Reset();
+  script_.Feed(Report(0, 40, 13) + Report(2, 40, 13) + "z");
+  EXPECT_EQ(ReadKeyCode(Keys()), 'z');
 }
 
 TEST_F(KeyCodesTest, MovementWinsOverAButtonInTheSamePass) {
   WithMouse();
-  platform::FeedInputForTest(Motion(40, 13) + Report(0, 40, 16) + Report(0, 40, 16, 'm'));
-  EXPECT_EQ(ReadKeyCode(), MouseDown);
+  script_.Feed(Motion(40, 13) + Report(0, 40, 16) + Report(0, 40, 16, 'm'));
+  EXPECT_EQ(ReadKeyCode(Keys()), MouseDown);
 }
 
 }  // namespace

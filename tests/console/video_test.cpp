@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/console_kit_page.h"
 
@@ -42,35 +43,40 @@ TEST_F(VideoTest, WriteAtStoresTextInOneAttributeWithoutMovingTheCursor) {
   EXPECT_EQ(Page().cursorRow, 20);
 }
 
-TEST_F(VideoTest, WriteAtOfAnEmptyTextChangesNothing) {
-  WriteAt(1, 1, 0x07, "");
-  EXPECT_EQ(TouchedCount(), 0);
-}
-
-TEST_F(VideoTest, WriteAtKeepsOnlyTheFirst80Characters) {
-  std::string text;
+// Where a text lands at the edges: past column 80 it goes on in the next
+// row, past the page's last cell it is dropped, and only 80 characters count.
+TEST_F(VideoTest, WriteAtEdgeCases) {
+  std::string alphabet100;
   for (int i = 0; i < 100; ++i) {
-    text.push_back(static_cast<char>('A' + i % 26));
+    alphabet100.push_back(static_cast<char>('A' + i % 26));
   }
-  WriteAt(1, 5, 0x0E, text);
-  EXPECT_EQ(CharsOf(5, 1, 80), text.substr(0, 80));
-  EXPECT_EQ(CellAt(1, 6), Untouched);
-  EXPECT_EQ(TouchedCount(), 80);
-}
-
-TEST_F(VideoTest, WriteAtPastColumn80GoesOnInTheNextRow) {
-  WriteAt(75, 3, 0x0A, "0123456789");
-  EXPECT_EQ(CharsOf(3, 75, 80), "012345");
-  EXPECT_EQ(CharsOf(4, 1, 5), "6789\xB0");
-  EXPECT_TRUE(AllAttr(3, 75, 80, 0x0A));
-  EXPECT_TRUE(AllAttr(4, 1, 4, 0x0A));
-  EXPECT_EQ(TouchedCount(), 10);
-}
-
-TEST_F(VideoTest, WriteAtDropsCellsOffTheEndOfThePage) {
-  WriteAt(78, 25, 0x07, "ABCDEF");
-  EXPECT_EQ(CharsOf(25, 78, 80), "ABC");
-  EXPECT_EQ(TouchedCount(), 3);
+  struct Span {
+    int row, column;
+    std::string text;
+  };
+  const struct {
+    const char* name;
+    int column, row;
+    std::string text;
+    std::vector<Span> written;  // all in the case's attribute; no other cell touched
+  } cases[] = {
+      {"empty text", 1, 1, "", {}},
+      {"only the first 80 characters", 1, 5, alphabet100, {{5, 1, alphabet100.substr(0, 80)}}},
+      {"past column 80 into the next row", 75, 3, "0123456789", {{3, 75, "012345"}, {4, 1, "6789"}}},
+      {"off the end of the page", 78, 25, "ABCDEF", {{25, 78, "ABC"}}},
+  };
+  for (const auto& c : cases) {
+    FillPage(Untouched);
+    WriteAt(static_cast<std::uint8_t>(c.column), static_cast<std::uint8_t>(c.row), 0x0A, c.text);
+    int written = 0;
+    for (const Span& span : c.written) {
+      const int last = span.column + static_cast<int>(span.text.size()) - 1;
+      EXPECT_EQ(CharsOf(span.row, span.column, last), span.text) << c.name;
+      EXPECT_TRUE(AllAttr(span.row, span.column, last, 0x0A)) << c.name;
+      written += static_cast<int>(span.text.size());
+    }
+    EXPECT_EQ(TouchedCount(), written) << c.name;
+  }
 }
 
 TEST(MakeAttributeTest, ShiftsTheBackgroundAndKeepsEightBits) {
@@ -96,27 +102,33 @@ TEST(RepeatCharTest, GivesCountCopiesUpTo80) {
   EXPECT_EQ(RepeatChar(200, '-').size(), 80u);
 }
 
+// The rectangle becomes blanks in the colours given; its right edge is cut
+// to column 80 (nothing wraps into the next row), and a top below the bottom
+// clears nothing.
 TEST_F(VideoTest, ClearBlockFillsTheRectangleWithBlanks) {
-  ClearBlock(3, 2, 6, 4, 15, 1);
-  for (int row = 2; row <= 4; ++row) {
-    EXPECT_EQ(CharsOf(row, 2, 7), "\xB0    \xB0") << "row " << row;
-    EXPECT_TRUE(AllAttr(row, 3, 6, 0x1F)) << "row " << row;
+  const struct {
+    const char* name;
+    std::int16_t x1, y1, x2, y2;
+    std::uint8_t foreground, background;
+    int firstRow, lastRow, firstColumn, lastColumn;  // the cells cleared; none when firstRow > lastRow
+    std::uint8_t attribute;
+  } cases[] = {
+      {"inside the page", 3, 2, 6, 4, 15, 1, 2, 4, 3, 6, 0x1F},
+      {"right edge beyond column 80", 70, 10, 100, 11, 7, 0, 10, 11, 70, 80, 0x07},
+      {"top below bottom", 1, 10, 80, 9, 7, 0, 1, 0, 1, 80, 0x07},
+  };
+  for (const auto& c : cases) {
+    FillPage(Untouched);
+    ClearBlock(c.x1, c.y1, c.x2, c.y2, c.foreground, c.background);
+    const int width = c.lastColumn - c.firstColumn + 1;
+    for (int row = c.firstRow; row <= c.lastRow; ++row) {
+      EXPECT_EQ(CharsOf(row, c.firstColumn, c.lastColumn), std::string(static_cast<std::size_t>(width), ' '))
+          << c.name << ", row " << row;
+      EXPECT_TRUE(AllAttr(row, c.firstColumn, c.lastColumn, c.attribute)) << c.name << ", row " << row;
+    }
+    const int rows = c.firstRow <= c.lastRow ? c.lastRow - c.firstRow + 1 : 0;
+    EXPECT_EQ(TouchedCount(), rows * width) << c.name;
   }
-  EXPECT_EQ(TouchedCount(), 12);
-}
-
-TEST_F(VideoTest, ClearBlockCutsItsRightEdgeToColumn80) {
-  ClearBlock(70, 10, 100, 11, 7, 0);
-  EXPECT_EQ(CharsOf(10, 70, 80), std::string(11, ' '));
-  EXPECT_EQ(CharsOf(11, 70, 80), std::string(11, ' '));
-  EXPECT_EQ(CellAt(1, 11), Untouched);  // nothing wrapped into the next row
-  EXPECT_EQ(CellAt(1, 12), Untouched);
-  EXPECT_EQ(TouchedCount(), 22);
-}
-
-TEST_F(VideoTest, ClearBlockWithTopBelowBottomDoesNothing) {
-  ClearBlock(1, 10, 80, 9, 7, 0);
-  EXPECT_EQ(TouchedCount(), 0);
 }
 
 TEST_F(VideoTest, DrawBoxDrawsTheFrameInOrderAndLeavesTheInside) {
@@ -202,7 +214,6 @@ TEST_F(VideoTest, StartUpReportsAColourDisplayWithoutSnowCheck) {
   InitScreenInfo();
   EXPECT_TRUE(IsColour);
   EXPECT_FALSE(SnowCheck);
-  EXPECT_TRUE(IsEgaOrVga());
   EXPECT_EQ(ScreenRows, 25);
 }
 

@@ -96,6 +96,7 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcScanCodes) {
       {"Meta-F1 as Alt", "\x1b[1;9P", {Ext(0x68)}},
       {"Ctrl-Shift-F1: Ctrl wins", "\x1b[1;6P", {Ext(0x5E)}},
       {"Ctrl-Alt-F1: Alt wins", "\x1b[1;7P", {Ext(0x68)}},
+      {"Shift-Alt-Ctrl-Meta-Up: Alt wins", "\x1b[1;16A", {Ext(0x98)}},
       {"Shift-F10", "\x1b[21;2~", {Ext(0x5D)}},
       {"Alt-F10", "\x1b[21;3~", {Ext(0x71)}},
       {"Shift-F11", "\x1b[23;2~", {Ext(0x87)}},

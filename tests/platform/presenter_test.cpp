@@ -230,6 +230,18 @@ TEST(PlainPresenter, FinalScreenAsTrimmedText) {
   EXPECT_EQ(PlainPresenter::PlainText(TextPage{}, "Runtime error 2"), "Runtime error 2\n");
 }
 
+// The page's last cell is on the printed screen: nothing is cut at column
+// 80 or row 25, and the I/O-error stop's line comes after it.
+TEST(PlainPresenter, LastCellOfThePageIsPrinted) {
+  TextPage page;
+  Put(page, 1, 1, "Top", 0x07);
+  Put(page, 77, 25, "end\xDB", 0x1F);
+  std::string written;
+  PlainPresenter presenter([&](std::string_view bytes) { written += bytes; });
+  presenter.Finish(page, "Runtime error 101");
+  EXPECT_EQ(written, "Top\n" + std::string(23, '\n') + std::string(76, ' ') + "end█\nRuntime error 101\n");
+}
+
 TEST(PlainPresenter, NeverWritesAnEscapeByte) {
   TextPage page;
   for (int i = 0; i < TextPage::CellCount; ++i) {

@@ -23,7 +23,9 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/dos_file.h"
+#include "platform/dos_name.h"
+#include "platform/posix/host_disk.h"
+#include "platform/text_writer.h"
 #include "support/screen_reader.h"
 
 namespace drvn::platform {
@@ -145,12 +147,13 @@ int ExitCode(const ChildRun& run) { return WIFEXITED(run.status) ? WEXITSTATUS(r
 
 TEST(TerminalSession, DrawsOnATerminalAndGivesItBack) {
   const ChildRun run = RunInChild("xterm", false, [] {
-    StartSession({});
-    if (!TerminalOutput() || !TerminalInput() || !MouseAllowed()) return 10;
+    TerminalSession session({});
+    if (!session.TerminalOutput() || !session.TerminalInput() || !session.MouseAllowed()) return 10;
+    if (!session.Keys().MouseReportingAvailable()) return 13;
     if (!RawModes(STDIN_FILENO)) return 11;
     Page().Write("DRVN \xB3");
     PresentNow();
-    FinishSession("");
+    session.Finish("");
     if (RawModes(STDIN_FILENO)) return 12;
     return 0;
   });
@@ -178,12 +181,12 @@ TEST(TerminalSession, PlainWhereThereIsNoTerminalToDrawOn) {
   };
   for (const auto& c : cases) {
     const ChildRun run = RunInChild(c.term, c.outputToPipe, [&] {
-      StartSession({c.forcePlain, false});
-      if (TerminalOutput() || MouseAllowed() || !TerminalInput()) return 10;
+      TerminalSession session({c.forcePlain, false});
+      if (session.TerminalOutput() || session.MouseAllowed() || !session.TerminalInput()) return 10;
       Page().Write("Plain \xB3");
       PresentNow();
-      WriteToTerminal("\x1b[?1003h");  // the key side's mouse switch: dropped
-      FinishSession("Runtime error 2");
+      session.Keys().SetMouseReporting(true);  // no mouse without a terminal to draw on: dropped
+      session.Finish("Runtime error 2");
       return 0;
     });
     std::string text = run.output;
@@ -205,9 +208,11 @@ TEST(TerminalSession, FatalSignalGivesTheTerminalBackAndDiscardsUnfinishedFiles)
     const ChildRun run = RunInChild("xterm", false, [&] {
       rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
-      StartSession({});
+      TerminalSession session({});
+      posix::HostDisk disk;
+      const DriveMap drives;
       TextWriter list;
-      list.Create(target, true);
+      list.Create(DosFiles(disk, drives), target, true);
       list.WriteLine("half a list");
       Page().Write("x");
       PresentNow();
@@ -224,10 +229,11 @@ TEST(TerminalSession, FatalSignalGivesTheTerminalBackAndDiscardsUnfinishedFiles)
 
 TEST(TerminalSession, CtrlCRequestsABreakAndExitStillGivesTheTerminalBack) {
   const ChildRun run = RunInChild("xterm", false, [] {
-    StartSession({});
+    TerminalSession session({});
+    session.Keys().SetMouseReporting(true);
     std::raise(SIGINT);
     if (!BreakPending()) return 10;
-    std::exit(3);  // no FinishSession: the exit guard restores
+    std::exit(3);  // no Finish: the exit guard restores
   });
   EXPECT_EQ(ExitCode(run), 3);
   EXPECT_TRUE(EndsWith(run.output, RestoreBytes));
@@ -236,14 +242,14 @@ TEST(TerminalSession, CtrlCRequestsABreakAndExitStillGivesTheTerminalBack) {
 
 TEST(TerminalSession, StopGivesTheTerminalBackAndResumeRedrawsInFull) {
   const ChildRun run = RunInChild("xterm", false, [] {
-    StartSession({});
+    TerminalSession session({});
     Page().Write("before");
     PresentNow();
     std::raise(SIGTSTP);  // stops here until the parent continues it
     if (!RawModes(STDIN_FILENO)) return 10;
     Page().Write(" after");
     PresentNow();
-    FinishSession("");
+    session.Finish("");
     return 0;
   });
   EXPECT_EQ(ExitCode(run), 0);
@@ -260,7 +266,7 @@ TEST(TerminalSession, StopGivesTheTerminalBackAndResumeRedrawsInFull) {
 
 TEST(TerminalSession, ResizeRedrawsCutToTheNewSize) {
   const ChildRun run = RunInChild("xterm", false, [] {
-    StartSession({});
+    TerminalSession session({});
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         Page().At(column, row).ch = static_cast<std::uint8_t>('A' + row - 1);
@@ -276,7 +282,7 @@ TEST(TerminalSession, ResizeRedrawsCutToTheNewSize) {
     Page().At(40, 10).ch = '#';
     ++Page().version;
     PresentNow();
-    FinishSession("");
+    session.Finish("");
     return 0;
   });
   EXPECT_EQ(ExitCode(run), 0);

@@ -26,6 +26,9 @@ namespace {
 using drvn::testing::CatchRunEnd;
 using drvn::testing::ScratchTree;
 
+// The keys a case scripts; made fresh for each case.
+testing::ScriptedKeyboard Script;
+
 constexpr std::string_view Down = "\x1b[B";
 constexpr std::string_view Home = "\x1b[H";
 constexpr std::string_view End = "\x1b[F";
@@ -69,14 +72,14 @@ class BaseTaggerTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::ClearDriveMap();
-    platform::ResetKeyboardForTest();
+    Script.Reset();
   }
 
   void StartCase() {
     platform::ResetConsole();
-    platform::ResetKeyboardForTest();
+    Script.Reset();
     InitVideo();
-    InitInput();
+    InitInput(Script.Keys());
     InitScreenInfo();
     InitPickList();
     platform::ClearDriveMap();
@@ -88,8 +91,8 @@ class BaseTaggerTest : public ::testing::Test {
   }
 
   void RunTagger(std::string_view keys) {
-    platform::FeedInputForTest(keys);
-    RunBaseTagger(settings_, config_);
+    Script.Feed(keys);
+    RunBaseTagger(settings_, config_, Script.Keys());
   }
 
   static std::string PageText() {
@@ -182,7 +185,7 @@ TEST_F(BaseTaggerTest, NoBasesGiveAnEmptyListFile) {
     EXPECT_EQ(tree_.Read("DIRS.TXT"), "") << fbases.size();
     EXPECT_EQ(CharsOf(3, 31, 46), "DRVN .DIR Tagger");
     EXPECT_EQ(CellAt(32, 7), (platform::Cell{' ', 0x1F})) << "no list drawn";
-    EXPECT_TRUE(platform::KeyWaiting()) << "no key read";
+    EXPECT_TRUE(Script.Keys().KeyWaiting()) << "no key read";
   }
 }
 

@@ -24,6 +24,9 @@ namespace {
 
 using platform::Cell;
 
+// The keys a case scripts; made fresh for each case.
+testing::ScriptedKeyboard Script;
+
 // Terminal bytes for the keys the list acts on.
 constexpr std::string_view Down = "\x1b[B";
 constexpr std::string_view Up = "\x1b[A";
@@ -107,7 +110,7 @@ class PickListTest : public testing_console::ConsolePageTest {
  protected:
   void SetUp() override { StartCase(); }
   void TearDown() override {
-    platform::ResetKeyboardForTest();
+    Script.Reset();
     InitVideo();
     InitPickList();
   }
@@ -115,9 +118,9 @@ class PickListTest : public testing_console::ConsolePageTest {
   // A fresh console, keyboard and pick list, as at program start.
   static void StartCase() {
     platform::ResetConsole();
-    platform::ResetKeyboardForTest();
+    Script.Reset();
     InitVideo();
-    InitInput();
+    InitInput(Script.Keys());
     InitScreenInfo();
     InitPickList();
     PickList.PickKeyHook = ScriptHook;
@@ -129,8 +132,8 @@ class PickListTest : public testing_console::ConsolePageTest {
   // key the end of the script reads as Esc.
   void RunWith(const std::vector<std::string>& names, std::string_view keys, std::uint8_t capacity = 8) {
     items_ = ItemArray(names, capacity);
-    platform::FeedInputForTest(keys);
-    RunPickList(items_.data(), capacity, static_cast<std::uint16_t>(names.size()));
+    Script.Feed(keys);
+    RunPickList(items_.data(), capacity, static_cast<std::uint16_t>(names.size()), Script.Keys());
   }
 
   static std::pair<int, int> Position() { return {CurrentItem, TopItem}; }
@@ -445,8 +448,8 @@ TEST_F(PickListTest, EachRunStartsAtTheTopWithNoTags) {
   EXPECT_EQ(Position(), std::make_pair(11, 11)) << "kept after the run";
   EXPECT_TRUE(PickResult.Tagged[11]);
 
-  platform::FeedInputForTest(Enter);
-  RunPickList(items_.data(), 8, 25);
+  Script.Feed(Enter);
+  RunPickList(items_.data(), 8, 25, Script.Keys());
   EXPECT_EQ(Position(), std::make_pair(1, 1));
   EXPECT_FALSE(PickResult.Tagged[11]);
   EXPECT_EQ(PickResult.ChosenItem, 1);

@@ -13,6 +13,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/posix/pending_files.h"
+#include "platform/posix/write_all.h"
 
 namespace drvn::platform::posix {
 
@@ -134,7 +135,8 @@ int HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std
   return Fail(DosErrorFromErrno(failure), failure);
 }
 
-int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset, std::size_t& got) {
+int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                     std::size_t& got) {
   for (;;) {
     const ssize_t n = ::pread(handle, into, count, static_cast<off_t>(offset));
     if (n < 0) {
@@ -161,20 +163,8 @@ int HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::si
 }
 
 int HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = ::write(handle, from, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return Fail(DosErrorFromErrnoOnWrite(errno), errno);
-    }
-    if (written == 0) {
-      lastReason_ = "the disk took no more bytes";
-      return DosError::DiskWriteError;
-    }
-    from += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return 0;
+  const int failure = WriteAll(handle, reinterpret_cast<const char*>(from), count);
+  return failure == 0 ? 0 : Fail(DosErrorFromErrnoOnWrite(failure), failure);
 }
 
 int HostDisk::Close(Handle handle) {

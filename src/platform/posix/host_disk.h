@@ -30,7 +30,8 @@ class HostDisk final : public Disk {
 
   int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override;
   int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override;
-  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset, std::size_t& got) override;
+  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+             std::size_t& got) override;
   int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override;
   int Write(Handle handle, const std::uint8_t* from, std::size_t count) override;
   int Close(Handle handle) override;

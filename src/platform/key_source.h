@@ -1,0 +1,34 @@
+// Where the keyboard's bytes come from: the terminal or standard input on the
+// host (posix/descriptor_key_source.h), a script of bytes in tests. The
+// keyboard decodes them; a source only hands them over and waits for them.
+#pragma once
+
+#include <cstddef>
+
+namespace drvn::platform {
+
+class KeySource {
+ public:
+  enum class Wait {
+    Ready,       // bytes can be read, or the input has ended
+    TimedOut,    // nothing came within the time
+    Interrupted  // a signal came first (Ctrl-C): the caller looks at the break
+  };
+  struct Read {
+    enum class Kind { Bytes, Nothing, Ended, Interrupted };
+    Kind kind = Kind::Nothing;
+    std::size_t count = 0;  // for Bytes: how many were put in the buffer
+  };
+
+  virtual ~KeySource() = default;
+
+  // Takes what has arrived, never waiting.
+  virtual Read ReadAvailable(char* buffer, std::size_t size) = 0;
+  // Waits up to the given time (negative: without limit) for bytes.
+  virtual Wait WaitReadable(int milliseconds) = 0;
+  // True when nothing is left and nothing can come while the program waits (a
+  // script that has run dry): a key read takes that as the end of the input.
+  virtual bool RanDry() const { return false; }
+};
+
+}  // namespace drvn::platform
