@@ -80,8 +80,8 @@ void TerminalPresenter::AppendFrame(std::string& out, const TextPage& page) {
     fullRedraw_ = false;
   } else {
     for (int row = 1; row <= rows; ++row) {
-      const Cell* now = &page.cells[static_cast<std::size_t>((row - 1) * TextPage::Columns)];
-      const Cell* before = &shown_[static_cast<std::size_t>((row - 1) * TextPage::Columns)];
+      const Cell* now = &page.cells[TextPage::IndexOf(1, row)];
+      const Cell* before = &shown_[TextPage::IndexOf(1, row)];
       int column = 0;
       while (column < columns) {
         if (now[column] == before[column]) {

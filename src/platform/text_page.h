@@ -25,11 +25,10 @@ class TextPage {
   TextPage() { cells.fill(Cell{}); }
 
   // Cells by 1-based column and row, or by 0-based cell index.
-  Cell& At(int column, int row) {
-    return cells[static_cast<std::size_t>((row - 1) * Columns + (column - 1))];
-  }
-  const Cell& At(int column, int row) const {
-    return cells[static_cast<std::size_t>((row - 1) * Columns + (column - 1))];
+  Cell& At(int column, int row) { return cells[IndexOf(column, row)]; }
+  const Cell& At(int column, int row) const { return cells[IndexOf(column, row)]; }
+  static std::size_t IndexOf(int column, int row) {
+    return static_cast<std::size_t>(row - 1) * Columns + static_cast<std::size_t>(column - 1);
   }
   // Stores a cell by index; an index off the page is dropped.
   void Store(int index, Cell cell) {
