@@ -14,7 +14,10 @@
 //   DIRS.LST          the DIR list file: every base, in FBASES.DAT order
 //   RENEGADE.DAT      record 0: dataDir, outputDir
 //   [data/]FBASES.DAT, [data/]<BASE>.DIR, [data/]EXTENDED.DAT
+//   [data/]<BASE>.EXT instead of EXTENDED.DAT with --layout 1.20
 //   [output/]TOPHEAD.ASC, [output/]TOPFOOT.ASC   with --header / --footer
+// --layout writes the records of the 1996-99 releases (the default), of the
+// 2000 release or of the 1.20 line.
 // The run then goes `cd DIR && drvn /Cdrvn.cfg`, or with --dos-drive X from
 // anywhere: `drvn --drive X=DIR /CX:\drvn.cfg`.
 #include <algorithm>
@@ -39,22 +42,47 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Record sizes and field offsets of the BBS's files.
-constexpr std::size_t kBbsConfigSize = 9471;
-constexpr std::size_t kDataDirOffset = 0;
+// Record sizes and field offsets of the BBS's files, for each release.
+enum class Layout { Dos1996, Dos2000, Line120 };
+
+struct FileLayout {
+  std::string_view name;  // as --layout takes it
+  std::size_t configSize;
+  std::size_t dataDirOffset;
+  std::size_t outputDirOffset;
+  std::size_t baseRecordSize;
+  bool areaName;  // the area's name written at 0; otherwise junk there
+  std::size_t dirNameOffset;
+  std::size_t dirNameCapacity;
+  std::size_t dirRecordSize;
+  std::size_t descriptionCapacity;
+  std::size_t downloadsOffset;
+  bool wideDownloads;  // a signed 32-bit count rather than a word
+  std::size_t extendedOffset;
+  bool extendedStream;  // <BASE>.EXT streams: a 1-based offset and a 16-bit byte count
+  std::size_t extendedLengthOffset;
+};
+
+// The 2000 release lengthened the upload date of the file record; the 1.20
+// line rebuilt all four files.
+constexpr FileLayout kLayouts[] = {
+    {"1996", 9471, 0, 41, 237, false, 41, 12, 146, 60, 76, false, 131, false, 0},
+    {"2000", 9473, 0, 41, 237, false, 41, 12, 148, 60, 76, false, 133, false, 0},
+    {"1.20", 11401, 275, 316, 221, true, 41, 8, 124, 50, 66, true, 117, true, 121},
+};
+
+const FileLayout& LayoutOf(Layout layout) { return kLayouts[static_cast<std::size_t>(layout)]; }
+
 constexpr std::size_t kDataDirCapacity = 40;
-constexpr std::size_t kOutputDirOffset = 41;
-constexpr std::size_t kBaseRecordSize = 237;
-constexpr std::size_t kDirNameOffset = 41;
-constexpr std::size_t kDirRecordSize = 146;
+constexpr std::size_t kAreaNameCapacity = 40;
 constexpr std::size_t kFileNameOffset = 0;
 constexpr std::size_t kFileNameCapacity = 12;
 constexpr std::size_t kDescriptionOffset = 13;
-constexpr std::size_t kDescriptionCapacity = 60;
-constexpr std::size_t kDownloadsOffset = 76;
-constexpr std::size_t kExtendedIndexOffset = 131;
 constexpr std::size_t kExtendedLineSize = 51;
 constexpr std::size_t kExtendedLineCapacity = 50;
+// The most lines a 1.20 file's stream gets outside the demo: more than the
+// nine a list shows, fewer than the 99 the BBS allows.
+constexpr std::uint32_t kMaxStreamLines = 12;
 
 constexpr int kBadOptions = 2;
 constexpr int kWriteFailed = 1;
@@ -99,7 +127,7 @@ class Random {
 // ---------------------------------------------------------------------------
 // Options.
 
-enum class DownloadsMode { Random, Rising, Zero, Equal };
+enum class DownloadsMode { Random, Rising, Zero, Equal, Ties };
 enum class NamesMode { Upper, Lower, Mixed };
 
 struct Options {
@@ -121,11 +149,14 @@ struct Options {
   char dosDrive = 0;
   NamesMode names = NamesMode::Upper;
   bool demo = false;
+  Layout layout = Layout::Dos1996;
+  double tiesPercent = 2.0;
 };
 
 constexpr std::uint32_t kMaxBases = 9999;
 constexpr std::uint32_t kMaxFilesPerBase = 10'000'000;
 constexpr std::uint16_t kEqualDownloads = 777;
+constexpr std::uint16_t kTieDownloads = 65535;
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
@@ -141,9 +172,15 @@ void PrintUsage(std::FILE* to) {
       "  --files-min N           ... or a count per base drawn from N to --files-max\n"
       "  --files-max N\n"
       "  --extended-share P      share of files with an extended description, 0 to 1 (default 0.65)\n"
-      "  --four-line             EXTENDED.DAT in the four-line format (204-byte records; run with /5)\n"
+      "  --four-line             EXTENDED.DAT in the four-line format (204-byte records; run with /5;\n"
+      "                          the 1996 layout only)\n"
       "  --downloads MODE        random (default), rising (never falling in scan order, so every\n"
-      "                          record enters the table), zero, or equal (all 777)\n"
+      "                          record enters the table), zero, equal (all 777), or ties (random,\n"
+      "                          but --ties-percent of the records, anywhere, hold 65535)\n"
+      "  --ties-percent P        with --downloads ties: the share of 65535 counts, 0 to 100 (default 2)\n"
+      "  --layout L              the records of the 1996-99 releases (1996, the default), of the 2000\n"
+      "                          release (2000) or of the 1.20 line (1.20: 32-bit counts, extended\n"
+      "                          lines in one <BASE>.EXT per base)\n"
       "  --count N               files to list, line 5 of drvn.cfg (default 10; written as given,\n"
       "                          not checked, so bad configurations can be made too)\n"
       "  --list-name NAME        list name, line 2 of drvn.cfg (default TOPTEN; not checked)\n"
@@ -205,6 +242,7 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   bool filesGiven = false;
   bool rangeGiven = false;
+  bool tiesGiven = false;
   std::optional<std::uint32_t> filesMin;
   std::optional<std::uint32_t> filesMax;
 
@@ -258,6 +296,26 @@ Options ParseOptions(int argc, char** argv) {
         BadOptions("--extended-share needs a share from 0 to 1, not '" + text + "'");
       }
       options.extendedShare = share;
+    } else if (name == "ties-percent") {
+      const std::string text(value());
+      char* end = nullptr;
+      errno = 0;
+      const double percent = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || errno != 0 || !(percent >= 0.0 && percent <= 100.0)) {
+        BadOptions("--ties-percent needs a percentage from 0 to 100, not '" + text + "'");
+      }
+      options.tiesPercent = percent;
+      tiesGiven = true;
+    } else if (name == "layout") {
+      const std::string_view text = value();
+      bool known = false;
+      for (std::size_t k = 0; k < std::size(kLayouts); ++k) {
+        if (text == kLayouts[k].name) {
+          options.layout = static_cast<Layout>(k);
+          known = true;
+        }
+      }
+      if (!known) BadOptions("--layout is 1996, 2000 or 1.20, not '" + std::string(text) + "'");
     } else if (name == "four-line") {
       flag();
       options.fourLine = true;
@@ -271,8 +329,10 @@ Options ParseOptions(int argc, char** argv) {
         options.downloads = DownloadsMode::Zero;
       } else if (mode == "equal") {
         options.downloads = DownloadsMode::Equal;
+      } else if (mode == "ties") {
+        options.downloads = DownloadsMode::Ties;
       } else {
-        BadOptions("--downloads is random, rising, zero or equal, not '" + std::string(mode) + "'");
+        BadOptions("--downloads is random, rising, zero, equal or ties, not '" + std::string(mode) + "'");
       }
     } else if (name == "count") {
       const std::string_view text = value();
@@ -323,6 +383,11 @@ Options ParseOptions(int argc, char** argv) {
   }
 
   if (options.out.empty()) BadOptions("--out DIR is required");
+  if (tiesGiven && options.downloads != DownloadsMode::Ties)
+    BadOptions("--ties-percent goes with --downloads ties");
+  if (options.fourLine && options.layout != Layout::Dos1996) {
+    BadOptions("--four-line is an EXTENDED.DAT format of the 1996 layout only");
+  }
   if (filesGiven && rangeGiven) BadOptions("give either --files or --files-min/--files-max");
   if (rangeGiven) {
     if (!filesMin || !filesMax) BadOptions("--files-min and --files-max go together");
@@ -630,7 +695,7 @@ struct Board {
   std::uint64_t filesWritten = 0;
   std::uint64_t bytesWritten = 0;
   std::uint64_t dirRecords = 0;
-  std::uint64_t extendedRecords = 0;
+  std::uint64_t extendedRecords = 0;  // files with an extended description
 };
 
 // A directory as the BBS stores it: a DOS name on the drive, or relative to
@@ -679,10 +744,11 @@ void WriteBbsConfig(Board& board, Random& junk) {
   const Options& options = board.options;
   const std::string dataDir = DosDirectory(options, options.dataSubdir);
   const std::string outputDir = DosDirectory(options, options.outputSubdir);
-  std::vector<unsigned char> record(kBbsConfigSize);
+  const FileLayout& layout = LayoutOf(options.layout);
+  std::vector<unsigned char> record(layout.configSize);
   junk.Fill(record.data(), record.size());
-  PutCounted(record.data(), kDataDirOffset, kDataDirCapacity, dataDir);
-  PutCounted(record.data(), kOutputDirOffset, 255, outputDir);
+  PutCounted(record.data(), layout.dataDirOffset, kDataDirCapacity, dataDir);
+  PutCounted(record.data(), layout.outputDirOffset, 255, outputDir);
   OutputFile file(fs::path(options.out) / DiskName(options, "RENEGADE.DAT", false));
   file.Write(record.data(), record.size());
   Finish(board, file);
@@ -707,12 +773,19 @@ void ChooseBases(Board& board, Random& random) {
 }
 
 void WriteBaseFile(Board& board, Random& junk) {
+  const FileLayout& layout = LayoutOf(board.options.layout);
   OutputFile file(board.dataPath / DiskName(board.options, "FBASES.DAT", false));
-  unsigned char record[kBaseRecordSize];
-  for (const std::string& name : board.baseNames) {
-    junk.Fill(record, sizeof record);
-    PutCounted(record, kDirNameOffset, 12, name);
-    file.Write(record, sizeof record);
+  std::vector<unsigned char> record(layout.baseRecordSize);
+  for (std::size_t b = 0; b < board.baseNames.size(); ++b) {
+    const std::string& name = board.baseNames[b];
+    junk.Fill(record.data(), record.size());
+    if (layout.areaName) {
+      const bool demo = board.options.demo && b < DemoBases().size();
+      PutCounted(record.data(), 0, kAreaNameCapacity,
+                 demo ? "The " + Capitalised(name) + " area" : "File area " + std::to_string(b + 1));
+    }
+    PutCounted(record.data(), layout.dirNameOffset, layout.dirNameCapacity, name);
+    file.Write(record.data(), record.size());
   }
   Finish(board, file);
 }
@@ -720,10 +793,10 @@ void WriteBaseFile(Board& board, Random& junk) {
 // The download counts of the whole scan, base after base in DIRS.LST order.
 class DownloadCounts {
  public:
-  DownloadCounts(DownloadsMode mode, std::uint64_t total, bool demo)
-      : mode_(mode), total_(total), demo_(demo) {}
+  DownloadCounts(DownloadsMode mode, std::uint64_t total, bool demo, bool wide, double tiesPercent)
+      : mode_(mode), total_(total), demo_(demo), wide_(wide), tieShare_(tiesPercent / 100.0) {}
 
-  std::uint16_t Next(Random& random) {
+  std::uint32_t Next(Random& random) {
     const std::uint64_t index = index_++;
     // Drawn in every mode, so boards that differ only in this mode hold the
     // same files.
@@ -734,22 +807,63 @@ class DownloadCounts {
       case DownloadsMode::Equal:
         return kEqualDownloads;
       case DownloadsMode::Rising:
-        return total_ <= 1 ? std::uint16_t{0} : static_cast<std::uint16_t>(index * 65535 / (total_ - 1));
+        return total_ <= 1 ? std::uint32_t{0} : static_cast<std::uint32_t>(index * 65535 / (total_ - 1));
+      case DownloadsMode::Ties:
+        // The top of the same draw becomes the tie: the ties fall on random
+        // records and the files stay those of the other modes.
+        if (u >= 1.0 - tieShare_) return kTieDownloads;
+        break;
       case DownloadsMode::Random:
         break;
     }
     // Most files are fetched a few times, a few very often. Outside the demo
-    // some counts land above 32767, so a signed comparison would be caught.
-    if (demo_) return static_cast<std::uint16_t>(std::floor(400.0 * u * u * u));
-    return static_cast<std::uint16_t>(std::min(65535.0, std::floor(65536.0 * u * u * u * u * u * u)));
+    // some counts land above 32767, so a signed comparison would be caught;
+    // with 32-bit counts some land above 65535 (and stay within five digits).
+    if (demo_) return static_cast<std::uint32_t>(std::floor(400.0 * u * u * u));
+    if (wide_) return static_cast<std::uint32_t>(std::floor(100000.0 * u * u * u * u * u * u));
+    return static_cast<std::uint32_t>(std::min(65535.0, std::floor(65536.0 * u * u * u * u * u * u)));
   }
 
  private:
   DownloadsMode mode_;
   std::uint64_t total_;
   bool demo_;  // a small board's believable counts
+  bool wide_;  // 32-bit counts
+  double tieShare_;
   std::uint64_t index_ = 0;
 };
+
+// The lines of one file's extended description: a few demo lines, or up to
+// `maxLines` lines of words; the first always has text.
+void ChooseExtendedLines(Random& random, std::uint32_t maxLines, bool demo, bool codes,
+                         std::vector<std::string>& lines) {
+  const std::uint32_t used = demo ? random.Between(1, 3) : random.Between(1, maxLines);
+  const auto picks = demo ? PickDistinct(random, static_cast<std::uint32_t>(kDemoExtendedLines.size()), used)
+                          : std::vector<std::uint32_t>();
+  lines.resize(used);
+  for (std::uint32_t k = 0; k < used; ++k) {
+    lines[k].clear();
+    if (demo) {
+      lines[k] = kDemoExtendedLines[picks[k]];
+    } else {
+      AppendWords(random, lines[k], 20, kExtendedLineCapacity, codes);
+    }
+  }
+}
+
+// One file's lines as the 1.20 line stores them: counted strings, only the
+// lines with text. Returns the bytes written.
+std::size_t WriteExtendedStream(OutputFile& file, const std::vector<std::string>& lines) {
+  std::size_t written = 0;
+  unsigned char line[1 + kExtendedLineCapacity];
+  for (const std::string& text : lines) {
+    if (text.empty()) continue;
+    PutCounted(line, 0, kExtendedLineCapacity, text);
+    file.Write(line, 1 + line[0]);
+    written += 1 + line[0];
+  }
+  return written;
+}
 
 void WriteExtendedRecord(OutputFile& file, Random& random, Random& junk, bool fourLine, bool demo, bool codes,
                          std::string& scratch) {
@@ -777,18 +891,26 @@ void WriteExtendedRecord(OutputFile& file, Random& random, Random& junk, bool fo
 
 void WriteDirFiles(Board& board, Random& random, Random& junk) {
   const Options& options = board.options;
+  const FileLayout& layout = LayoutOf(options.layout);
   std::uint64_t total = 0;
   for (const std::uint32_t n : board.fileCounts) total += n;
-  DownloadCounts downloads(options.downloads, total, options.demo);
-  OutputFile extended(board.dataPath / DiskName(options, "EXTENDED.DAT", false));
+  DownloadCounts downloads(options.downloads, total, options.demo, layout.wideDownloads, options.tiesPercent);
+  std::optional<OutputFile> extended;
+  if (!layout.extendedStream) extended.emplace(board.dataPath / DiskName(options, "EXTENDED.DAT", false));
   std::int64_t nextExtended = 0;
+  std::uint64_t withExtended = 0;
   std::string name;
   std::string description;
   std::string scratch;
-  unsigned char record[kDirRecordSize];
+  std::vector<std::string> lines;
+  std::vector<unsigned char> record(layout.dirRecordSize);
 
   for (std::size_t b = 0; b < board.baseNames.size(); ++b) {
-    OutputFile dir(board.dataPath / DiskName(options, UpperCased(board.baseNames[b]) + ".DIR", true));
+    const std::string stem = UpperCased(board.baseNames[b]);
+    OutputFile dir(board.dataPath / DiskName(options, stem + ".DIR", true));
+    std::optional<OutputFile> stream;
+    std::int64_t streamSize = 0;
+    if (layout.extendedStream) stream.emplace(board.dataPath / DiskName(options, stem + ".EXT", true));
     const std::uint32_t count = board.fileCounts[b];
     const DemoBase* demoBase = options.demo && b < DemoBases().size() ? &DemoBases()[b] : nullptr;
     const auto demoPicks =
@@ -802,30 +924,48 @@ void WriteDirFiles(Board& board, Random& random, Random& junk) {
         description = demoFile.description;
       } else {
         RandomFileName(random, name);
-        AppendWords(random, description, 15, kDescriptionCapacity, options.codes);
+        AppendWords(random, description, 15, layout.descriptionCapacity, options.codes);
       }
-      const std::uint16_t count16 = downloads.Next(random);
+      const std::uint32_t count32 = downloads.Next(random);
       const bool hasExtended = random.Chance(options.extendedShare);
 
-      junk.Fill(record, sizeof record);
-      PutCounted(record, kFileNameOffset, kFileNameCapacity, name);
-      PutCounted(record, kDescriptionOffset, kDescriptionCapacity, description);
-      PutU16(record, kDownloadsOffset, count16);
-      if (hasExtended) {
+      junk.Fill(record.data(), record.size());
+      PutCounted(record.data(), kFileNameOffset, kFileNameCapacity, name);
+      PutCounted(record.data(), kDescriptionOffset, layout.descriptionCapacity, description);
+      if (layout.wideDownloads) {
+        PutI32(record.data(), layout.downloadsOffset, static_cast<std::int32_t>(count32));
+      } else {
+        PutU16(record.data(), layout.downloadsOffset, static_cast<std::uint16_t>(count32));
+      }
+      withExtended += hasExtended;
+      if (layout.extendedStream) {
+        if (hasExtended) {
+          ChooseExtendedLines(random, kMaxStreamLines, options.demo, options.codes, lines);
+          if (streamSize >= INT32_MAX) throw std::runtime_error(stem + ".EXT grows past its 32-bit offsets");
+          PutI32(record.data(), layout.extendedOffset, static_cast<std::int32_t>(streamSize + 1));
+          const std::size_t written = WriteExtendedStream(*stream, lines);
+          PutU16(record.data(), layout.extendedLengthOffset, static_cast<std::uint16_t>(written));
+          streamSize += static_cast<std::int64_t>(written);
+        } else {
+          PutI32(record.data(), layout.extendedOffset, -1);
+          PutU16(record.data(), layout.extendedLengthOffset, 0);
+        }
+      } else if (hasExtended) {
         if (nextExtended > INT32_MAX)
           throw std::runtime_error("more extended records than EXTENDED.DAT can index");
-        PutI32(record, kExtendedIndexOffset, static_cast<std::int32_t>(nextExtended++));
-        WriteExtendedRecord(extended, random, junk, options.fourLine, options.demo, options.codes, scratch);
+        PutI32(record.data(), layout.extendedOffset, static_cast<std::int32_t>(nextExtended++));
+        WriteExtendedRecord(*extended, random, junk, options.fourLine, options.demo, options.codes, scratch);
       } else {
-        PutI32(record, kExtendedIndexOffset, -1);
+        PutI32(record.data(), layout.extendedOffset, -1);
       }
-      dir.Write(record, sizeof record);
+      dir.Write(record.data(), record.size());
     }
     board.dirRecords += count;
     Finish(board, dir);
+    if (stream) Finish(board, *stream);
   }
-  board.extendedRecords = static_cast<std::uint64_t>(nextExtended);
-  Finish(board, extended);
+  board.extendedRecords = withExtended;
+  if (extended) Finish(board, *extended);
 }
 
 void WriteDisplayFiles(Board& board) {
@@ -901,13 +1041,17 @@ int MakeBoard(const Options& options) {
   WriteConfiguration(board);
   WriteDirList(board);
 
+  const char* format = options.layout == Layout::Line120   ? "1.20 layout, .EXT streams"
+                       : options.layout == Layout::Dos2000 ? "2000 layout, nine-line"
+                       : options.fourLine                  ? "four-line"
+                                                           : "nine-line";
   std::printf(
       "make_bbs: wrote %llu files (%llu bytes) to %s: %zu bases, %llu .DIR records, %llu extended records "
       "(%s)\n",
       static_cast<unsigned long long>(board.filesWritten),
       static_cast<unsigned long long>(board.bytesWritten), options.out.c_str(), board.baseNames.size(),
       static_cast<unsigned long long>(board.dirRecords),
-      static_cast<unsigned long long>(board.extendedRecords), options.fourLine ? "four-line" : "nine-line");
+      static_cast<unsigned long long>(board.extendedRecords), format);
   return 0;
 }
 

@@ -14,8 +14,8 @@ constexpr std::size_t ExtendedLineStride = 51;  // a length byte and 50 characte
 // when it is larger, then that many characters. Copied as characters, so the
 // copy is one block move; every .DIR record of a scan passes through here.
 template <std::size_t N>
-void SetStoredText(CountedString<N>& text, const std::uint8_t* stored) {
-  const std::size_t length = std::min<std::size_t>(stored[0], N);
+void SetStoredText(CountedString<N>& text, const std::uint8_t* stored, std::size_t storedCapacity = N) {
+  const std::size_t length = std::min<std::size_t>({stored[0], N, storedCapacity});
   text.Assign(std::string_view(reinterpret_cast<const char*>(stored + 1), length));
 }
 
@@ -31,20 +31,64 @@ std::int32_t I32At(const std::uint8_t* bytes, std::size_t offset) {
   return static_cast<std::int32_t>(value);
 }
 
+// The one parser of every layout; given a description known at compile
+// time (the 1996-99 entry points) it folds to fixed offsets.
+inline void ParseDirFields(const std::uint8_t* bytes, DirRecord& record, const LayoutDescription& d,
+                           BbsLayout layout) {
+  SetStoredText(record.fileName, bytes + d.fileNameOffset);
+  SetStoredText(record.description, bytes + d.descriptionOffset, d.descriptionCapacity);
+  record.downloads = StoredDownloads(bytes, layout);
+  if (d.extendedStorage == ExtendedStorage::Records) {
+    record.extendedIndex = I32At(bytes, d.extendedOffset);
+    record.extendedOffset = -1;
+    record.extendedLength = 0;
+  } else {
+    record.extendedIndex = -1;
+    record.extendedOffset = I32At(bytes, d.extendedOffset);
+    record.extendedLength = static_cast<std::int16_t>(U16At(bytes, d.extendedLengthOffset));
+  }
+}
+
 }  // namespace
 
+std::optional<BbsLayout> ParseLayoutName(std::string_view name) {
+  for (const BbsLayout layout : {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line120}) {
+    if (name == LayoutName(layout)) return layout;
+  }
+  return std::nullopt;
+}
+
+std::string_view LayoutName(BbsLayout layout) {
+  switch (layout) {
+    case BbsLayout::Dos2000:
+      return "2000";
+    case BbsLayout::Line120:
+      return "1.20";
+    case BbsLayout::Dos1996:
+      break;
+  }
+  return "1996";
+}
+
 BbsConfigRecord ParseBbsConfig(const std::uint8_t* bytes) {
+  return ParseBbsConfig(bytes, BbsLayout::Dos1996);
+}
+
+BbsConfigRecord ParseBbsConfig(const std::uint8_t* bytes, BbsLayout layout) {
+  const LayoutDescription d = Describe(layout);
   BbsConfigRecord record;
-  SetStoredText(record.dataDir, bytes);
+  SetStoredText(record.dataDir, bytes + d.dataDirOffset);
   // The length byte alone bounds this field: up to 255 characters, which
   // always lie inside the record.
-  SetStoredText(record.outputDir, bytes + 41);
+  SetStoredText(record.outputDir, bytes + d.outputDirOffset);
   return record;
 }
 
-BaseRecord ParseBaseRecord(const std::uint8_t* bytes) {
+BaseRecord ParseBaseRecord(const std::uint8_t* bytes) { return ParseBaseRecord(bytes, BbsLayout::Dos1996); }
+
+BaseRecord ParseBaseRecord(const std::uint8_t* bytes, BbsLayout layout) {
   BaseRecord record;
-  SetStoredText(record.dirName, bytes + 41);
+  SetStoredText(record.dirName, bytes + Describe(layout).dirNameOffset);
   return record;
 }
 
@@ -55,10 +99,18 @@ DirRecord ParseDirRecord(const std::uint8_t* bytes) {
 }
 
 void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record) {
-  SetStoredText(record.fileName, bytes);
-  SetStoredText(record.description, bytes + 13);
-  record.downloads = U16At(bytes, 76);
-  record.extendedIndex = I32At(bytes, 131);
+  constexpr LayoutDescription d = Describe(BbsLayout::Dos1996);
+  ParseDirFields(bytes, record, d, BbsLayout::Dos1996);
+}
+
+DirRecord ParseDirRecord(const std::uint8_t* bytes, BbsLayout layout) {
+  DirRecord record;
+  ParseDirRecord(bytes, record, layout);
+  return record;
+}
+
+void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record, BbsLayout layout) {
+  ParseDirFields(bytes, record, Describe(layout), layout);
 }
 
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format) {
@@ -72,6 +124,20 @@ void ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format, Exten
   for (std::size_t k = 0; k < lineCount; ++k) {
     SetStoredText(record.lines[k], bytes + ExtendedLineStride * k);
   }
+}
+
+ExtendedStreamResult ParseExtendedStream(const std::uint8_t* bytes, std::size_t length,
+                                         ExtendedRecord& record) {
+  for (auto& line : record.lines) line.clear();
+  std::size_t at = 0;
+  std::size_t line = 0;
+  while (at < length) {
+    const std::size_t textLength = bytes[at];
+    if (textLength > length - at - 1) return ExtendedStreamResult::PastLength;
+    if (line < record.lines.size()) SetStoredText(record.lines[line++], bytes + at);
+    at += 1 + textLength;
+  }
+  return ExtendedStreamResult::WellFormed;
 }
 
 }  // namespace drvn

@@ -1,35 +1,154 @@
 // The BBS's record layouts, as far as the program reads them, parsed from
-// the bytes at their offsets.
+// the bytes at their offsets: the 1996-99 layout the program was written
+// for, and the layouts of the releases that boards were upgraded to.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "platform/counted_string.h"
 
 namespace drvn {
 
+// The releases whose data files differ in the fields the program reads.
+enum class BbsLayout {
+  Dos1996,  // the 1996-99 releases, the program's own layout
+  Dos2000,  // the 2000 release: the file record's upload date grew by two characters
+  Line120,  // the 1.20 line: all four files changed, 32-bit counts, extended lines as a stream
+};
+
+// Where a board keeps its extended descriptions.
+enum class ExtendedStorage {
+  // EXTENDED.DAT: fixed records of nine (or four) string[50], found by a
+  // record number in the file record.
+  Records,
+  // <base>.EXT beside each base's .DIR file: counted strings, only the lines
+  // with text, found by a 1-based byte offset and a byte count in the file
+  // record. The 1.20 line opens this file for the area it opens the .DIR for;
+  // it has no EXTENDED.DAT.
+  Stream,
+};
+
+// The sizes and offsets the program reads in one layout's files; offsets
+// are from the start of a record, texts are a length byte and that many
+// characters (string[N] is N + 1 bytes), numbers little-endian.
+//
+// The 2000 release, summed from its record declarations:
+//  - configuration (RENEGADE.DAT): nine paths of string[40] first, so the
+//    data path at 0 and the misc path (where the list goes) at 41; the whole
+//    record, through the 26 validation levels of 55 bytes and ten macros of
+//    string[100], is 9473 bytes.
+//  - file base (FBASES.DAT): area name string[40] 0, .DIR name string[12] 41,
+//    download and upload paths string[40] 54 and 95, max files word 136,
+//    password string[20] 138, archive and comment types 159 and 160, a spare
+//    integer 161, flags (a set of eight) 163, three access strings string[20]
+//    164, 185, 206, ten spare bytes 227: 237 bytes.
+//  - file (.DIR): name string[12] 0, description string[60] 13, file points
+//    integer 74, downloads word 76, size remainder byte 78, blocks word 79,
+//    uploader number word 81, uploader name string[36] 83, upload date
+//    string[10] 120, numeric date word 131, extended record number longint
+//    133, flags (a set of four) 137, ten spare bytes 138: 148 bytes.
+//  - EXTENDED.DAT: nine string[50], 459 bytes.
+//
+// The 1.20 line, summed the same way (its 16-bit fields are declared as the
+// compiler's fixed 16-bit types and its records packed, so the Win32 build
+// lays them out as the DOS build does):
+//  - configuration: forgotten-password question string[70] 0, three QWK file
+//    names and the origin line string[50] 71 to 274, then fourteen paths of
+//    string[40]: data 275, misc 316. The record's end moved between
+//    revisions: 11401 bytes, 11404 with three logon switches added at the end,
+//    11407 with three more new-user toggles as well.
+//  - file area: area name string[40] 0, .DIR name string[8] 41, download and
+//    upload paths string[40] 50 and 91, max files 16-bit 132, password
+//    string[20] 134, archive and comment types 155 and 156, three access
+//    strings string[20] 157, 178, 199, flags (a set of eight) 220: 221 bytes.
+//  - file: name string[12] 0, description string[50] 13, file points 16-bit
+//    64, downloads 32-bit signed 66, size 32-bit 70, uploader number 16-bit
+//    74, uploader name string[36] 76, upload date 32-bit 113, extended offset
+//    32-bit 117 (1-based, -1 for none), extended byte count 16-bit 121, flags
+//    (a set of eight) 123: 124 bytes.
+struct LayoutDescription {
+  std::size_t configSize;           // RENEGADE.DAT, record 0 (1.20: the most common revision)
+  std::size_t dataDirOffset;        // string[40]
+  std::size_t outputDirOffset;      // the misc path, string[40]
+  std::size_t baseRecordSize;       // FBASES.DAT
+  std::size_t dirNameOffset;        // the .DIR file's name
+  std::size_t dirNameCapacity;      // as stored; the program keeps 8 characters
+  std::size_t dirRecordSize;        // a base's .DIR file
+  std::size_t fileNameOffset;       // string[12]
+  std::size_t descriptionOffset;    // first description line
+  std::size_t descriptionCapacity;  // as stored: 60, or 50 in the 1.20 line
+  std::size_t downloadsOffset;
+  std::size_t downloadsSize;  // 2: an unsigned word; 4: a signed 32-bit count
+  ExtendedStorage extendedStorage;
+  std::size_t extendedOffset;        // Records: the record number; Stream: the byte offset
+  std::size_t extendedLengthOffset;  // Stream only: the 16-bit byte count of the lines
+};
+
+constexpr LayoutDescription Describe(BbsLayout layout) {
+  switch (layout) {
+    case BbsLayout::Dos2000:
+      return {9473, 0, 41, 237, 41, 12, 148, 0, 13, 60, 76, 2, ExtendedStorage::Records, 133, 0};
+    case BbsLayout::Line120:
+      return {11401, 275, 316, 221, 41, 8, 124, 0, 13, 50, 66, 4, ExtendedStorage::Stream, 117, 121};
+    case BbsLayout::Dos1996:
+      break;
+  }
+  return {9471, 0, 41, 237, 41, 12, 146, 0, 13, 60, 76, 2, ExtendedStorage::Records, 131, 0};
+}
+
+// The layout a board's RENEGADE.DAT size tells: each release wrote its own
+// record size, and a size no release wrote is read as the 1996-99 layout,
+// as the program always has.
+constexpr BbsLayout LayoutForConfigSize(std::int64_t renegadeDatSize) {
+  switch (renegadeDatSize) {
+    case 9473:
+      return BbsLayout::Dos2000;
+    case 11401:
+    case 11404:
+    case 11407:
+      return BbsLayout::Line120;
+    default:
+      return BbsLayout::Dos1996;
+  }
+}
+
+// The value of the host option --layout: "1996", "2000" or "1.20".
+std::optional<BbsLayout> ParseLayoutName(std::string_view name);
+std::string_view LayoutName(BbsLayout layout);
+
+// A file's download count: 16 bits in the DOS layouts, 32 in the 1.20 line.
+using DownloadCount = std::uint32_t;
+
 // RENEGADE.DAT, record 0.
 struct BbsConfigRecord {
-  static constexpr std::size_t Size = 9471;
-  CountedString<40> dataDir;     // offset 0
-  CountedString<255> outputDir;  // offset 41, as long as its length byte says
+  static constexpr std::size_t Size = 9471;  // the 1996-99 layout; see Describe()
+  CountedString<40> dataDir;
+  CountedString<255> outputDir;  // as long as its length byte says
 };
 
 // FBASES.DAT, one record per file base.
 struct BaseRecord {
-  static constexpr std::size_t Size = 237;
-  CountedString<8> dirName;  // offset 41; the stored text cut to 8 characters
+  static constexpr std::size_t Size = 237;  // the 1996-99 layout; see Describe()
+  CountedString<8> dirName;                 // the stored text cut to 8 characters
 };
 
 // A base's .DIR file, one record per file.
 struct DirRecord {
-  static constexpr std::size_t Size = 146;
-  CountedString<12> fileName;       // offset 0
-  CountedString<60> description;    // offset 13
-  std::uint16_t downloads = 0;      // offset 76
-  std::int32_t extendedIndex = -1;  // offset 131; -1: no extended description
+  static constexpr std::size_t Size = 146;  // the 1996-99 layout; see Describe()
+  CountedString<12> fileName;
+  CountedString<60> description;  // at most 50 characters in the 1.20 line
+  // A stored 1.20 count below zero can only be damage: it reads as 0.
+  DownloadCount downloads = 0;
+  // EXTENDED.DAT's record number, -1 for none; always -1 in the 1.20 line.
+  std::int32_t extendedIndex = -1;
+  // The 1.20 line only: the 1-based byte offset of the lines in <base>.EXT
+  // (-1 for none) and their stored byte count; -1 and 0 in the other layouts.
+  std::int32_t extendedOffset = -1;
+  std::int16_t extendedLength = 0;
 };
 
 // EXTENDED.DAT in the nine-line or the four-line format.
@@ -44,19 +163,54 @@ struct ExtendedRecord {
   std::array<CountedString<50>, 9> lines;  // line k at 51 x (k - 1); unused lines empty
 };
 
+// The 1996-99 layout.
 BbsConfigRecord ParseBbsConfig(const std::uint8_t* bytes);
 BaseRecord ParseBaseRecord(const std::uint8_t* bytes);
 DirRecord ParseDirRecord(const std::uint8_t* bytes);
 // The same into a record that is reused, for the scan's many records.
 void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record);
+
+// Any layout; bytes hold one whole record of the layout's size.
+BbsConfigRecord ParseBbsConfig(const std::uint8_t* bytes, BbsLayout layout);
+BaseRecord ParseBaseRecord(const std::uint8_t* bytes, BbsLayout layout);
+DirRecord ParseDirRecord(const std::uint8_t* bytes, BbsLayout layout);
+void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record, BbsLayout layout);
+
 // A .DIR record's download count straight from its bytes, so a scan can
 // pass over a record that cannot rank without parsing its texts.
 inline std::uint16_t StoredDownloads(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[76] | (bytes[77] << 8));
 }
+inline DownloadCount StoredDownloads(const std::uint8_t* bytes, BbsLayout layout) {
+  const LayoutDescription d = Describe(layout);
+  const std::uint8_t* at = bytes + d.downloadsOffset;
+  if (d.downloadsSize == 2) return static_cast<DownloadCount>(at[0] | (at[1] << 8));
+  const std::uint32_t stored = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+                               (static_cast<std::uint32_t>(at[2]) << 16) |
+                               (static_cast<std::uint32_t>(at[3]) << 24);
+  return (stored & 0x80000000u) != 0 ? 0 : stored;  // a negative count is damage
+}
+
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format);
 // Fills a reused record in place (the scan's buffer), lines past the
 // format's last left as they are.
 void ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format, ExtendedRecord& record);
+
+// What reading one file's extended lines from a stream found.
+enum class ExtendedStreamResult {
+  WellFormed,  // every counted string lies inside the stated byte count
+  PastLength,  // a counted string runs past it: bad data, as a bad record number is
+};
+
+// Reads the counted strings of one file's extended description: the
+// `length` bytes of <base>.EXT from its 1-based offset. Every line of the
+// record is set: the first nine strings in order (each cut to 50
+// characters, as a stored length byte beyond a field's capacity always is),
+// the lines after the last string empty; strings past the ninth are passed
+// over. A zero-length string is an empty line in its place; an empty stream
+// is well formed and leaves all nine lines empty. On PastLength the lines
+// before the bad string are set and the rest empty.
+ExtendedStreamResult ParseExtendedStream(const std::uint8_t* bytes, std::size_t length,
+                                         ExtendedRecord& record);
 
 }  // namespace drvn

@@ -28,10 +28,11 @@ constexpr std::string_view Horizontal = "\xC4";
 constexpr std::string_view Vertical = "\xB3";
 constexpr std::string_view VersionMark = "\xE2";
 
-// A count in decimal, right-aligned in five columns.
-std::string CountField(std::uint16_t count) {
+// A count in decimal, right-aligned in five columns (a longer count takes
+// the columns it needs).
+std::string CountField(DownloadCount count) {
   std::string digits = std::to_string(count);
-  return std::string(5 - digits.size(), ' ') + digits;
+  return std::string(digits.size() < 5 ? 5 - digits.size() : 0, ' ') + digits;
 }
 
 }  // namespace

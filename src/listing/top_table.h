@@ -14,7 +14,7 @@ namespace drvn {
 
 struct RankedFile {
   CountedString<12> fileName;  // length 0 marks an empty entry
-  std::uint16_t downloads = 0;
+  DownloadCount downloads = 0;
   CountedString<60> description;
   std::array<CountedString<50>, 9> extended;
 };

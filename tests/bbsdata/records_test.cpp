@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +32,11 @@ void PutText(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint8_t 
 
 void PutText(std::vector<std::uint8_t>& bytes, std::size_t offset, std::string_view text) {
   PutText(bytes, offset, static_cast<std::uint8_t>(text.size()), text);
+}
+
+// A little-endian number of `size` bytes.
+void PutNumber(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 TEST(DirRecordLayout, FieldsComeFromTheirOffsets) {
@@ -137,6 +145,252 @@ TEST(ExtendedRecordLayout, FourLinesLeaveTheOtherFiveEmpty) {
   const ExtendedRecord record = ParseExtendedRecord(bytes.data(), ExtendedFormat::FourLine);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(record.lines[k].view(), "line " + std::to_string(k + 1));
   for (std::size_t k = 4; k < 9; ++k) EXPECT_TRUE(record.lines[k].empty()) << "line " << k + 1;
+}
+
+// The three layouts' file records, each field placed by hand where that
+// release stores it. The description's length byte says more than the
+// stored field holds, so a parser that trusts it reads the next field.
+TEST(DirRecordLayouts, FieldsComeFromEachLayoutsOffsets) {
+  struct Case {
+    BbsLayout layout;
+    std::size_t size;
+    std::size_t descriptionCapacity;
+    std::size_t downloadsAt;
+    std::size_t downloadsSize;
+    std::uint32_t downloads;
+    std::size_t extendedAt;
+    std::size_t extendedLengthAt;  // 0: the layout has none
+  };
+  const Case cases[] = {
+      {BbsLayout::Dos1996, 146, 60, 76, 2, 54321, 131, 0},
+      {BbsLayout::Dos2000, 148, 60, 76, 2, 40000, 133, 0},
+      {BbsLayout::Line120, 124, 50, 66, 4, 0x00123456, 117, 121},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(LayoutName(c.layout)));
+    std::vector<std::uint8_t> bytes = JunkRecord(c.size);
+    PutText(bytes, 0, "GAME.ZIP");
+    PutText(bytes, 13, static_cast<std::uint8_t>(c.descriptionCapacity + 10),
+            std::string(c.descriptionCapacity, 'd'));
+    PutNumber(bytes, c.downloadsAt, c.downloads, c.downloadsSize);
+    PutNumber(bytes, c.extendedAt, 0x00010203, 4);
+    if (c.extendedLengthAt != 0) PutNumber(bytes, c.extendedLengthAt, 0x0123, 2);
+
+    DirRecord record;
+    record.extendedOffset = 77;  // a reused record: every field is set again
+    record.extendedLength = 77;
+    ParseDirRecord(bytes.data(), record, c.layout);
+    EXPECT_EQ(record.fileName.view(), "GAME.ZIP");
+    EXPECT_EQ(record.description.view(), std::string(c.descriptionCapacity, 'd'));
+    EXPECT_EQ(record.downloads, c.downloads);
+    EXPECT_EQ(StoredDownloads(bytes.data(), c.layout), c.downloads);
+    if (c.extendedLengthAt == 0) {
+      EXPECT_EQ(record.extendedIndex, 0x00010203);
+      EXPECT_EQ(record.extendedOffset, -1);
+      EXPECT_EQ(record.extendedLength, 0);
+    } else {
+      EXPECT_EQ(record.extendedIndex, -1) << "the 1.20 line has no EXTENDED.DAT record number";
+      EXPECT_EQ(record.extendedOffset, 0x00010203);
+      EXPECT_EQ(record.extendedLength, 0x0123);
+    }
+  }
+}
+
+TEST(DirRecordLayouts, The1996ParserIsThe1996Layout) {
+  std::vector<std::uint8_t> bytes = JunkRecord(146);
+  PutText(bytes, 0, "A.ZIP");
+  PutText(bytes, 13, "text");
+  PutNumber(bytes, 76, 65535, 2);
+  PutNumber(bytes, 131, 9, 4);
+  const DirRecord old = ParseDirRecord(bytes.data());
+  const DirRecord layout = ParseDirRecord(bytes.data(), BbsLayout::Dos1996);
+  EXPECT_EQ(old.fileName, layout.fileName);
+  EXPECT_EQ(old.description, layout.description);
+  EXPECT_EQ(old.downloads, 65535u);
+  EXPECT_EQ(layout.downloads, 65535u);
+  EXPECT_EQ(StoredDownloads(bytes.data()), 65535);
+  EXPECT_EQ(old.extendedIndex, 9);
+  EXPECT_EQ(layout.extendedIndex, 9);
+  EXPECT_EQ(old.extendedOffset, -1);
+}
+
+// The 1.20 line stores a signed 32-bit count; below zero it can only be
+// damage, and a damaged count must not rank a file first.
+TEST(DirRecordLayouts, The120CountIsSignedAndANegativeOneIsNoDownloads) {
+  struct Case {
+    std::uint32_t stored;
+    DownloadCount downloads;
+  };
+  const Case cases[] = {
+      {0, 0},          {65535, 65535}, {65536, 65536}, {0x7FFFFFFF, 2147483647}, {0xFFFFFFFF, 0},  // -1
+      {0x80000000, 0},  // the most negative
+      {0xFFFF0000, 0},  // would be 0 if only 16 bits were read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::vector<std::uint8_t> bytes = JunkRecord(124);
+    PutNumber(bytes, 66, c.stored, 4);
+    EXPECT_EQ(ParseDirRecord(bytes.data(), BbsLayout::Line120).downloads, c.downloads);
+    EXPECT_EQ(StoredDownloads(bytes.data(), BbsLayout::Line120), c.downloads);
+  }
+}
+
+TEST(BbsConfigLayouts, DirectoriesComeFromEachLayoutsOffsets) {
+  struct Case {
+    BbsLayout layout;
+    std::size_t size;
+    std::size_t dataDirAt;
+    std::size_t outputDirAt;
+  };
+  const Case cases[] = {
+      {BbsLayout::Dos1996, 9471, 0, 41},
+      {BbsLayout::Dos2000, 9473, 0, 41},
+      {BbsLayout::Line120, 11401, 275, 316},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(LayoutName(c.layout)));
+    std::vector<std::uint8_t> bytes = JunkRecord(c.size);
+    PutText(bytes, c.dataDirAt, 60, std::string(40, 'D'));  // a damaged length byte: the capacity
+    PutText(bytes, c.outputDirAt, "C:\\RG\\MISC\\");
+    const BbsConfigRecord record = ParseBbsConfig(bytes.data(), c.layout);
+    EXPECT_EQ(record.dataDir.view(), std::string(40, 'D'));
+    EXPECT_EQ(record.outputDir.view(), "C:\\RG\\MISC\\");
+  }
+}
+
+TEST(BaseRecordLayouts, DirNameAt41InEveryLayout) {
+  struct Case {
+    BbsLayout layout;
+    std::size_t size;
+  };
+  for (const Case& c :
+       {Case{BbsLayout::Dos1996, 237}, Case{BbsLayout::Dos2000, 237}, Case{BbsLayout::Line120, 221}}) {
+    SCOPED_TRACE(std::string(LayoutName(c.layout)));
+    std::vector<std::uint8_t> bytes = JunkRecord(c.size);
+    PutText(bytes, 0, "Games and more games");  // the area's name, not its file
+    PutText(bytes, 41, "GAMES");
+    EXPECT_EQ(ParseBaseRecord(bytes.data(), c.layout).dirName.view(), "GAMES");
+  }
+}
+
+TEST(LayoutChoice, EachReleasesConfigSizeAndAnyOtherIsThe1996Layout) {
+  struct Case {
+    std::int64_t size;
+    BbsLayout layout;
+  };
+  const Case cases[] = {
+      {9471, BbsLayout::Dos1996},
+      {9473, BbsLayout::Dos2000},
+      {11401, BbsLayout::Line120},
+      {11404, BbsLayout::Line120},
+      {11407, BbsLayout::Line120},
+      {9472, BbsLayout::Dos1996},
+      {9499, BbsLayout::Dos1996},
+      {11408, BbsLayout::Dos1996},
+      {11648, BbsLayout::Dos1996},
+      {0, BbsLayout::Dos1996},
+      {-1, BbsLayout::Dos1996},
+      {std::numeric_limits<std::int64_t>::max(), BbsLayout::Dos1996},
+      {9473 + (std::int64_t{1} << 32), BbsLayout::Dos1996},  // not cut to 32 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(LayoutForConfigSize(c.size), c.layout);
+  }
+  // The generator and the choice agree on each layout's own size.
+  for (const BbsLayout layout : {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line120}) {
+    EXPECT_EQ(LayoutForConfigSize(static_cast<std::int64_t>(Describe(layout).configSize)), layout);
+  }
+}
+
+TEST(LayoutChoice, LayoutNames) {
+  const std::pair<std::string_view, std::optional<BbsLayout>> cases[] = {
+      {"1996", BbsLayout::Dos1996}, {"2000", BbsLayout::Dos2000}, {"1.20", BbsLayout::Line120},
+      {"", std::nullopt},           {"1.2", std::nullopt},        {"120", std::nullopt},
+      {"2000 ", std::nullopt},      {"96", std::nullopt},         {"1.20\n", std::nullopt},
+  };
+  for (const auto& [name, layout] : cases) {
+    SCOPED_TRACE(std::string(name));
+    EXPECT_EQ(ParseLayoutName(name), layout);
+    if (layout) {
+      EXPECT_EQ(LayoutName(*layout), name);
+    }
+  }
+}
+
+// A 1.20 file's extended lines: counted strings, read within the stated
+// byte count only.
+TEST(ExtendedStream, CountedStringsWithinTheStatedLength) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::size_t length;
+    ExtendedStreamResult result;
+    std::vector<std::string> lines;  // the first lines; the rest must be empty
+  };
+  const auto stream = [](std::initializer_list<std::string> texts) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::string& text : texts) {
+      bytes.push_back(static_cast<std::uint8_t>(text.size()));
+      bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    return bytes;
+  };
+  const std::string x255(255, 'x');
+  std::vector<std::string> eleven;
+  for (int k = 1; k <= 11; ++k) eleven.push_back("line " + std::to_string(k));
+  std::vector<std::uint8_t> elevenBytes;
+  for (const std::string& line : eleven) {
+    const auto one = stream({line});
+    elevenBytes.insert(elevenBytes.end(), one.begin(), one.end());
+  }
+
+  const Case cases[] = {
+      {"empty stream", {}, 0, ExtendedStreamResult::WellFormed, {}},
+      {"empty stated length over bytes", stream({"unread"}), 0, ExtendedStreamResult::WellFormed, {}},
+      {"three lines",
+       stream({"one", "two", "three"}),
+       14,
+       ExtendedStreamResult::WellFormed,
+       {"one", "two", "three"}},
+      {"bytes past the length are not read",
+       stream({"one", "two"}),
+       4,
+       ExtendedStreamResult::WellFormed,
+       {"one"}},
+      {"zero-length string keeps its place",
+       stream({"abc", "", "de"}),
+       8,
+       ExtendedStreamResult::WellFormed,
+       {"abc", "", "de"}},
+      {"zero-length string last", stream({"abc", ""}), 5, ExtendedStreamResult::WellFormed, {"abc", ""}},
+      {"a line of 255 is cut to 50 and passed over",
+       stream({x255, "next"}),
+       261,
+       ExtendedStreamResult::WellFormed,
+       {std::string(50, 'x'), "next"}},
+      {"eleven lines: nine kept", elevenBytes, elevenBytes.size(), ExtendedStreamResult::WellFormed,
+       std::vector<std::string>(eleven.begin(), eleven.begin() + 9)},
+      {"length ends mid-string", stream({"abc", "defgh"}), 7, ExtendedStreamResult::PastLength, {"abc"}},
+      {"length ends after a length byte",
+       stream({"abc", "de"}),
+       5,
+       ExtendedStreamResult::PastLength,
+       {"abc"}},
+      {"first string runs past", stream({"abcdef"}), 3, ExtendedStreamResult::PastLength, {}},
+      {"a line of 255 in a short stream", stream({x255}), 100, ExtendedStreamResult::PastLength, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExtendedRecord record;
+    for (auto& line : record.lines) line = "left over";  // a reused record
+    std::vector<std::uint8_t> bytes = c.bytes;
+    bytes.resize(std::max(bytes.size(), c.length) + 16, 0x07);  // junk behind the stated length
+    EXPECT_EQ(ParseExtendedStream(bytes.data(), c.length, record), c.result);
+    for (std::size_t k = 0; k < record.lines.size(); ++k) {
+      EXPECT_EQ(record.lines[k].view(), k < c.lines.size() ? c.lines[k] : "") << "line " << k + 1;
+    }
+  }
 }
 
 }  // namespace

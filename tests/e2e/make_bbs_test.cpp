@@ -365,6 +365,199 @@ TEST(MakeBbs, DemoBoardHasBelievableBasesAndFiles) {
   EXPECT_TRUE(colouredDescription);
 }
 
+// The later releases' files, read back at the offsets each release gives.
+struct LayoutFiles {
+  const char* layout;
+  std::size_t configSize;
+  std::size_t dataDirAt;
+  std::size_t outputDirAt;
+  std::size_t baseSize;
+  std::size_t dirNameCapacity;
+  std::size_t dirSize;
+  std::size_t descriptionCapacity;
+  std::size_t downloadsAt;
+  bool wideDownloads;
+  std::size_t extendedAt;
+  std::size_t extendedLengthAt;  // 0: records in EXTENDED.DAT
+};
+constexpr LayoutFiles kLayout2000{"2000", 9473, 0, 41, 237, 12, 148, 60, 76, false, 133, 0};
+constexpr LayoutFiles kLayout120{"1.20", 11401, 275, 316, 221, 8, 124, 50, 66, true, 117, 121};
+
+struct LayoutDirRecord {
+  std::string fileName;
+  std::string description;
+  std::int64_t downloads;
+  std::int32_t extended;        // record number or 1-based byte offset
+  std::int32_t extendedLength;  // 1.20 only
+};
+
+std::vector<LayoutDirRecord> ReadLayoutDirFile(const std::string& path, const LayoutFiles& l) {
+  const std::string bytes = ReadFile(path);
+  EXPECT_EQ(bytes.size() % l.dirSize, 0u) << path;
+  std::vector<LayoutDirRecord> records;
+  for (std::size_t at = 0; at + l.dirSize <= bytes.size(); at += l.dirSize) {
+    const std::string_view r(bytes.data() + at, l.dirSize);
+    records.push_back(
+        {CountedAt(r, 0, 12), CountedAt(r, 13, l.descriptionCapacity),
+         l.wideDownloads ? std::int64_t{I32At(r, l.downloadsAt)} : std::int64_t{U16At(r, l.downloadsAt)},
+         I32At(r, l.extendedAt),
+         l.extendedLengthAt != 0 ? static_cast<std::int16_t>(U16At(r, l.extendedLengthAt)) : 0});
+  }
+  return records;
+}
+
+std::vector<std::string> LayoutBaseNames(const std::string& fbasesPath, const LayoutFiles& l) {
+  const std::string bytes = ReadFile(fbasesPath);
+  EXPECT_EQ(bytes.size() % l.baseSize, 0u);
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at + l.baseSize <= bytes.size(); at += l.baseSize) {
+    names.push_back(CountedAt(std::string_view(bytes).substr(at, l.baseSize), 41, l.dirNameCapacity));
+  }
+  return names;
+}
+
+TEST(MakeBbsLayouts, RecordsOfTheLaterReleasesAtTheirOffsets) {
+  for (const LayoutFiles& l : {kLayout2000, kLayout120}) {
+    SCOPED_TRACE(l.layout);
+    TempDir dir;
+    const std::string out = dir / "board";
+    Generate(out, {"--layout", l.layout, "--seed", "5", "--bases", "3", "--files-min", "1", "--files-max",
+                   "80", "--extended-share", "0.5", "--data-subdir", "DATA", "--output-subdir", "MISC"});
+
+    const std::string renegade = ReadFile(out + "/RENEGADE.DAT");
+    ASSERT_EQ(renegade.size(), l.configSize);
+    EXPECT_EQ(CountedAt(renegade, l.dataDirAt, 40), "DATA\\");
+    EXPECT_EQ(CountedAt(renegade, l.outputDirAt, 40), "MISC\\");
+
+    const auto names = LayoutBaseNames(out + "/DATA/FBASES.DAT", l);
+    EXPECT_EQ(names, (std::vector<std::string>{"BASE0001", "BASE0002", "BASE0003"}));
+    if (l.extendedLengthAt != 0) {
+      const std::string fbases = ReadFile(out + "/DATA/FBASES.DAT");
+      EXPECT_EQ(CountedAt(fbases, 0, 40), "File area 1") << "the 1.20 area name at 0";
+    }
+
+    std::size_t records = 0;
+    std::size_t above16Bits = 0;
+    std::vector<std::int32_t> indexes;
+    for (const auto& name : names) {
+      const auto dirRecords = ReadLayoutDirFile(out + "/DATA/" + name + ".DIR", l);
+      std::int64_t streamAt = 1;  // the next file's lines start where the last one's ended
+      const std::string stream = l.extendedLengthAt != 0 ? ReadFile(out + "/DATA/" + name + ".EXT") : "";
+      for (const auto& record : dirRecords) {
+        ++records;
+        EXPECT_NE(record.fileName.find('.'), std::string::npos) << record.fileName;
+        EXPECT_FALSE(record.description.empty());
+        EXPECT_GE(record.downloads, 0);
+        above16Bits += record.downloads > 65535;
+        if (l.extendedLengthAt == 0) {
+          if (record.extended != -1) indexes.push_back(record.extended);
+          continue;
+        }
+        if (record.extended == -1) {
+          EXPECT_EQ(record.extendedLength, 0);
+          continue;
+        }
+        ASSERT_EQ(record.extended, streamAt) << record.fileName;
+        ASSERT_GT(record.extendedLength, 0);
+        ASSERT_LE(static_cast<std::size_t>(record.extended - 1 + record.extendedLength), stream.size());
+        // Counted strings that end exactly at the stated length, each with text.
+        std::size_t at = static_cast<std::size_t>(record.extended - 1);
+        const std::size_t end = at + static_cast<std::size_t>(record.extendedLength);
+        std::size_t lines = 0;
+        while (at < end) {
+          const auto length = static_cast<unsigned char>(stream[at]);
+          EXPECT_GE(length, 1u) << "only lines with text are stored";
+          EXPECT_LE(length, 50u);
+          at += 1 + length;
+          ++lines;
+        }
+        EXPECT_EQ(at, end) << record.fileName;
+        EXPECT_GE(lines, 1u);
+        streamAt += record.extendedLength;
+      }
+      if (l.extendedLengthAt != 0) {
+        EXPECT_EQ(static_cast<std::size_t>(streamAt - 1), stream.size()) << name;
+      }
+    }
+    EXPECT_GT(records, 30u);
+    if (l.wideDownloads) {
+      EXPECT_GT(above16Bits, 0u) << "32-bit counts above 65535";
+    } else {
+      EXPECT_EQ(above16Bits, 0u);
+    }
+    if (l.extendedLengthAt == 0) {
+      std::sort(indexes.begin(), indexes.end());
+      for (std::size_t i = 0; i < indexes.size(); ++i) ASSERT_EQ(indexes[i], static_cast<std::int32_t>(i));
+      EXPECT_EQ(ReadFile(out + "/DATA/EXTENDED.DAT").size(), indexes.size() * kNineLineSize);
+    } else {
+      EXPECT_FALSE(Exists(out + "/DATA/EXTENDED.DAT")) << "the 1.20 line keeps the lines beside each .DIR";
+    }
+  }
+}
+
+// The bytes between the fields hold junk in the later layouts too.
+TEST(MakeBbsLayouts, UnreadBytesOfThe120RecordsHoldJunk) {
+  TempDir dir;
+  Generate(dir.path(), {"--layout", "1.20", "--bases", "2", "--files", "60", "--extended-share", "1"});
+  std::set<unsigned char> seen;
+  const std::string dirBytes = ReadFile(dir / "BASE0001.DIR");
+  for (std::size_t at = 0; at < dirBytes.size(); at += kLayout120.dirSize) {
+    for (std::size_t i = 70; i < 117; ++i) seen.insert(static_cast<unsigned char>(dirBytes[at + i]));
+  }
+  EXPECT_GT(seen.size(), 200u);
+  const std::string renegade = ReadFile(dir / "RENEGADE.DAT");
+  EXPECT_GT(std::set<char>(renegade.begin() + 400, renegade.end()).size(), 250u);
+}
+
+// A share of the records, spread over the board, hold 65535; every other
+// record holds the count the random mode gives it, the files being the same.
+TEST(MakeBbsLayouts, TiesAtRandomRecordsOtherwiseTheRandomCounts) {
+  for (const char* layout : {"1996", "1.20"}) {
+    SCOPED_TRACE(layout);
+    const LayoutFiles l = std::string_view(layout) == "1.20"
+                              ? kLayout120
+                              : LayoutFiles{"1996", 9471, 0, 41, 237, 12, 146, 60, 76, false, 131, 0};
+    TempDir dir;
+    const std::vector<std::string> common{"--layout", layout, "--seed",  "11",
+                                          "--bases",  "4",    "--files", "2500"};
+    auto random = common;
+    Generate(dir / "random", random);
+    auto ties = common;
+    ties.insert(ties.end(), {"--downloads", "ties", "--ties-percent", "2"});
+    Generate(dir / "ties", ties);
+
+    std::size_t total = 0;
+    std::size_t tied = 0;
+    std::set<std::string> basesWithTies;
+    for (const auto& name : LayoutBaseNames(dir / "ties/FBASES.DAT", l)) {
+      const auto a = ReadLayoutDirFile(dir / ("random/" + name + ".DIR"), l);
+      const auto b = ReadLayoutDirFile(dir / ("ties/" + name + ".DIR"), l);
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        ++total;
+        EXPECT_EQ(a[i].fileName, b[i].fileName);
+        if (b[i].downloads == 65535) {
+          ++tied;
+          basesWithTies.insert(name);
+        } else {
+          EXPECT_EQ(b[i].downloads, a[i].downloads) << name << " record " << i;
+        }
+      }
+    }
+    ASSERT_EQ(total, 10000u);
+    EXPECT_GT(tied, 140u);  // about 200
+    EXPECT_LT(tied, 260u);
+    EXPECT_EQ(basesWithTies.size(), 4u);
+  }
+}
+
+TEST(MakeBbsLayouts, TheDefaultLayoutIs1996) {
+  TempDir dir;
+  Generate(dir / "default", {"--seed", "3", "--bases", "2", "--files", "30", "--codes"});
+  Generate(dir / "explicit", {"--seed", "3", "--bases", "2", "--files", "30", "--codes", "--layout", "1996"});
+  ExpectSameFiles(FilesUnder(dir / "default"), FilesUnder(dir / "explicit"));
+}
+
 TEST(MakeBbs, BadOptionsExitWithTwoAndWriteNothing) {
   const std::vector<std::vector<std::string>> cases = {
       {},
@@ -387,6 +580,13 @@ TEST(MakeBbs, BadOptionsExitWithTwoAndWriteNothing) {
       {"--out", "@", "stray"},
       {"--out", "@", "--data-subdir", "../outside"},
       {"--out", "@", "--data-subdir", std::string(40, 'D')},  // dataDir would be 41 characters
+      {"--out", "@", "--layout", "1.2"},
+      {"--out", "@", "--layout"},
+      {"--out", "@", "--layout", "2000", "--four-line"},
+      {"--out", "@", "--layout", "1.20", "--four-line"},
+      {"--out", "@", "--downloads", "ties", "--ties-percent", "101"},
+      {"--out", "@", "--downloads", "ties", "--ties-percent", "some"},
+      {"--out", "@", "--ties-percent", "2"},  // without --downloads ties
   };
   for (auto args : cases) {
     TempDir dir;
@@ -408,9 +608,10 @@ TEST(MakeBbs, HelpListsTheOptions) {
   const auto result = MakeBbs({"--help"});
   EXPECT_EQ(result.exitCode, 0);
   for (const char* option :
-       {"--out", "--seed", "--bases", "--files", "--files-min", "--files-max", "--extended-share",
-        "--four-line", "--downloads", "--count", "--list-name", "--header", "--footer", "--codes",
-        "--data-subdir", "--dos-drive", "--names", "--demo"}) {
+       {"--out",       "--seed",           "--bases",     "--files",     "--files-min",
+        "--files-max", "--extended-share", "--four-line", "--downloads", "--count",
+        "--list-name", "--header",         "--footer",    "--codes",     "--data-subdir",
+        "--dos-drive", "--names",          "--demo",      "--layout",    "--ties-percent"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
