@@ -1,31 +1,32 @@
 // The configuration file: its six lines, the count on line 5 and the four
-// checks with their messages. Every case writes its file byte by byte into a
-// scratch directory that stands for drive C:.
+// checks with their messages. Every case puts its file byte by byte on a disk
+// in memory whose directory /C stands for drive C:.
 #include "driver/configuration.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/console.h"
-#include "platform/dos_file.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/run_end.h"
+#include "support/memory_disk.h"
 
 namespace drvn {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::MemoryDisk;
 
 constexpr const char* NotFound = "RENEGADE.DAT not found in specified path.";
 constexpr const char* BadName = "Name of list: 8 characters, no path, no extention. Try it...";
 constexpr const char* BelowRange = "The valid range of file to list is 1-50.  0 is not an option.";
 constexpr const char* AboveRange = "Maximum files to list: 50.  Value exceeded.";
+
+constexpr std::string_view ConfigHostPath = "/C/DRVN.CFG";
 
 // What a read of the configuration came to.
 struct Outcome {
@@ -38,23 +39,8 @@ class ConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetConsole();
-    char pattern[] = "/tmp/drvn_config_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    platform::MapDrive('C', root_.string());
-    fs::create_directories(root_ / "RG");
-    WriteFile(root_ / "RG" / "RENEGADE.DAT", std::string(8, '\0'));
-  }
-  void TearDown() override {
-    platform::ClearDriveMap();
-    std::error_code ignored;
-    fs::permissions(root_ / "DRVN.CFG", fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
-
-  static void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    drives_.Map('C', "/C");
+    disk_.Put("/C/RG/RENEGADE.DAT", std::string(8, '\0'));
   }
 
   // The message line of the error report: indented by seven blanks.
@@ -69,11 +55,11 @@ class ConfigurationTest : public ::testing::Test {
     return {};
   }
 
-  Outcome ReadPath(std::string_view configPath) {
-    Outcome outcome;
+  Outcome ReadPath(std::string_view configPath, Outcome outcome = {}) {
+    platform::ResetConsole();
     outcome.settings.configPath = configPath;
     try {
-      ReadConfiguration(outcome.settings);
+      ReadConfiguration(files_, outcome.settings);
     } catch (const platform::RunEnd& end) {
       outcome.exitCode = end.exitCode;
       outcome.message = ShownMessage();
@@ -81,9 +67,9 @@ class ConfigurationTest : public ::testing::Test {
     return outcome;
   }
 
-  Outcome Read(const std::string& bytes) {
-    WriteFile(root_ / "DRVN.CFG", bytes);
-    return ReadPath("C:\\DRVN.CFG");
+  Outcome Read(const std::string& bytes, Outcome outcome = {}) {
+    disk_.Put(ConfigHostPath, bytes);
+    return ReadPath("C:\\DRVN.CFG", std::move(outcome));
   }
 
   // A file that passes every check except what the count line brings.
@@ -91,7 +77,9 @@ class ConfigurationTest : public ::testing::Test {
     return Read("C:\\RG\r\nTOPTEN\r\n\r\n\r\n" + line5 + "\r\nC:\\RG\\DIRS.LST\r\n");
   }
 
-  fs::path root_;
+  MemoryDisk disk_;
+  platform::DriveMap drives_;
+  platform::DosFiles files_{disk_, drives_};
 };
 
 TEST_F(ConfigurationTest, ReadsTheSixLines) {
@@ -108,16 +96,44 @@ TEST_F(ConfigurationTest, ReadsTheSixLines) {
 }
 
 TEST_F(ConfigurationTest, LinesEndAtCrLfCrOrLfAndTheFileAt1Ah) {
-  const std::string endings[] = {"\r\n", "\r", "\n"};
-  for (const std::string& eol : endings) {
-    const Outcome out =
-        Read("C:\\RG" + eol + "TOP" + eol + " HEAD " + eol + "FOOT" + eol + "7" + eol + "DIRS.LST" + eol);
-    ASSERT_FALSE(out.exitCode);
-    EXPECT_EQ(out.settings.listName.view(), "TOP");
-    EXPECT_EQ(out.settings.headerFile.view(), " HEAD ");  // blanks are kept
-    EXPECT_EQ(out.settings.footerFile.view(), "FOOT");
-    EXPECT_EQ(out.settings.filesToList, 7);
-    EXPECT_EQ(out.settings.dirListFile.view(), "DIRS.LST");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string header, footer;
+    int filesToList;
+    std::string dirList;
+  };
+  const auto lines = [](std::string_view eol, std::string_view header) {
+    std::string text;
+    for (std::string_view line :
+         {std::string_view("C:\\RG"), std::string_view("TOP"), header, std::string_view("FOOT"),
+          std::string_view("7"), std::string_view("DIRS.LST")}) {
+      text += line;
+      text += eol;
+    }
+    return text;
+  };
+  const Case cases[] = {
+      {"CR LF", lines("\r\n", " HEAD "), " HEAD ", "FOOT", 7, "DIRS.LST"},  // blanks are kept
+      {"CR", lines("\r", " HEAD "), " HEAD ", "FOOT", 7, "DIRS.LST"},
+      {"LF", lines("\n", " HEAD "), " HEAD ", "FOOT", 7, "DIRS.LST"},
+      // An empty line is a line end right after another: two ends, never one.
+      {"CR LF, empty header", lines("\r\n", ""), "", "FOOT", 7, "DIRS.LST"},
+      {"CR, empty header", lines("\r", ""), "", "FOOT", 7, "DIRS.LST"},
+      {"LF, empty header", lines("\n", ""), "", "FOOT", 7, "DIRS.LST"},
+      // LF CR is two ends: only CR LF is one.
+      {"LF CR", "C:\\RG\nTOP\n\rFOOT\n7\nDIRS.LST\n", "", "FOOT", 7, "DIRS.LST"},
+      {"no end after the last line", "C:\\RG\nTOP\nH\nF\n7\nDIRS.LST", "H", "F", 7, "DIRS.LST"},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = Read(c.bytes);
+    ASSERT_FALSE(out.exitCode) << c.name << ": " << out.message;
+    EXPECT_EQ(out.settings.bbsDir.view(), "C:\\RG") << c.name;
+    EXPECT_EQ(out.settings.listName.view(), "TOP") << c.name;
+    EXPECT_EQ(out.settings.headerFile.view(), c.header) << c.name;
+    EXPECT_EQ(out.settings.footerFile.view(), c.footer) << c.name;
+    EXPECT_EQ(out.settings.filesToList, c.filesToList) << c.name;
+    EXPECT_EQ(out.settings.dirListFile.view(), c.dirList) << c.name;
   }
 
   const Outcome cut = Read(
@@ -129,12 +145,11 @@ TEST_F(ConfigurationTest, LinesEndAtCrLfCrOrLfAndTheFileAt1Ah) {
 
 TEST_F(ConfigurationTest, MissingLinesStayEmpty) {
   // Five lines: the DIR list file is empty, which the run reports later.
-  Outcome out;
-  out.settings.dirListFile = "OLD.LST";
-  out.settings.headerFile = "OLD.ANS";
-  WriteFile(root_ / "DRVN.CFG", "C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\n");
-  out.settings.configPath = "C:\\DRVN.CFG";
-  ReadConfiguration(out.settings);
+  Outcome before;
+  before.settings.dirListFile = "OLD.LST";
+  before.settings.headerFile = "OLD.ANS";
+  const Outcome out = Read("C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\n", before);
+  ASSERT_FALSE(out.exitCode) << out.message;
   EXPECT_EQ(out.settings.filesToList, 25);
   EXPECT_EQ(out.settings.headerFile.view(), "");
   EXPECT_EQ(out.settings.dirListFile.view(), "");
@@ -170,6 +185,8 @@ TEST_F(ConfigurationTest, TheCountLine) {
       {" \t 25 files", 25, 0, ""},  // leading blanks skipped, the rest of the line ignored
       {"1", 1, 0, ""},
       {"25files", 0, 106, ""},
+      {"1a", 0, 106, ""},  // a digit equal to the base: hexadecimal digits only after "$"
+      {"9f", 0, 106, ""},
       {"-3", 0, 1, BelowRange},
       {"0", 0, 1, BelowRange},
       {"-0", 0, 1, BelowRange},
@@ -197,7 +214,6 @@ TEST_F(ConfigurationTest, TheCountLine) {
       {std::string(32, '0') + "7", 0, 1, BelowRange},
   };
   for (const Case& c : cases) {
-    platform::ResetConsole();
     const Outcome out = ReadCount(c.line5);
     if (c.exitCode == 0) {
       ASSERT_FALSE(out.exitCode) << c.line5 << ": " << out.message;
@@ -241,7 +257,6 @@ TEST_F(ConfigurationTest, RenegadeDatMustBeInTheBbsDirectory) {
       {" C:\\RG", false}, {"C:\\ELSEWHERE", false}, {"C:\\RG\\RENEGADE.DAT", false},
   };
   for (const auto& [bbsDir, found] : cases) {
-    platform::ResetConsole();
     const Outcome out = Read(bbsDir + "\r\nTOPTEN\r\n\r\n\r\n25\r\nDIRS.LST\r\n");
     if (found) {
       EXPECT_FALSE(out.exitCode) << bbsDir << ": " << out.message;
@@ -265,7 +280,6 @@ TEST_F(ConfigurationTest, TheListNameIsABareNameOfAtMostEightCharacters) {
       {std::string(300, 'N'), false},  // judged before it is cut to fit
   };
   for (const auto& [name, passes] : cases) {
-    platform::ResetConsole();
     const Outcome out = Read("C:\\RG\r\n" + name + "\r\n\r\n\r\n25\r\nD\r\n");
     if (passes) {
       EXPECT_FALSE(out.exitCode) << name << ": " << out.message;
@@ -291,25 +305,38 @@ TEST_F(ConfigurationTest, ChecksComeInTheirOrderAfterTheWholeFileIsRead) {
       {"C:\\NONE\r\nTOP.ASC\r\n\r\n\r\nX\r\n", 106, ""},
   };
   for (const Case& c : cases) {
-    platform::ResetConsole();
     const Outcome out = Read(c.bytes);
     EXPECT_EQ(out.exitCode, c.exitCode) << c.bytes;
     EXPECT_EQ(out.message, c.message) << c.bytes;
   }
 }
 
-TEST_F(ConfigurationTest, ADirectoryIsTheIoErrorStop) {
-  fs::create_directories(root_ / "CFGDIR");
+TEST_F(ConfigurationTest, AFileThatCannotBeReadIsTheIoErrorStop) {
+  disk_.MakeDirectory("/C/CFGDIR");
   EXPECT_EQ(ReadPath("C:\\CFGDIR").exitCode, platform::DosError::AccessDenied);
+
+  disk_.Put(ConfigHostPath, "C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\nDIRS.LST\r\n");
+  disk_.Fail(MemoryDisk::Operation::Open, ConfigHostPath, platform::DosError::AccessDenied);
+  EXPECT_EQ(ReadPath("C:\\DRVN.CFG").exitCode, platform::DosError::AccessDenied);
 }
 
-TEST_F(ConfigurationTest, AnUnreadableFileIsTheIoErrorStop) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "file permissions do not bind the superuser";
+TEST_F(ConfigurationTest, AFailedReadOrCloseIsTheIoErrorStop) {
+  for (const MemoryDisk::Operation operation : {MemoryDisk::Operation::Read, MemoryDisk::Operation::Close}) {
+    MemoryDisk disk;
+    disk.Put("/C/RG/RENEGADE.DAT", "");
+    disk.Put(ConfigHostPath, "C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\nDIRS.LST\r\n");
+    disk.Fail(operation, ConfigHostPath, platform::DosError::AccessDenied);
+    const platform::DosFiles files(disk, drives_);
+    RunSettings settings;
+    settings.configPath = "C:\\DRVN.CFG";
+    int exitCode = 0;
+    try {
+      ReadConfiguration(files, settings);
+    } catch (const platform::RunEnd& end) {
+      exitCode = end.exitCode;
+    }
+    EXPECT_EQ(exitCode, platform::DosError::AccessDenied) << static_cast<int>(operation);
   }
-  WriteFile(root_ / "DRVN.CFG", "C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\nDIRS.LST\r\n");
-  fs::permissions(root_ / "DRVN.CFG", fs::perms::none);
-  EXPECT_EQ(ReadPath("C:\\DRVN.CFG").exitCode, platform::DosError::AccessDenied);
 }
 
 }  // namespace

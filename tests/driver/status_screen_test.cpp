@@ -43,6 +43,9 @@ TEST(SplitPath, SplitsDirectoryNameAndExtension) {
       {"NAME.", "", "NAME", "."},
       {"C:\\RG\\", "C:\\RG\\", "", ""},
       {"\\" + std::string(70, 'D') + "\\F.X", "\\" + std::string(66, 'D'), "F", ".X"},
+      // SplitPath itself cuts nothing but its parts: the 79-character cut of
+      // the status screen is the caller's (see FileFieldsShowNameAndExtension).
+      {"C:\\" + std::string(71, 'D') + "\\TOPHEAD.ANS", "C:\\" + std::string(64, 'D'), "TOPHEAD", ".ANS"},
   };
   for (const Case& c : cases) {
     const SplitPathResult parts = SplitPath(c.path);
@@ -134,7 +137,10 @@ TEST_F(StatusScreenTest, FileFieldsShowNameAndExtension) {
     std::string path;
     std::string header, footer, config;
   };
-  const std::string deep = "C:\\" + std::string(76, 'D') + "\\HEAD.ANS";  // cut to 79 before splitting
+  // The path is cut to its first 79 characters before it is split.
+  const std::string deep = "C:\\" + std::string(76, 'D') + "\\HEAD.ANS";       // the cut leaves no separator
+  const std::string inName = "C:\\" + std::string(71, 'D') + "\\TOPHEAD.ANS";  // 75 + "TOPH"
+  const std::string inExtension = "C:\\" + std::string(70, 'D') + "\\HEAD.ANS";  // 74 + "HEAD."
   const Case cases[] = {
       {"", "<Default>", "<None>", ""},
       {"C:\\RG\\MISC\\TOPHEAD.ANS", "TOPHEAD.ANS", "TOPHEAD.ANS", "TOPHEAD.ANS"},
@@ -144,6 +150,8 @@ TEST_F(StatusScreenTest, FileFieldsShowNameAndExtension) {
       {"C:\\RG\\MISC\\", "<Default>", "<None>", ""},
       {".ANS", "<Default>", "<None>", ".ANS"},
       {deep, "DDDDDDDD", "DDDDDDDD", "DDDDDDDD"},
+      {inName, "TOPH", "TOPH", "TOPH"},
+      {inExtension, "HEAD.", "HEAD.", "HEAD."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -206,7 +214,8 @@ TEST_F(StatusScreenTest, TheBarFillsItsBracketsInLightBlue) {
   };
   for (const auto& [share, blocks] : cases) {
     DrawStatusScreen();
-    DrawProgressBar(38, 7, share.first, share.second);
+    ProgressBar progress;
+    DrawProgressBar(progress, 38, 7, share.first, share.second);
     const std::string bar = std::string(static_cast<std::size_t>(blocks), '\xDB') +
                             std::string(static_cast<std::size_t>(40 - blocks), '\xFE');
     EXPECT_EQ(CharsOf(7, 37, 78), "[" + bar + "]") << share.first << " of " << share.second;
@@ -229,9 +238,11 @@ struct Snapshot {
 // Runs the steps and takes a snapshot after each. With forceRedraw the page
 // is touched (the cursor "moved" where it stands) before every bar, so every
 // bar is drawn in full.
-std::vector<Snapshot> RunSteps(const std::vector<std::function<void()>>& steps,
+// Each run keeps its own bar, as a run of the program does.
+std::vector<Snapshot> RunSteps(const std::vector<std::function<void(ProgressBar&)>>& steps,
                                const std::vector<bool>& isBar, bool forceRedraw) {
   platform::ResetConsole();
+  ProgressBar progress;
   std::vector<Snapshot> snapshots;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     int exitCode = -1;
@@ -239,7 +250,7 @@ std::vector<Snapshot> RunSteps(const std::vector<std::function<void()>>& steps,
       if (forceRedraw && isBar[i]) {
         platform::MoveCursor(platform::Page().cursorColumn, platform::Page().cursorRow);
       }
-      steps[i]();
+      steps[i](progress);
     } catch (const platform::RunEnd& end) {
       exitCode = end.exitCode;
     }
@@ -250,14 +261,14 @@ std::vector<Snapshot> RunSteps(const std::vector<std::function<void()>>& steps,
 }
 
 TEST(DrawProgressBar, AnUnchangedBarLeavesWhatARedrawWould) {
-  std::vector<std::function<void()>> steps;
+  std::vector<std::function<void(ProgressBar&)>> steps;
   std::vector<bool> isBar;
   auto bar = [&](std::uint8_t column, std::uint8_t row, std::uint16_t done, std::uint16_t total) {
-    steps.push_back([=] { DrawProgressBar(column, row, done, total); });
+    steps.push_back([=](ProgressBar& progress) { DrawProgressBar(progress, column, row, done, total); });
     isBar.push_back(true);
   };
   auto other = [&](std::function<void()> step) {
-    steps.push_back(std::move(step));
+    steps.push_back([step = std::move(step)](ProgressBar&) { step(); });
     isBar.push_back(false);
   };
   platform::TextPage afterBar;
@@ -320,13 +331,14 @@ TEST(DrawProgressBar, ASweepShowsTheCountOfEveryRecord) {
   for (std::uint16_t total :
        std::initializer_list<std::uint16_t>{1, 2, 3, 40, 41, 82, 100, 1000, 4919, 65535}) {
     platform::ResetConsole();
+    ProgressBar progress;
     for (std::uint32_t done = 1; done <= total; ++done) {
-      DrawProgressBar(38, 7, static_cast<std::uint16_t>(done), total);
+      DrawProgressBar(progress, 38, 7, static_cast<std::uint16_t>(done), total);
       int blocks = 0;
       while (blocks < 40 && platform::Page().At(38 + blocks, 7).ch == 0xDB) ++blocks;
       ASSERT_EQ(blocks, ProgressBlocks(static_cast<std::uint16_t>(done), total)) << done << " of " << total;
       // The records the scan may pass without a call give the same bar.
-      const std::uint32_t same = RecordsWithSameBar(static_cast<std::uint16_t>(done));
+      const std::uint32_t same = RecordsWithSameBar(progress, static_cast<std::uint16_t>(done));
       ASSERT_GE(same, 1u);
       for (std::uint32_t later = done; later < done + same && later <= total; ++later) {
         ASSERT_EQ(ProgressBlocks(static_cast<std::uint16_t>(later), total), blocks)

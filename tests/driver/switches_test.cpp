@@ -10,8 +10,6 @@
 namespace drvn {
 namespace {
 
-void UseCommandLine(std::string_view tail) { SetParameters(SplitCommandLine(tail)); }
-
 TEST(SplitCommandLine, SplitsAtRunsOfBlanksAndControlBytes) {
   struct Case {
     std::string tail;
@@ -34,17 +32,18 @@ TEST(SplitCommandLine, SplitsAtRunsOfBlanksAndControlBytes) {
       {"!~", {"!~"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SplitCommandLine(c.tail), c.parameters) << "tail: " << c.tail;
+    EXPECT_EQ(SplitCommandLine(c.tail).parameters, c.parameters) << "tail: " << c.tail;
   }
 }
 
 TEST(Parameters, AreNumberedFromOneAndEmptyOutsideTheRange) {
-  UseCommandLine("/M /S");
-  EXPECT_EQ(ParamCount(), 2);
-  EXPECT_EQ(ParamStr(1), "/M");
-  EXPECT_EQ(ParamStr(2), "/S");
-  EXPECT_EQ(ParamStr(0), "");
-  EXPECT_EQ(ParamStr(3), "");
+  const CommandLine line = SplitCommandLine("/M /S");
+  EXPECT_EQ(ParamCount(line), 2);
+  EXPECT_EQ(ParamStr(line, 1), "/M");
+  EXPECT_EQ(ParamStr(line, 2), "/S");
+  EXPECT_EQ(ParamStr(line, 0), "");
+  EXPECT_EQ(ParamStr(line, 3), "");
+  EXPECT_EQ(ParamStr(line, -1), "");
 }
 
 TEST(LowerCaseLetter, FoldsOnlyAToZ) {
@@ -76,9 +75,9 @@ TEST(FindSwitch, FindsTheFirstParameterWithTheLetter) {
       {"/\x8E", 0x8E, 1},     {"", 'C', 0},
   };
   for (const Case& c : cases) {
-    UseCommandLine(c.tail);
-    EXPECT_EQ(FindSwitch(c.letter), c.index) << c.tail << " letter " << c.letter;
-    EXPECT_EQ(HasSwitch(c.letter), c.index != 0) << c.tail << " letter " << c.letter;
+    const CommandLine line = SplitCommandLine(c.tail);
+    EXPECT_EQ(FindSwitch(line, c.letter), c.index) << c.tail << " letter " << c.letter;
+    EXPECT_EQ(HasSwitch(line, c.letter), c.index != 0) << c.tail << " letter " << c.letter;
   }
 }
 
@@ -116,24 +115,22 @@ TEST(SwitchValue, ReadsPlainAndQuotedValues) {
       {"-c1.CFG /C2.CFG", 'C', "1.CFG"},
   };
   for (const Case& c : cases) {
-    UseCommandLine(c.tail);
-    EXPECT_EQ(SwitchValue(c.letter).view(), c.value) << c.tail;
+    EXPECT_EQ(SwitchValue(SplitCommandLine(c.tail), c.letter).view(), c.value) << c.tail;
   }
 }
 
 TEST(SwitchValue, AParameterInsideAQuotedValueIsStillASwitch) {
-  UseCommandLine("/C[A /S B]");
-  EXPECT_TRUE(HasSwitch('S'));
-  EXPECT_EQ(FindSwitch('S'), 2);
+  const CommandLine line = SplitCommandLine("/C[A /S B]");
+  EXPECT_TRUE(HasSwitch(line, 'S'));
+  EXPECT_EQ(FindSwitch(line, 'S'), 2);
 }
 
 TEST(SwitchValue, IsCutTo255Characters) {
   const std::string words = std::string(200, 'X') + " " + std::string(100, 'Y');
-  SetParameters({"/C" + std::string(300, 'P')});
-  EXPECT_EQ(SwitchValue('C').view(), std::string(255, 'P'));
+  const CommandLine longWord{{"/C" + std::string(300, 'P')}};
+  EXPECT_EQ(SwitchValue(longWord, 'C').view(), std::string(255, 'P'));
 
-  UseCommandLine("/C[" + words + "]");
-  EXPECT_EQ(SwitchValue('C').view(), words.substr(0, 255));
+  EXPECT_EQ(SwitchValue(SplitCommandLine("/C[" + words + "]"), 'C').view(), words.substr(0, 255));
 }
 
 TEST(ColourText, IsABarAndTheValueCutToThreeCharacters) {
@@ -143,9 +140,9 @@ TEST(ColourText, IsABarAndTheValueCutToThreeCharacters) {
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(ColourText(value).view(), text) << value;
   }
-  UseCommandLine("/F /N13");
-  EXPECT_EQ(ColourText(SwitchValue('F').view()).view(), "|");
-  EXPECT_EQ(ColourText(SwitchValue('N').view()).view(), "|13");
+  const CommandLine line = SplitCommandLine("/F /N13");
+  EXPECT_EQ(ColourText(SwitchValue(line, 'F').view()).view(), "|");
+  EXPECT_EQ(ColourText(SwitchValue(line, 'N').view()).view(), "|13");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-// The base tagger on a scratch BBS under drive C: FBASES.DAT built record by
-// record, the sysop's keys scripted, and the DIR list file it leaves (or the
-// error report that stops it).
+// The base tagger on a board held in memory, drive C: being its directory
+// /C: FBASES.DAT built record by record, the sysop's keys scripted, and the
+// DIR list file it leaves (or the error report that stops it).
 #include "tagger/base_tagger.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,20 +14,22 @@
 #include "console/key_codes.h"
 #include "console/video.h"
 #include "platform/console.h"
-#include "platform/dos_file.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/keyboard.h"
-#include "support/dos_file_fixture.h"
+#include "platform/presenter.h"
+#include "platform/run_end.h"
 #include "support/key_script.h"
+#include "support/memory_disk.h"
 #include "tagger/pick_list.h"
 
 namespace drvn {
 namespace {
 
-using drvn::testing::CatchRunEnd;
-using drvn::testing::ScratchTree;
-
-// The keys a case scripts; made fresh for each case.
+// The keys the cases type, read as a terminal would send them.
 testing::ScriptedKeyboard Script;
+
+using testing::MemoryDisk;
 
 constexpr std::string_view Down = "\x1b[B";
 constexpr std::string_view Home = "\x1b[H";
@@ -37,6 +39,9 @@ constexpr std::string_view Enter = "\r";
 
 constexpr std::size_t BaseRecordSize = 237;
 constexpr std::size_t DirNameOffset = 41;
+
+constexpr std::string_view BasesPath = "/C/DATA/FBASES.DAT";
+constexpr std::string_view DirListPath = "/C/DIRS.TXT";
 
 // One FBASES.DAT record: junk throughout, a decoy text where the base's long
 // name lies, and the .DIR name as a counted string at its offset.
@@ -63,6 +68,29 @@ using testing::Keys;
 
 constexpr std::string_view OldDirList = "OLDBASE\r\n";
 
+// The disk and the drive map one case works on.
+struct Board {
+  Board() { drives.Map('C', "/C"); }
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  MemoryDisk disk;
+  platform::DriveMap drives;
+  platform::DosFiles files{disk, drives};
+};
+
+// A presenter that only says whether it draws frames while the run goes on.
+class StubPresenter final : public platform::Presenter {
+ public:
+  explicit StubPresenter(bool showsFrames) : showsFrames_(showsFrames) {}
+  void Show(const platform::TextPage&) override {}
+  void Finish(const platform::TextPage&, std::string_view) override {}
+  bool ShowsFrames() const override { return showsFrames_; }
+
+ private:
+  bool showsFrames_;
+};
+
 class BaseTaggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,28 +99,41 @@ class BaseTaggerTest : public ::testing::Test {
     config_.dataDir = "C:\\DATA";
   }
   void TearDown() override {
-    platform::ClearDriveMap();
+    platform::SetPresenter(nullptr);
     Script.Reset();
   }
 
+  // A fresh console, keyboard, pick list and board.
   void StartCase() {
     platform::ResetConsole();
     Script.Reset();
     InitVideo();
     InitInput(Script.Keys());
     InitScreenInfo();
-    InitPickList();
-    platform::ClearDriveMap();
-    platform::MapDrive('C', tree_.path());
+    pickList_ = PickList{};
+    InitPickList(pickList_);
+    board_ = std::make_unique<Board>();
   }
+
+  MemoryDisk& Disk() const { return board_->disk; }
 
   void PutBases(const std::vector<std::string>& dirNames) const {
-    tree_.Put("DATA/FBASES.DAT", BaseFileBytes(dirNames));
+    Disk().Put(BasesPath, BaseFileBytes(dirNames));
   }
 
-  void RunTagger(std::string_view keys) {
+  PickListResult RunTagger(std::string_view keys) {
     Script.Feed(keys);
-    RunBaseTagger(settings_, config_, Script.Keys());
+    return RunBaseTagger(board_->files, Script.Keys(), pickList_, settings_, config_);
+  }
+
+  static platform::RunEnd CatchRunEnd(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const platform::RunEnd& end) {
+      return end;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return platform::RunEnd{-1, {}};
   }
 
   static std::string PageText() {
@@ -106,7 +147,8 @@ class BaseTaggerTest : public ::testing::Test {
   }
   static const platform::Cell& CellAt(int column, int row) { return platform::Page().At(column, row); }
 
-  ScratchTree tree_;
+  std::unique_ptr<Board> board_;
+  PickList pickList_;
   RunSettings settings_;
   BbsConfigRecord config_;
 };
@@ -129,11 +171,13 @@ TEST_F(BaseTaggerTest, WritesTheTaggedNamesInBaseOrder) {
   };
   for (const auto& c : cases) {
     StartCase();
-    tree_.Put("DIRS.TXT", OldDirList);
+    Disk().Put(DirListPath, OldDirList);
     PutBases(c.bases);
     RunTagger(c.keys);
-    EXPECT_EQ(tree_.Read("DIRS.TXT"), c.bytes) << c.name;
-    EXPECT_EQ(tree_.Entries(), (std::vector<std::string>{"DATA", "DIRS.TXT"})) << c.name << ": no stray file";
+    EXPECT_EQ(Disk().Bytes(DirListPath), c.bytes) << c.name;
+    EXPECT_EQ(Disk().Paths(), (std::vector<std::string>{std::string(BasesPath), std::string(DirListPath)}))
+        << c.name << ": no stray file";
+    EXPECT_EQ(Disk().StandardOutputBytes(), "") << c.name;
   }
 }
 
@@ -175,14 +219,16 @@ TEST_F(BaseTaggerTest, DrawsTheTaggerScreenAroundTheList) {
 TEST_F(BaseTaggerTest, NoBasesGiveAnEmptyListFile) {
   // A run before leaves a tag behind in the list's results.
   PutBases({"ONE"});
-  RunTagger(Keys({Space, Enter}));
-  ASSERT_EQ(tree_.Read("DIRS.TXT"), "ONE\r\n");
+  ASSERT_TRUE(RunTagger(Keys({Space, Enter})).Tagged[1]);
+  ASSERT_EQ(Disk().Bytes(DirListPath), "ONE\r\n");
 
   for (std::string_view fbases : {std::string_view(), std::string_view("short of one record")}) {
     StartCase();
-    tree_.Put("DATA/FBASES.DAT", fbases);
-    RunTagger("x");  // a key the tagger must not wait for
-    EXPECT_EQ(tree_.Read("DIRS.TXT"), "") << fbases.size();
+    Disk().Put(DirListPath, OldDirList);
+    Disk().Put(BasesPath, fbases);
+    const PickListResult result = RunTagger("x");  // a key the tagger must not wait for
+    EXPECT_FALSE(result.Tagged[1]) << fbases.size();
+    EXPECT_EQ(Disk().Bytes(DirListPath), "") << fbases.size();
     EXPECT_EQ(CharsOf(3, 31, 46), "DRVN .DIR Tagger");
     EXPECT_EQ(CellAt(32, 7), (platform::Cell{' ', 0x1F})) << "no list drawn";
     EXPECT_TRUE(Script.Keys().KeyWaiting()) << "no key read";
@@ -192,40 +238,81 @@ TEST_F(BaseTaggerTest, NoBasesGiveAnEmptyListFile) {
 TEST_F(BaseTaggerTest, ErrorsLeaveTheDirListFileUntouched) {
   const struct {
     const char* name;
-    bool putBases;
-    int count;
-    std::string_view message;
+    int count;  // bases in FBASES.DAT; -1 for no file
+    void (*fault)(MemoryDisk&);
+    int exitCode;
+    std::string_view message;  // the error report's; empty for the I/O-error stop
   } cases[] = {
-      {"no FBASES.DAT", false, 0, "Error reading FBASES.DAT"},
-      {"1001 bases", true, 1001, "Cannot handle over 1000 file bases...YET!"},
+      {"no FBASES.DAT", -1, nullptr, 1, "Error reading FBASES.DAT"},
+      {"FBASES.DAT refused", 3,
+       [](MemoryDisk& disk) {
+         disk.Fail(MemoryDisk::Operation::Open, BasesPath, platform::DosError::AccessDenied);
+       },
+       1, "Error reading FBASES.DAT"},
+      {"1001 bases", 1001, nullptr, 1, "Cannot handle over 1000 file bases...YET!"},
+      // The names are written beside the old file, which is replaced only
+      // when the new one is complete.
+      {"disk full", 3, [](MemoryDisk& disk) { disk.LimitWrites(0); }, platform::DosError::DiskWriteError, ""},
+      {"close refused", 3,
+       [](MemoryDisk& disk) {
+         disk.Fail(MemoryDisk::Operation::Close, "", platform::DosError::DiskWriteError);
+       },
+       platform::DosError::DiskWriteError, ""},
   };
   for (const auto& c : cases) {
     StartCase();
-    tree_.Put("DIRS.TXT", OldDirList);
-    std::filesystem::remove(tree_.Host("DATA/FBASES.DAT"));
-    if (c.putBases) PutBases(NumberedBases(c.count));
-    const platform::RunEnd end = CatchRunEnd([&] { RunTagger(Enter); });
-    EXPECT_EQ(end.exitCode, 1) << c.name;
-    EXPECT_NE(PageText().find("       " + std::string(c.message)), std::string::npos) << c.name << "\n"
-                                                                                      << PageText();
-    EXPECT_EQ(tree_.Read("DIRS.TXT"), OldDirList) << c.name;
+    Disk().Put(DirListPath, OldDirList);
+    if (c.count >= 0) PutBases(NumberedBases(c.count));
+    if (c.fault != nullptr) c.fault(Disk());
+    const platform::RunEnd end = CatchRunEnd([&] { RunTagger(Keys({Space, Enter})); });
+    EXPECT_EQ(end.exitCode, c.exitCode) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_NE(PageText().find("       " + std::string(c.message)), std::string::npos) << c.name << "\n"
+                                                                                        << PageText();
+    }
+    EXPECT_EQ(Disk().Bytes(DirListPath), OldDirList) << c.name;
+    std::vector<std::string> paths = {std::string(DirListPath)};
+    if (c.count >= 0) paths.insert(paths.begin(), std::string(BasesPath));
+    EXPECT_EQ(Disk().Paths(), paths) << c.name << ": no temporary file left";
   }
 }
 
 TEST_F(BaseTaggerTest, ExactlyAThousandBasesCanAllBeTagged) {
   PutBases(NumberedBases(1000));
-  RunTagger(Keys({Space, End, Space, Enter}));
-  EXPECT_EQ(tree_.Read("DIRS.TXT"), "B0001\r\nB1000\r\n");
+  const PickListResult result = RunTagger(Keys({Space, End, Space, Enter}));
+  EXPECT_EQ(Disk().Bytes(DirListPath), "B0001\r\nB1000\r\n");
+  EXPECT_TRUE(result.Tagged[1000]);
+  EXPECT_EQ(result.ChosenItem, 1000);
+  EXPECT_EQ(pickList_.currentItem, 1000) << "the caller's list was used";
 }
 
 TEST_F(BaseTaggerTest, EmptyDirListNameWritesToStandardOutput) {
-  settings_.dirListFile = "";
-  PutBases({"ONE", "two", "THREE"});
-  ::testing::internal::CaptureStdout();
-  RunTagger(Keys({Down, Space, Enter}));
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "two\r\n");
-  EXPECT_EQ(tree_.Entries(), std::vector<std::string>{"DATA"});
+  // Standard output is the screen only when the presenter draws frames: then
+  // the names go onto the page, as DOS wrote them to the console.
+  const struct {
+    const char* name;
+    bool presenter;
+    bool showsFrames;
+  } cases[] = {
+      {"no presenter", false, false},
+      {"plain presenter", true, false},
+      {"framing presenter", true, true},
+  };
+  for (const auto& c : cases) {
+    StartCase();
+    settings_.dirListFile = "";
+    StubPresenter presenter(c.showsFrames);
+    platform::SetPresenter(c.presenter ? &presenter : nullptr);
+    PutBases({"ONE", "two", "THREE"});
+    RunTagger(Keys({Down, Space, Down, Space, Enter}));
+    platform::SetPresenter(nullptr);
+    const bool onPage = c.presenter && c.showsFrames;
+    EXPECT_EQ(Disk().StandardOutputBytes(), onPage ? "" : "two\r\nTHREE\r\n") << c.name;
+    // The tagger screen leaves the cursor at the top-left cell.
+    EXPECT_EQ(CharsOf(1, 1, 6), onPage ? "two   " : "      ") << c.name << "\n" << PageText();
+    EXPECT_EQ(CharsOf(2, 1, 6), onPage ? "THREE " : "      ") << c.name << "\n" << PageText();
+    EXPECT_EQ(Disk().Paths(), std::vector<std::string>{std::string(BasesPath)}) << c.name;
+  }
 }
 
 }  // namespace

@@ -22,10 +22,10 @@
 namespace drvn {
 namespace {
 
-using platform::Cell;
-
-// The keys a case scripts; made fresh for each case.
+// The keys the cases type, read as a terminal would send them.
 testing::ScriptedKeyboard Script;
+
+using platform::Cell;
 
 // Terminal bytes for the keys the list acts on.
 constexpr std::string_view Down = "\x1b[B";
@@ -108,41 +108,45 @@ constexpr std::uint8_t HotAttr = 0x1F;
 
 class PickListTest : public testing_console::ConsolePageTest {
  protected:
-  void SetUp() override { StartCase(); }
   void TearDown() override {
     Script.Reset();
     InitVideo();
-    InitPickList();
   }
 
-  // A fresh console, keyboard and pick list, as at program start.
-  static void StartCase() {
+  // A fresh console and keyboard, as at program start, and a list of the
+  // case's own with the program's defaults and the script hook.
+  static PickList StartCase() {
     platform::ResetConsole();
     Script.Reset();
     InitVideo();
     InitInput(Script.Keys());
     InitScreenInfo();
-    InitPickList();
-    PickList.PickKeyHook = ScriptHook;
     HookCalls.clear();
     FillPage(Untouched);
+    PickList list;
+    InitPickList(list);
+    list.settings.PickKeyHook = ScriptHook;
+    return list;
   }
 
   // Runs the list over the names with the keys scripted. Without an ending
   // key the end of the script reads as Esc.
-  void RunWith(const std::vector<std::string>& names, std::string_view keys, std::uint8_t capacity = 8) {
+  const PickListResult& RunWith(PickList& list, const std::vector<std::string>& names, std::string_view keys,
+                                std::uint8_t capacity = 8) {
     items_ = ItemArray(names, capacity);
     Script.Feed(keys);
-    RunPickList(items_.data(), capacity, static_cast<std::uint16_t>(names.size()), Script.Keys());
+    return RunPickList(list, Script.Keys(), items_.data(), capacity,
+                       static_cast<std::uint16_t>(names.size()));
   }
 
-  static std::pair<int, int> Position() { return {CurrentItem, TopItem}; }
+  static std::pair<int, int> Position(const PickList& list) { return {list.currentItem, list.topItem}; }
 
   std::vector<std::uint8_t> items_;
 };
 
 TEST_F(PickListTest, WindowForTenOrMoreEightCharacterNames) {
-  RunWith(Numbered(12), Enter);
+  PickList list = StartCase();
+  RunWith(list, Numbered(12), Enter);
 
   // Frame: columns 32-46, rows 7-18, in the frame colours.
   EXPECT_EQ(CharsOf(7, 32, 46), "\xDA" + std::string(13, '\xC4') + "\xBF");
@@ -175,10 +179,11 @@ TEST_F(PickListTest, WindowForTenOrMoreEightCharacterNames) {
 }
 
 TEST_F(PickListTest, MonochromeDefaults) {
+  PickList list = StartCase();
   IsColour = false;
-  InitPickList();
-  PickList.PickKeyHook = ScriptHook;
-  RunWith(Numbered(3), Enter);
+  InitPickList(list);
+  list.settings.PickKeyHook = ScriptHook;
+  RunWith(list, Numbered(3), Enter);
 
   EXPECT_TRUE(AllAttr(7, 32, 46, 0x0F)) << "frame";
   EXPECT_TRUE(AllAttr(8, 33, 45, 0x0F)) << "bar";
@@ -200,9 +205,9 @@ TEST_F(PickListTest, ThreeItemsWrapForArrowKeysOnly) {
       {"MouseDown moves inside", Keys({MouseDownKey, MouseDownKey}), 3},
   };
   for (const auto& c : cases) {
-    StartCase();
-    RunWith(Numbered(3), c.keys + std::string(Enter));
-    EXPECT_EQ(Position(), std::make_pair(c.current, 1)) << c.name;
+    PickList list = StartCase();
+    RunWith(list, Numbered(3), c.keys + std::string(Enter));
+    EXPECT_EQ(Position(list), std::make_pair(c.current, 1)) << c.name;
     EXPECT_EQ(CharsOf(7 + c.current, 33, 45).substr(3, 8), Numbered(c.current).back()) << c.name;
     EXPECT_TRUE(AllAttr(7 + c.current, 33, 45, BarAttr)) << c.name;
   }
@@ -214,38 +219,40 @@ TEST_F(PickListTest, ThreeItemsWrapForArrowKeysOnly) {
 }
 
 TEST_F(PickListTest, TenItemsFitAndWrap) {
-  RunWith(Numbered(10), Repeat(Down, 10) + std::string(Enter));
-  EXPECT_EQ(Position(), std::make_pair(1, 1));
+  PickList list = StartCase();
+  RunWith(list, Numbered(10), Repeat(Down, 10) + std::string(Enter));
+  EXPECT_EQ(Position(list), std::make_pair(1, 1));
   EXPECT_EQ(CellAt(46, 8), (Cell{0xB3, FrameAttr}));
   EXPECT_EQ(CellAt(46, 17), (Cell{0xB3, FrameAttr}));
   EXPECT_EQ(CharsOf(18, 32, 32), "\xC0");
 }
 
 TEST_F(PickListTest, ElevenItemsScrollWithMarks) {
-  RunWith(Numbered(11), Enter);
+  PickList list = StartCase();
+  RunWith(list, Numbered(11), Enter);
   EXPECT_EQ(CellAt(46, 8), (Cell{0xB3, FrameAttr})) << "nothing above at the start";
   EXPECT_EQ(CellAt(46, 17), (Cell{25, FrameAttr})) << "down mark at the start";
 
-  StartCase();
-  RunWith(Numbered(11), Repeat(Down, 10) + std::string(Enter));
-  EXPECT_EQ(Position(), std::make_pair(11, 2)) << "Down on 10 scrolls by one row";
+  list = StartCase();
+  RunWith(list, Numbered(11), Repeat(Down, 10) + std::string(Enter));
+  EXPECT_EQ(Position(list), std::make_pair(11, 2)) << "Down on 10 scrolls by one row";
   EXPECT_EQ(CellAt(46, 8), (Cell{24, FrameAttr})) << "up mark";
   EXPECT_EQ(CellAt(46, 17), (Cell{0xB3, FrameAttr})) << "down mark gone";
   EXPECT_EQ(CharsOf(8, 33, 45), "   Item0002  ");
   EXPECT_EQ(CharsOf(17, 33, 45), "\x10  Item0011 \x11");
   EXPECT_TRUE(AllAttr(16, 37, 45, LineAttr)) << "item 10 back to a normal line";
 
-  StartCase();
-  RunWith(Numbered(11), Repeat(Down, 12) + std::string(Enter));
-  EXPECT_EQ(Position(), std::make_pair(11, 2)) << "Down on 11 stays: a scrolling list does not wrap";
+  list = StartCase();
+  RunWith(list, Numbered(11), Repeat(Down, 12) + std::string(Enter));
+  EXPECT_EQ(Position(list), std::make_pair(11, 2)) << "Down on 11 stays: a scrolling list does not wrap";
 
-  StartCase();
-  RunWith(Numbered(11), Keys({Up, Enter}));
-  EXPECT_EQ(Position(), std::make_pair(1, 1)) << "Up on 1 stays";
+  list = StartCase();
+  RunWith(list, Numbered(11), Keys({Up, Enter}));
+  EXPECT_EQ(Position(list), std::make_pair(1, 1)) << "Up on 1 stays";
 
-  StartCase();
-  RunWith(Numbered(11), Repeat(Down, 10) + Repeat(Up, 10) + std::string(Enter));
-  EXPECT_EQ(Position(), std::make_pair(1, 1)) << "Up above the window scrolls back";
+  list = StartCase();
+  RunWith(list, Numbered(11), Repeat(Down, 10) + Repeat(Up, 10) + std::string(Enter));
+  EXPECT_EQ(Position(list), std::make_pair(1, 1)) << "Up above the window scrolls back";
   EXPECT_EQ(CellAt(46, 8), (Cell{0xB3, FrameAttr}));
   EXPECT_EQ(CellAt(46, 17), (Cell{25, FrameAttr}));
 }
@@ -269,14 +276,27 @@ TEST_F(PickListTest, PagingHomeAndEndInTwentyFiveItems) {
       {"End Home", Keys({End, Home}), 1, 1},
       {"End Up x10 scrolls up", Keys({End}) + Repeat(Up, 10), 15, 15},
       {"End Down stays", Keys({End, Down}), 25, 16},
+      // The top item as many as the rows: PgUp goes to the first page, never
+      // above item 1.
+      {"Down x18", Repeat(Down, 18), 19, 10},
+      {"Down x18 PgUp", Repeat(Down, 18) + std::string(PgUp), 9, 1},
+      {"Down x19 PgUp", Repeat(Down, 19) + std::string(PgUp), 10, 1},
+      {"Down x20 PgUp", Repeat(Down, 20) + std::string(PgUp), 11, 2},
   };
+  const std::vector<std::string> names = Numbered(25);
   for (const auto& c : cases) {
-    StartCase();
-    RunWith(Numbered(25), c.keys + std::string(Enter));
-    EXPECT_EQ(Position(), std::make_pair(c.current, c.top)) << c.name;
-    // The window shows the top item first and the bar on the current item.
-    EXPECT_EQ(CharsOf(8, 36, 43), Numbered(c.top).back()) << c.name;
-    EXPECT_EQ(CharsOf(7 + c.current - c.top + 1, 33, 45).front(), '\x10') << c.name;
+    PickList list = StartCase();
+    RunWith(list, names, c.keys + std::string(Enter));
+    EXPECT_EQ(Position(list), std::make_pair(c.current, c.top)) << c.name;
+    // The window shows ten items from the top one, the bar on the current item.
+    for (int row = 8; row <= 17; ++row) {
+      const int item = c.top + row - 8;
+      const bool bar = item == c.current;
+      EXPECT_EQ(CharsOf(row, 33, 45), std::string(bar ? "\x10" : " ") + "  " +
+                                          names[static_cast<std::size_t>(item - 1)] + (bar ? " \x11" : "  "))
+          << c.name << " row " << row;
+      EXPECT_EQ(CellAt(33, row).attr, bar ? BarAttr : LineAttr) << c.name << " row " << row;
+    }
     EXPECT_EQ(CellAt(46, 8).ch, c.top > 1 ? 24 : 0xB3) << c.name;
     EXPECT_EQ(CellAt(46, 17).ch, c.top < 16 ? 25 : 0xB3) << c.name;
   }
@@ -291,9 +311,9 @@ TEST_F(PickListTest, PagingWithoutScrollingGoesToTheEnds) {
       {Keys({Down, PgUp}), 1}, {Keys({End}), 5},        {Keys({End, Home}), 1},
   };
   for (const auto& c : cases) {
-    StartCase();
-    RunWith(Numbered(5), c.keys + std::string(Enter));
-    EXPECT_EQ(Position(), std::make_pair(c.current, 1)) << c.keys;
+    PickList list = StartCase();
+    RunWith(list, Numbered(5), c.keys + std::string(Enter));
+    EXPECT_EQ(Position(list), std::make_pair(c.current, 1)) << c.keys;
     EXPECT_TRUE(AllAttr(7 + c.current, 33, 45, BarAttr)) << c.keys;
     for (int row = 8; row <= 12; ++row) {
       if (row != 7 + c.current) {
@@ -315,9 +335,9 @@ TEST_F(PickListTest, LettersJumpToTheNextItemWithThatFirstCapital) {
       {"x", 1}, {"bB", 3},
   };
   for (const auto& c : cases) {
-    StartCase();
-    RunWith(names, c.keys + std::string(Enter));
-    EXPECT_EQ(Position(), std::make_pair(c.current, 1)) << c.keys;
+    PickList list = StartCase();
+    RunWith(list, names, c.keys + std::string(Enter));
+    EXPECT_EQ(Position(list), std::make_pair(c.current, 1)) << c.keys;
   }
 }
 
@@ -338,15 +358,16 @@ TEST_F(PickListTest, LetterJumpOutsideTheWindowScrollsToIt) {
       {"zk", 5, 5},
   };
   for (const auto& c : cases) {
-    StartCase();
-    RunWith(names, c.keys + std::string(Enter));
-    EXPECT_EQ(Position(), std::make_pair(c.current, c.top)) << c.keys;
+    PickList list = StartCase();
+    RunWith(list, names, c.keys + std::string(Enter));
+    EXPECT_EQ(Position(list), std::make_pair(c.current, c.top)) << c.keys;
   }
 }
 
 TEST_F(PickListTest, HotLetterIsTheFirstCapital) {
+  PickList list = StartCase();
   // Longest 6 characters: w = 7, a box of 13 columns from column 33.
-  RunWith({"first", "myFile", "none"}, Enter);
+  RunWith(list, {"first", "myFile", "none"}, Enter);
   EXPECT_EQ(CharsOf(9, 34, 44), "   myFile  ");
   EXPECT_EQ(CellAt(39, 9), (Cell{'F', HotAttr})) << "x1 + 6";
   EXPECT_TRUE(AllAttr(9, 34, 38, LineAttr));
@@ -355,8 +376,9 @@ TEST_F(PickListTest, HotLetterIsTheFirstCapital) {
 }
 
 TEST_F(PickListTest, HotLetterCutOffByAFixedWidthIsNotShown) {
-  PickList.ItemWidth = 3;
-  RunWith({"first", "abcdeF", "abC"}, Enter);
+  PickList list = StartCase();
+  list.settings.ItemWidth = 3;
+  RunWith(list, {"first", "abcdeF", "abC"}, Enter);
   // w = 3, a box of 9 columns from column 35; lines at 36-42.
   EXPECT_EQ(CharsOf(9, 36, 42), "   abc ");
   EXPECT_TRUE(AllAttr(9, 36, 42, LineAttr));
@@ -379,24 +401,24 @@ TEST_F(PickListTest, TagKeysToggleTheCurrentItem) {
       {"tagging off", false, Keys({Space, Down, Space}), {}},
   };
   for (const auto& c : cases) {
-    StartCase();
-    PickList.AllowTagging = c.allowTagging;
-    RunWith(Numbered(3), c.keys + std::string(Enter));
+    PickList list = StartCase();
+    list.settings.AllowTagging = c.allowTagging;
+    RunWith(list, Numbered(3), c.keys + std::string(Enter));
     std::vector<int> tagged;
     for (int i = 0; i <= MaxPickItems; ++i) {
-      if (PickResult.Tagged[static_cast<std::size_t>(i)]) tagged.push_back(i);
+      if (list.result.Tagged[static_cast<std::size_t>(i)]) tagged.push_back(i);
     }
     EXPECT_EQ(tagged, c.tagged) << c.name;
   }
 
   // The mark shows on the bar and stays when the bar moves on.
-  StartCase();
-  RunWith(Numbered(3), Keys({Space, Down, Enter}));
+  PickList list = StartCase();
+  RunWith(list, Numbered(3), Keys({Space, Down, Enter}));
   EXPECT_EQ(CharsOf(8, 33, 45), " \xFB Item0001  ");
   EXPECT_EQ(CharsOf(9, 33, 45), "\x10  Item0002 \x11");
 
-  StartCase();
-  RunWith(Numbered(3), Keys({Space, Enter}));
+  list = StartCase();
+  RunWith(list, Numbered(3), Keys({Space, Enter}));
   EXPECT_EQ(CharsOf(8, 33, 45), "\x10\xFB Item0001 \x11");
   EXPECT_TRUE(AllAttr(8, 33, 45, BarAttr));
 }
@@ -415,64 +437,88 @@ TEST_F(PickListTest, EveryEndingKeyKeepsTheTags) {
       {"Esc code from the hook", EscCodeKey, 27},
   };
   for (const auto& c : cases) {
-    StartCase();
-    RunWith(Numbered(3), Keys({Space, Down, c.key}));
-    EXPECT_EQ(PickResult.LastKey, c.lastKey) << c.name;
-    EXPECT_TRUE(PickResult.Tagged[1]) << c.name;
-    EXPECT_FALSE(PickResult.Tagged[2]) << c.name;
-    EXPECT_EQ(PickResult.ChosenItem, 2) << c.name;
+    PickList list = StartCase();
+    const PickListResult& returned = RunWith(list, Numbered(3), Keys({Space, Down, c.key}));
+    EXPECT_EQ(&returned, &list.result) << c.name << ": the result is kept in the list";
+    EXPECT_EQ(list.result.LastKey, c.lastKey) << c.name;
+    EXPECT_TRUE(list.result.Tagged[1]) << c.name;
+    EXPECT_FALSE(list.result.Tagged[2]) << c.name;
+    EXPECT_EQ(list.result.ChosenItem, 2) << c.name;
   }
 }
 
 TEST_F(PickListTest, WithoutEscapeEscAndRightButtonDoNothing) {
-  PickList.AllowEscape = false;
-  RunWith(Numbered(3), Keys({EscCodeKey, RightButtonKey, Down, Enter}));
-  EXPECT_EQ(PickResult.LastKey, 13);
-  EXPECT_EQ(PickResult.ChosenItem, 2);
+  PickList list = StartCase();
+  list.settings.AllowEscape = false;
+  RunWith(list, Numbered(3), Keys({EscCodeKey, RightButtonKey, Down, Enter}));
+  EXPECT_EQ(list.result.LastKey, 13);
+  EXPECT_EQ(list.result.ChosenItem, 2);
 }
 
 TEST_F(PickListTest, HookSeesEveryCodeFirst) {
-  RunWith(Numbered(3), Keys({Down, Down, "x", ZeroCodeKey, Enter}));
+  PickList list = StartCase();
+  RunWith(list, Numbered(3), Keys({Down, Down, "x", ZeroCodeKey, Enter}));
   const std::vector<HookCall> expected = {{208, 1}, {208, 2}, {'x', 3}, {'0', 3}, {13, 3}};
   EXPECT_EQ(HookCalls, expected);
 
   // A code the hook turns into 0 does nothing, even when 0 is a tag key.
-  StartCase();
-  PickList.TagKeys.set(0);
-  RunWith(Numbered(3), Keys({ZeroCodeKey, Enter}));
-  EXPECT_FALSE(PickResult.Tagged[1]);
+  list = StartCase();
+  list.settings.TagKeys.set(0);
+  RunWith(list, Numbered(3), Keys({ZeroCodeKey, Enter}));
+  EXPECT_FALSE(list.result.Tagged[1]);
 }
 
 TEST_F(PickListTest, EachRunStartsAtTheTopWithNoTags) {
-  RunWith(Numbered(25), Keys({PgDn, Space, Enter}));
-  EXPECT_EQ(Position(), std::make_pair(11, 11)) << "kept after the run";
-  EXPECT_TRUE(PickResult.Tagged[11]);
+  PickList list = StartCase();
+  RunWith(list, Numbered(25), Keys({PgDn, Space, Enter}));
+  EXPECT_EQ(Position(list), std::make_pair(11, 11)) << "kept after the run";
+  EXPECT_TRUE(list.result.Tagged[11]);
 
   Script.Feed(Enter);
-  RunPickList(items_.data(), 8, 25, Script.Keys());
-  EXPECT_EQ(Position(), std::make_pair(1, 1));
-  EXPECT_FALSE(PickResult.Tagged[11]);
-  EXPECT_EQ(PickResult.ChosenItem, 1);
+  RunPickList(list, Script.Keys(), items_.data(), 8, 25);
+  EXPECT_EQ(Position(list), std::make_pair(1, 1));
+  EXPECT_FALSE(list.result.Tagged[11]);
+  EXPECT_EQ(list.result.ChosenItem, 1);
+}
+
+TEST_F(PickListTest, ListsKeepTheirOwnPositionAndResult) {
+  PickList first = StartCase();
+  RunWith(first, Numbered(25), Keys({PgDn, Space, Enter}));
+  PickList second = StartCase();
+  second.settings.TagMark = '*';
+  RunWith(second, Numbered(3), Keys({Down, Space, "\x1b"}));
+
+  EXPECT_EQ(Position(first), std::make_pair(11, 11));
+  EXPECT_TRUE(first.result.Tagged[11]);
+  EXPECT_FALSE(first.result.Tagged[2]);
+  EXPECT_EQ(first.result.LastKey, 13);
+  EXPECT_EQ(first.settings.TagMark, 251);
+  EXPECT_EQ(Position(second), std::make_pair(2, 1));
+  EXPECT_TRUE(second.result.Tagged[2]);
+  EXPECT_FALSE(second.result.Tagged[11]);
+  EXPECT_EQ(second.result.LastKey, 27);
+  EXPECT_EQ(CharsOf(9, 33, 45), "\x10* Item0002 \x11");
 }
 
 TEST_F(PickListTest, LongListsReachAndTagEveryItem) {
-  RunWith(Numbered(300), Keys({End, Space, Up, Space, Enter}));
-  EXPECT_EQ(Position(), std::make_pair(299, 291));
-  EXPECT_TRUE(PickResult.Tagged[300]);
-  EXPECT_TRUE(PickResult.Tagged[299]);
+  PickList list = StartCase();
+  RunWith(list, Numbered(300), Keys({End, Space, Up, Space, Enter}));
+  EXPECT_EQ(Position(list), std::make_pair(299, 291));
+  EXPECT_TRUE(list.result.Tagged[300]);
+  EXPECT_TRUE(list.result.Tagged[299]);
   EXPECT_EQ(CharsOf(17, 33, 45), " \xFB Item0300  ");
   EXPECT_EQ(CharsOf(16, 33, 45), "\x10\xFB Item0299 \x11");
 
-  StartCase();
-  RunWith(Numbered(300), Repeat(PgDn, 30) + std::string(Enter));
-  EXPECT_EQ(Position(), std::make_pair(300, 291));
+  list = StartCase();
+  RunWith(list, Numbered(300), Repeat(PgDn, 30) + std::string(Enter));
+  EXPECT_EQ(Position(list), std::make_pair(300, 291));
 
-  StartCase();
+  list = StartCase();
   std::vector<std::string> names = Numbered(300);
   names[280 - 1] = "zZ280";
-  RunWith(names, Keys({"z", Space, Enter}));
-  EXPECT_EQ(Position(), std::make_pair(280, 280));
-  EXPECT_TRUE(PickResult.Tagged[280]);
+  RunWith(list, names, Keys({"z", Space, Enter}));
+  EXPECT_EQ(Position(list), std::make_pair(280, 280));
+  EXPECT_TRUE(list.result.Tagged[280]);
 }
 
 TEST_F(PickListTest, LayoutFollowsTheSettings) {
@@ -494,12 +540,12 @@ TEST_F(PickListTest, LayoutFollowsTheSettings) {
       {"cut at the last row", 0, true, 20, 0, 10, 32, 20, 46, 25, true},
   };
   for (const auto& c : cases) {
-    StartCase();
-    PickList.BoxColumn = c.boxColumn;
-    PickList.AnchorLeft = c.anchorLeft;
-    PickList.BoxRow = c.boxRow;
-    PickList.VisibleRows = c.visibleRows;
-    RunWith(Numbered(c.count), Enter);
+    PickList list = StartCase();
+    list.settings.BoxColumn = c.boxColumn;
+    list.settings.AnchorLeft = c.anchorLeft;
+    list.settings.BoxRow = c.boxRow;
+    list.settings.VisibleRows = c.visibleRows;
+    RunWith(list, Numbered(c.count), Enter);
     EXPECT_EQ(CellAt(c.x1, c.y1).ch, 0xDA) << c.name;
     EXPECT_EQ(CellAt(c.x2, c.y1).ch, 0xBF) << c.name;
     EXPECT_EQ(CellAt(c.x1, c.y2).ch, 0xC0) << c.name;
@@ -513,8 +559,9 @@ TEST_F(PickListTest, LayoutFollowsTheSettings) {
 }
 
 TEST_F(PickListTest, FixedWidthCutsItems) {
-  PickList.ItemWidth = 4;
-  RunWith(Numbered(3), Keys({Down, Enter}));
+  PickList list = StartCase();
+  list.settings.ItemWidth = 4;
+  RunWith(list, Numbered(3), Keys({Down, Enter}));
   // w = 4: a box of 10 columns from column 35.
   EXPECT_EQ(CharsOf(7, 35, 44), "\xDA" + std::string(8, '\xC4') + "\xBF");
   EXPECT_EQ(CharsOf(8, 36, 43), "   Item ");

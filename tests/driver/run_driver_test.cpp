@@ -1,0 +1,331 @@
+// Whole runs of the driver in-process, over a small board held in memory:
+// the list file's bytes, the final screen and the way the run ends (the
+// normal end, the help screen, an error report, an I/O-error stop or
+// Ctrl-Break), and that an early end leaves the previous list as it was.
+#include "driver/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/credits.h"
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/keyboard.h"
+#include "platform/run_end.h"
+#include "support/bbs_fixture.h"
+#include "support/key_script.h"
+#include "support/memory_disk.h"
+
+namespace drvn {
+namespace {
+
+// The keys the cases type, read as a terminal would send them.
+testing::ScriptedKeyboard Script;
+
+using testing::MemoryDisk;
+
+// Where the board's files lie on the disk; drive C: is the directory /C.
+constexpr std::string_view ConfigPath = "/C/DRVN.CFG";
+constexpr std::string_view RenegadePath = "/C/RG/RENEGADE.DAT";
+constexpr std::string_view BasesPath = "/C/RG/DATA/FBASES.DAT";
+constexpr std::string_view GamesPath = "/C/RG/DATA/GAMES.DIR";
+constexpr std::string_view UtilsPath = "/C/RG/DATA/UTILS.DIR";
+constexpr std::string_view ExtendedPath = "/C/RG/DATA/EXTENDED.DAT";
+constexpr std::string_view DirListPath = "/C/DIRS.LST";
+constexpr std::string_view ListPath = "/C/RG/MISC/TOPTEN.ASC";
+
+constexpr std::string_view PreviousList = "the list of the run before\r\n";
+constexpr const char* ConfigSwitch = "/CC:\\DRVN.CFG";
+
+const testing::DirEntry Doom{"DOOM.ZIP", "Shareware Doom", 40, 0};
+const testing::DirEntry Tetris{"TETRIS.ZIP", "Blocks", 12, -1};
+const testing::DirEntry Pkzip{"PKZIP.EXE", "Zipper", 25, -1};
+
+// A small, complete board: two bases (the DIR list names the second in lower
+// case), one extended record, and the list file of an earlier run.
+struct SmallBoard {
+  SmallBoard() {
+    drives.Map('C', "/C");
+    disk.Put(ConfigPath, testing::DosLines({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\DIRS.LST"}));
+    disk.Put(RenegadePath, testing::RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\"));
+    disk.Put(BasesPath, testing::BaseRecordBytes("GAMES") + testing::BaseRecordBytes("UTILS"));
+    disk.Put(GamesPath, testing::DirFileBytes({Doom, Tetris}));
+    disk.Put(UtilsPath, testing::DirFileBytes({Pkzip}));
+    disk.Put(ExtendedPath, testing::ExtendedRecordBytes({"The first episode", "Id Software"}));
+    disk.Put(DirListPath, testing::DosLines({"GAMES", "utils"}));
+    disk.Put(ListPath, PreviousList);
+  }
+  SmallBoard(const SmallBoard&) = delete;
+  SmallBoard& operator=(const SmallBoard&) = delete;
+
+  MemoryDisk disk;
+  platform::DriveMap drives;
+};
+
+// A disk that passes everything on to the board's, and presses Ctrl-Break
+// when one file is opened: a break in the middle of the run.
+class BreakingDisk final : public platform::Disk {
+ public:
+  BreakingDisk(MemoryDisk& disk, std::string_view breakOn) : disk_(disk), breakOn_(breakOn) {}
+
+  int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override {
+    if (path == breakOn_) platform::RequestBreak();
+    return disk_.Open(path, mode, handle, size);
+  }
+  int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override {
+    return disk_.CreateTemporary(besidePath, handle, tempPath);
+  }
+  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+             std::size_t& got) override {
+    return disk_.ReadAt(handle, into, count, offset, got);
+  }
+  int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override {
+    return disk_.Read(handle, into, count, got);
+  }
+  int Write(Handle handle, const std::uint8_t* from, std::size_t count) override {
+    return disk_.Write(handle, from, count);
+  }
+  int Close(Handle handle) override { return disk_.Close(handle); }
+  int Rename(const std::string& from, const std::string& to) override { return disk_.Rename(from, to); }
+  int Remove(const std::string& path) override { return disk_.Remove(path); }
+  platform::FileAttributes Attributes(const std::string& path, bool followLinks) override {
+    return disk_.Attributes(path, followLinks);
+  }
+  bool ListDirectory(const std::string& path, std::vector<std::string>& names) override {
+    return disk_.ListDirectory(path, names);
+  }
+  std::string LinkTarget(const std::string& path) override { return disk_.LinkTarget(path); }
+  void KeepPermissions(Handle handle, const std::string& fromPath) override {
+    disk_.KeepPermissions(handle, fromPath);
+  }
+  Handle StandardOutput() override { return disk_.StandardOutput(); }
+  std::string LastReason() const override { return disk_.LastReason(); }
+
+ private:
+  MemoryDisk& disk_;
+  std::string breakOn_;
+};
+
+// The list file as the writer lays it out: the default header, a row per
+// ranked file with its extended lines, and the trailer, for the known table.
+// clang-format off
+const std::string Rule10(10, '\xC4');
+const std::string Rule54(54, '\xC4');
+std::string DefaultHeader(const char* filesToList) {
+  return std::string(25, ' ') + "|12" + filesToList + " |11Most Downloaded Files\r\n"
+    "\r\n"
+    "|09|17\xDA" + Rule10 + "|00\xBF|16 |09|17\xDA\xC4\xC4|00\xBF|16 |09|17\xDA" + Rule54 + "|00\xBF|16\r\n"
+    "|09|17\xB3 |11FileName |00\xB3|16 |09|17\xB3|12##|00\xB3|16 |09|17\xB3 |10Description..." +
+        std::string(39, ' ') + "|00\xB3|16\r\n"
+    "|09|17\xC0|00" + Rule10 + "\xD9|16 |09|17\xC0|00\xC4\xC4\xD9|16 |09|17\xC0|00" + Rule54 + "\xD9|16\r\n"
+    "\r\n";
+}
+const std::string Trailer =
+    "|08" + std::string(68, '\xC4') + "\r\n"
+    " |11List created using |10Dorvane |14(|15DRVN|14) |11version |127.0\xE2|11.\r\n"
+    "  by:  |09" + std::string(credits::MakerName) + " |15@ |10" + std::string(credits::CompanyName) +
+        "   |13[|09" + std::string(credits::BoardName) + "|13] |13(|03" + std::string(credits::BoardPhone) +
+        "|13)\r\n"
+    "  |08[|11" + std::string(credits::Address1) + "|08]   [|11" + std::string(credits::Address2) +
+        "|08]   |08[|11" + std::string(credits::Address3) + "|08]\r\n"
+    "%PA\r\n";
+// clang-format on
+
+std::string Row(const testing::DirEntry& entry, const std::vector<std::string>& extended = {}) {
+  const std::string count = std::to_string(entry.downloads);
+  std::string row = "|11" + entry.fileName + "|12" + std::string(5 - count.size(), ' ') + count + "  |10" +
+                    entry.description + "\r\n";
+  for (const std::string& line : extended) row += std::string(19, ' ') + "|02" + line + "\r\n";
+  return row;
+}
+
+const std::vector<std::string> DoomExtended = {"The first episode", "Id Software"};
+const std::string BothBasesList =
+    DefaultHeader("10") + Row(Doom, DoomExtended) + Row(Pkzip) + Row(Tetris) + Trailer;
+const std::string GamesOnlyList = DefaultHeader("10") + Row(Doom, DoomExtended) + Row(Tetris) + Trailer;
+
+// The page's row, blanks at its end dropped.
+std::string RowText(int row) {
+  std::string text = platform::Page().RowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string PageText() {
+  std::string text;
+  for (int row = 1; row <= platform::TextPage::Rows; ++row) text += RowText(row) + "\n";
+  return text;
+}
+
+// A row of the final screen: its start, and the attribute of some of its cells.
+struct ScreenRow {
+  int row = 0;
+  std::string text{};
+  int attrFrom = 0;  // columns attrFrom..attrTo have attr; none when 0
+  int attrTo = 0;
+  std::uint8_t attr = 0;
+};
+
+struct RunCase {
+  const char* name = "";
+  std::vector<std::string> parameters{};
+  std::function<void(SmallBoard&)> change{};  // what differs from the board
+  std::string keys{};                         // for the tagger
+  std::string_view breakOn{};                 // Ctrl-Break when this file is opened
+  bool breakFirst = false;                    // Ctrl-Break before the run
+  std::optional<int> exitCode{};              // none for the normal end
+  std::string runtimeErrorLine{};
+  std::string list{};  // the list file's bytes after the run
+  std::vector<ScreenRow> screen{};
+  std::string pageHolds{};  // text somewhere on the final screen
+  std::string dirList = testing::DosLines({"GAMES", "utils"});
+};
+
+// The error report: "Error:" blinking light red, the message light red below.
+std::vector<ScreenRow> ErrorScreen(const std::string& message) {
+  return {{1, "Dorvane Files Lister 7.0\xE2"},
+          {6, "Error:", 1, 6, 0x8C},
+          {7, "       " + message, 1, 7 + static_cast<int>(message.size()), 0x0C}};
+}
+
+// The status screen's "Processing:" field, the base in light magenta.
+ScreenRow Processing(const std::string& base) {
+  std::string field = base;
+  field.resize(8, ' ');
+  return {7, "Processing: [" + field + "]", 14, 13 + static_cast<int>(base.size()), 0x0D};
+}
+
+const std::vector<ScreenRow> HelpScreen = {{4, " Commandline Parameters -"},
+                                           {19, " Syntax  - DRVN /C<configfile> [options...]"}};
+
+class RunDriverTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    platform::ResetConsole();
+    Script.Reset();
+  }
+};
+
+TEST_F(RunDriverTest, WholeRuns) {
+  const RunCase cases[] = {
+      {.name = "two bases ranked in one list",
+       .parameters = {ConfigSwitch},
+       .list = BothBasesList,
+       .screen = {Processing("UTILS"), {4, "[10]"}}},
+      {.name = "the tagger's choice is scanned",
+       .parameters = {"/M", ConfigSwitch},
+       .keys = " \r",
+       .list = GamesOnlyList,
+       .screen = {Processing("GAMES")},
+       .dirList = "GAMES\r\n"},
+      {.name = "no parameters: the help screen",
+       .parameters = {},
+       .exitCode = 2,
+       .list = std::string(PreviousList),
+       .screen = HelpScreen},
+      {.name = "/? wins over everything",
+       .parameters = {"/S", ConfigSwitch, "/M", "/?"},
+       .exitCode = 2,
+       .list = std::string(PreviousList),
+       .screen = HelpScreen},
+      {.name = "no config file",
+       .parameters = {"/CC:\\NOPE.CFG"},
+       .exitCode = 1,
+       .list = std::string(PreviousList),
+       .screen = ErrorScreen("Config file not found.")},
+      {.name = "a .DIR file missing",
+       .parameters = {ConfigSwitch},
+       .change = [](SmallBoard& board) { board.disk.Remove(std::string(GamesPath)); },
+       .exitCode = 1,
+       .list = std::string(PreviousList),
+       .screen = ErrorScreen("Problem reading GAMES.DIR.")},
+      {.name = "a .DIR file cut in mid-record",
+       .parameters = {ConfigSwitch},
+       .change =
+           [](SmallBoard& board) {
+             board.disk.Put(UtilsPath, testing::DirFileBytes({Pkzip, Pkzip}).substr(0, 146 + 50));
+           },
+       .exitCode = platform::DosError::ReadPastEnd,
+       .runtimeErrorLine = "Runtime error 100: read past the end of a file (C:\\RG\\DATA\\UTILS.DIR)",
+       .list = std::string(PreviousList),
+       .screen = {Processing("UTILS")}},
+      {.name = "the list file's write refused",
+       .parameters = {ConfigSwitch},
+       .change = [](SmallBoard& board) { board.disk.LimitWrites(100); },
+       .exitCode = platform::DosError::DiskWriteError,
+       .runtimeErrorLine = "Runtime error 101: disk write error (C:\\RG\\MISC\\TOPTEN.ASC)",
+       .list = std::string(PreviousList),
+       .screen = {Processing("UTILS")}},
+      {.name = "the finished list refused its place",
+       .parameters = {ConfigSwitch},
+       .change =
+           [](SmallBoard& board) {
+             board.disk.Fail(MemoryDisk::Operation::Rename, ListPath, platform::DosError::AccessDenied);
+           },
+       .exitCode = platform::DosError::AccessDenied,
+       .runtimeErrorLine = "Runtime error 5: access denied (C:\\RG\\MISC\\TOPTEN.ASC)",
+       .list = std::string(PreviousList),
+       .screen = {Processing("UTILS")}},
+      {.name = "Ctrl-Break before the run",
+       .parameters = {ConfigSwitch},
+       .breakFirst = true,
+       .exitCode = 255,
+       .list = std::string(PreviousList),
+       .screen = {{1, "^C"}}},
+      {.name = "Ctrl-Break during the scan",
+       .parameters = {ConfigSwitch},
+       .breakOn = GamesPath,
+       .exitCode = 255,
+       .list = std::string(PreviousList),
+       .screen = {Processing("GAMES")},
+       .pageHolds = "^C"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ResetConsole();
+    Script.Reset();
+    SmallBoard board;
+    if (c.change) c.change(board);
+    const std::vector<std::string> pathsBefore = board.disk.Paths();
+    BreakingDisk breaking(board.disk, c.breakOn);
+    const platform::DosFiles files(breaking, board.drives);
+    Script.Feed(c.keys);
+    if (c.breakFirst) platform::RequestBreak();
+
+    std::optional<platform::RunEnd> end;
+    try {
+      RunDriver(CommandLine{c.parameters}, files, Script.Keys());
+    } catch (const platform::RunEnd& caught) {
+      end = caught;
+    }
+
+    ASSERT_EQ(end.has_value(), c.exitCode.has_value()) << PageText();
+    if (end) {
+      EXPECT_EQ(end->exitCode, c.exitCode);
+      EXPECT_EQ(end->runtimeErrorLine, c.runtimeErrorLine);
+    }
+    EXPECT_EQ(board.disk.Bytes(ListPath), c.list);
+    EXPECT_EQ(board.disk.Bytes(DirListPath), c.dirList);
+    EXPECT_EQ(board.disk.Paths(), pathsBefore) << "no temporary file left, no other file made";
+    for (const ScreenRow& expected : c.screen) {
+      EXPECT_EQ(RowText(expected.row).substr(0, expected.text.size()), expected.text)
+          << "row " << expected.row << "\n"
+          << PageText();
+      for (int column = expected.attrFrom; expected.attrFrom > 0 && column <= expected.attrTo; ++column) {
+        EXPECT_EQ(platform::Page().At(column, expected.row).attr, expected.attr)
+            << "row " << expected.row << " column " << column;
+      }
+    }
+    EXPECT_NE(PageText().find(c.pageHolds), std::string::npos) << c.pageHolds << "\n" << PageText();
+  }
+}
+
+}  // namespace
+}  // namespace drvn
