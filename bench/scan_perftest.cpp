@@ -1,30 +1,31 @@
 // Micro benchmarks of the scan's hot loops: the progress bar asked after
 // every record, a .DIR file's records entered into the table, and the
-// worst case where every record enters with an extended description.
+// worst case where every record enters with an extended description. The
+// files lie on a disk in memory, so the figures are the scan's own and not
+// the host's read path (run_bench.sh times whole runs on the host's disk).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "bbsdata/bbs_files.h"
 #include "bbsdata/run_settings.h"
 #include "driver/status_screen.h"
 #include "listing/top_table.h"
 #include "platform/console.h"
+#include "platform/dos_name.h"
+#include "support/memory_disk.h"
 
 namespace {
 
 using namespace drvn;
 
-// A scratch board: one .DIR file of n records and an EXTENDED.DAT with one
-// record per file, written here at the format's offsets.
+// A scratch board in memory: one .DIR file of n records and an EXTENDED.DAT
+// with one record per file, written here at the format's offsets. C: is /bbs.
 struct ScratchBoard {
   explicit ScratchBoard(int records, bool rising) {
-    char pattern[] = "/tmp/drvn-perf-XXXXXX";
-    dir = mkdtemp(pattern);
+    drives.Map('C', "/bbs");
     std::string dirBytes(static_cast<std::size_t>(records) * 146, '\0');
     std::string extended(static_cast<std::size_t>(records) * 459, '\0');
     std::uint32_t seed = 12345;
@@ -41,41 +42,52 @@ struct ScratchBoard {
       char* e = extended.data() + static_cast<std::size_t>(i) * 459;
       for (int k = 0; k < 9; ++k) e[51 * k] = 30;
     }
-    Write(dir + "/BASE.DIR", dirBytes);
-    Write(dir + "/EXTENDED.DAT", extended);
+    disk.Put("/bbs/DATA/BASE.DIR", dirBytes);
+    disk.Put("/bbs/DATA/EXTENDED.DAT", extended);
   }
-  ~ScratchBoard() {
-    std::remove((dir + "/BASE.DIR").c_str());
-    std::remove((dir + "/EXTENDED.DAT").c_str());
-    rmdir(dir.c_str());
-  }
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  std::string dir;
+  ScratchBoard(const ScratchBoard&) = delete;
+  ScratchBoard& operator=(const ScratchBoard&) = delete;
+
+  static constexpr const char* DataDir = "C:\\DATA";
+  drvn::testing::MemoryDisk disk;
+  platform::DriveMap drives;
+  platform::DosFiles files{disk, drives};
 };
 
-std::uint32_t DrawBar(std::uint16_t done, std::uint16_t total) {
-  DrawProgressBar(38, 7, done, total);
-  return RecordsWithSameBar(done);
-}
+// The status screen's bar, as the run driver tells it.
+class BarProgress final : public ScanProgress {
+ public:
+  std::uint32_t Show(std::uint16_t done, std::uint16_t total) override {
+    DrawProgressBar(bar, 38, 7, done, total);
+    return RecordsWithSameBar(bar, done);
+  }
+  ProgressBar bar;
+};
 
 void Scan(benchmark::State& state, bool rising) {
   const int records = static_cast<int>(state.range(0));
   ScratchBoard board(records, rising);
   RunSettings settings;
   settings.filesToList = 50;
-  OpenExtendedFile(board.dir, ExtendedFormat::NineLine);
+  ExtendedFile extendedFile;
+  if (OpenExtendedFile(extendedFile, board.files, ScratchBoard::DataDir, ExtendedFormat::NineLine) != 0) {
+    state.SkipWithError("EXTENDED.DAT does not open");
+    return;
+  }
+  TopTable table;
+  DirFile dirFile;
   for (auto _ : state) {
     platform::ResetConsole();
-    ClearTable(settings);
-    OpenDirFile("BASE.DIR", board.dir);
-    ScanDirFile(settings, DrawBar);
-    CloseDirFile();
+    BarProgress progress;  // a fresh screen: the bar is drawn anew
+    ClearTable(table, settings);
+    if (OpenDirFile(dirFile, board.files, "BASE.DIR", ScratchBoard::DataDir) != 0) {
+      state.SkipWithError("BASE.DIR does not open");
+      break;
+    }
+    ScanDirFile(dirFile, table, extendedFile, settings, &progress);
+    CloseDirFile(dirFile);
   }
-  CloseExtendedFile(ExtendedFormat::NineLine);
+  CloseExtendedFile(extendedFile);
   state.SetItemsProcessed(state.iterations() * records);
 }
 
@@ -88,9 +100,10 @@ BENCHMARK(BM_ScanRisingCounts)->Arg(5000)->Arg(65535);
 // did not skip would ask it.
 void BM_ProgressBarEveryRecord(benchmark::State& state) {
   platform::ResetConsole();
+  ProgressBar bar;
   for (auto _ : state) {
     for (std::uint32_t done = 1; done <= 65535; ++done) {
-      DrawProgressBar(38, 7, static_cast<std::uint16_t>(done), 65535);
+      DrawProgressBar(bar, 38, 7, static_cast<std::uint16_t>(done), 65535);
     }
   }
   state.SetItemsProcessed(state.iterations() * 65535);

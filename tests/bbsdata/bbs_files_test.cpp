@@ -1,6 +1,7 @@
-// The BBS's record files on a scratch BBS under drive C: finding, opening,
-// counting and reading RENEGADE.DAT, FBASES.DAT, .DIR files and
-// EXTENDED.DAT, and the reads that stop the run.
+// The BBS's record files on a disk in memory under drive C: finding,
+// opening, counting and reading RENEGADE.DAT, FBASES.DAT, .DIR files and
+// EXTENDED.DAT, the download count the scan reads from a record's bytes, and
+// the reads and disk failures that stop the run.
 #include "bbsdata/bbs_files.h"
 
 #include <gtest/gtest.h>
@@ -11,65 +12,37 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "support/bbs_fixture.h"
 #include "support/dos_file_fixture.h"
+#include "support/memory_board.h"
 
 namespace drvn {
 namespace {
 
-using drvn::testing::CatchRunEnd;
-using drvn::testing::ScratchTree;
+using testing::BaseRecordBytes;
+using testing::CatchRunEnd;
+using testing::DirEntry;
+using testing::DirRecordBytes;
+using testing::ExtendedRecordBytes;
+using testing::Junk;
+using testing::MemoryDisk;
+using testing::MemoryDrive;
 
-std::string Junk(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(0xE0 + i % 16);
-  return bytes;
+// A .DIR record whose description tells its name, as the scan test reads it.
+std::string DirBytes(const std::string& fileName, std::uint16_t downloads, std::int32_t extendedIndex) {
+  return DirRecordBytes({fileName, "about " + fileName, downloads, extendedIndex});
 }
 
-void PutText(std::string& bytes, std::size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<char>(text.size());
-  bytes.replace(offset + 1, text.size(), text);
-}
-
-void PutLittleEndian(std::string& bytes, std::size_t offset, std::uint32_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::string BaseBytes(std::string_view dirName) {
-  std::string record = Junk(237);
-  PutText(record, 41, dirName);
-  return record;
-}
-
-std::string DirBytes(std::string_view fileName, std::uint16_t downloads, std::int32_t extendedIndex) {
-  std::string record = Junk(146);
-  PutText(record, 0, fileName);
-  PutText(record, 13, std::string("about ") + std::string(fileName));
-  PutLittleEndian(record, 76, downloads, 2);
-  PutLittleEndian(record, 131, static_cast<std::uint32_t>(extendedIndex), 4);
-  return record;
-}
-
+// An EXTENDED.DAT record whose lines read "tag 1", "tag 2", ...
 std::string ExtendedBytes(std::size_t lineCount, std::string_view tag) {
-  std::string record = Junk(51 * lineCount);
-  for (std::size_t k = 0; k < lineCount; ++k)
-    PutText(record, 51 * k, std::string(tag) + " " + std::to_string(k + 1));
-  return record;
+  std::vector<std::string> lines;
+  for (std::size_t k = 0; k < lineCount; ++k) lines.push_back(std::string(tag) + " " + std::to_string(k + 1));
+  return ExtendedRecordBytes(lines, lineCount == 4);
 }
 
 class BbsFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::MapDrive('C', tree_.path()); }
-  void TearDown() override {
-    CloseBbsConfig();
-    CloseBaseFile();
-    CloseDirFile();
-    CloseExtendedFile(ExtendedFormat::NineLine);
-    CloseExtendedFile(ExtendedFormat::FourLine);
-    platform::ClearDriveMap();
-  }
-
-  ScratchTree tree_;
+  MemoryDrive drive_;  // C: is /c
 };
 
 TEST(WithBackslashText, AddsABackslashOnlyWhenMissing) {
@@ -89,8 +62,8 @@ TEST(WithBackslashText, AddsABackslashOnlyWhenMissing) {
 
 TEST_F(BbsFilesTest, OpensFindTheirFilesWithOrWithoutTheBackslash) {
   // Stored in lower case, as a copy from a DOS disk often is.
-  tree_.Put("bbs/data/fbases.dat", BaseBytes("GAMES"));
-  tree_.MakeDir("bbs/Empty");
+  drive_.disk.Put("/c/bbs/data/fbases.dat", BaseRecordBytes("GAMES"));
+  drive_.disk.MakeDirectory("/c/bbs/Empty");
   struct Case {
     const char* dataDir;
     int result;
@@ -101,48 +74,52 @@ TEST_F(BbsFilesTest, OpensFindTheirFilesWithOrWithoutTheBackslash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dataDir);
-    EXPECT_EQ(OpenBaseFile(c.dataDir), c.result);
-    CloseBaseFile();
+    BaseFile bases;
+    EXPECT_EQ(OpenBaseFile(bases, drive_.files, c.dataDir), c.result);
   }
 }
 
 TEST_F(BbsFilesTest, TheConfigRecordIsRecordZeroOfRenegadeDat) {
-  std::string record = Junk(9471);
-  PutText(record, 0, "C:\\RG\\DATA\\");
-  PutText(record, 41, "C:\\RG\\MISC\\");
-  tree_.Put("RG/RENEGADE.DAT", record + Junk(9471));
-  ASSERT_EQ(OpenBbsConfig("C:\\RG"), 0);
+  drive_.disk.Put("/c/RG/RENEGADE.DAT",
+                  testing::RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\") + Junk(9471));
+  BbsConfigFile file;
+  ASSERT_EQ(OpenBbsConfig(file, drive_.files, "C:\\RG"), 0);
   BbsConfigRecord config;
-  ReadBbsConfig(config);
-  ReadBbsConfig(config);  // positions at record 0 each time
+  ReadBbsConfig(file, config);
+  ReadBbsConfig(file, config);  // positions at record 0 each time
   EXPECT_EQ(config.dataDir.view(), "C:\\RG\\DATA\\");
   EXPECT_EQ(config.outputDir.view(), "C:\\RG\\MISC\\");
+  CloseBbsConfig(file);
 }
 
 TEST_F(BbsFilesTest, AShortRenegadeDatIsReadPastTheEnd) {
-  tree_.Put("RG/RENEGADE.DAT", Junk(9470));
-  ASSERT_EQ(OpenBbsConfig("C:\\RG\\"), 0);
+  drive_.disk.Put("/c/RG/RENEGADE.DAT", Junk(9470));
+  BbsConfigFile file;
+  ASSERT_EQ(OpenBbsConfig(file, drive_.files, "C:\\RG\\"), 0);
   BbsConfigRecord config;
-  const platform::RunEnd end = CatchRunEnd([&] { ReadBbsConfig(config); });
+  const platform::RunEnd end = CatchRunEnd([&] { ReadBbsConfig(file, config); });
   EXPECT_EQ(end.exitCode, 100);
   EXPECT_EQ(end.runtimeErrorLine, "Runtime error 100: read past the end of a file (C:\\RG\\RENEGADE.DAT)");
 }
 
 TEST_F(BbsFilesTest, BasesAreCountedWholeAndReadByIndex) {
-  tree_.Put("DATA/FBASES.DAT", BaseBytes("GAMES") + BaseBytes("UTILITIES") + BaseBytes("text") + Junk(236));
-  ASSERT_EQ(OpenBaseFile("C:\\DATA"), 0);
-  EXPECT_EQ(BaseCount(), 3);
+  drive_.disk.Put("/c/DATA/FBASES.DAT", BaseRecordBytes("GAMES") + BaseRecordBytes("UTILITIES") +
+                                            BaseRecordBytes("text") + Junk(236));
+  BaseFile file;
+  ASSERT_EQ(OpenBaseFile(file, drive_.files, "C:\\DATA"), 0);
+  EXPECT_EQ(BaseCount(file), 3);
   BaseRecord base;
-  ReadBaseRecord(base, 2);
+  ReadBaseRecord(file, base, 2);
   EXPECT_EQ(base.dirName.view(), "text");
-  ReadBaseRecord(base, 0);
+  ReadBaseRecord(file, base, 0);
   EXPECT_EQ(base.dirName.view(), "GAMES");
-  ReadBaseRecord(base, 1);
+  ReadBaseRecord(file, base, 1);
   EXPECT_EQ(base.dirName.view(), "UTILITIE");
   for (std::int16_t index : {std::int16_t{3}, std::int16_t{-1}, std::numeric_limits<std::int16_t>::min()}) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(CatchRunEnd([&] { ReadBaseRecord(base, index); }).exitCode, 100);
+    EXPECT_EQ(CatchRunEnd([&] { ReadBaseRecord(file, base, index); }).exitCode, 100);
   }
+  CloseBaseFile(file);
 }
 
 TEST_F(BbsFilesTest, ADirFileIsScannedToItsEnd) {
@@ -153,13 +130,14 @@ TEST_F(BbsFilesTest, ADirFileIsScannedToItsEnd) {
     bytes +=
         DirBytes("F" + std::to_string(k) + ".ZIP", static_cast<std::uint16_t>(k * 17), k % 3 == 0 ? -1 : k);
   }
-  tree_.Put("DATA/GAMES.DIR", bytes);
-  ASSERT_EQ(OpenDirFile("GAMES.DIR", "C:\\DATA\\"), 0);
-  EXPECT_EQ(DirRecordCount(), count);
+  drive_.disk.Put("/c/DATA/GAMES.DIR", bytes);
+  DirFile file;
+  ASSERT_EQ(OpenDirFile(file, drive_.files, "GAMES.DIR", "C:\\DATA\\"), 0);
+  EXPECT_EQ(DirRecordCount(file), count);
   int k = 0;
   DirRecord record;
-  while (!DirAtEnd()) {
-    ReadNextDirRecord(record);
+  while (!DirAtEnd(file)) {
+    ReadNextDirRecord(file, record);
     ASSERT_EQ(record.fileName.view(), "F" + std::to_string(k) + ".ZIP");
     ASSERT_EQ(record.description.view(), "about F" + std::to_string(k) + ".ZIP");
     ASSERT_EQ(record.downloads, static_cast<std::uint16_t>(k * 17));
@@ -167,28 +145,131 @@ TEST_F(BbsFilesTest, ADirFileIsScannedToItsEnd) {
     ++k;
   }
   EXPECT_EQ(k, count);
+  CloseDirFile(file);
+}
+
+TEST_F(BbsFilesTest, RunsOfRecordsGiveTheFileAsSingleReadsWould) {
+  // 4000 records of 146 bytes span several 64 KiB buffers, and 146 does not
+  // divide the buffer: runs must end on whole records at every refill.
+  constexpr int count = 4000;
+  std::string bytes;
+  for (int k = 0; k < count; ++k)
+    bytes += DirBytes("R" + std::to_string(k), static_cast<std::uint16_t>(k), k);
+  drive_.disk.Put("/c/DATA/RUNS.DIR", bytes);
+  for (std::size_t maxRecords : {std::size_t{1}, std::size_t{7}, std::size_t{449}, std::size_t{4096}}) {
+    SCOPED_TRACE(maxRecords);
+    DirFile file;
+    ASSERT_EQ(OpenDirFile(file, drive_.files, "RUNS.DIR", "C:\\DATA"), 0);
+    std::string read;
+    while (!DirAtEnd(file)) {
+      std::size_t got = 0;
+      const std::uint8_t* run = ReadNextDirRecordRun(file, maxRecords, got);
+      ASSERT_GE(got, 1u);
+      ASSERT_LE(got, maxRecords);
+      read.append(reinterpret_cast<const char*>(run), got * DirRecord::Size);
+    }
+    EXPECT_TRUE(read == bytes) << "runs gave " << read.size() / DirRecord::Size << " records";
+  }
+}
+
+// The scan ranks a record by the count at offset 76 (two bytes, low byte
+// first) before parsing it. Each record has other bytes around the count,
+// so a read one byte off or in the wrong order gives another number.
+TEST_F(BbsFilesTest, StoredDownloadsIsTheCountAtOffset76LowByteFirst) {
+  struct Case {
+    std::uint8_t at74to79[6];
+    std::uint16_t downloads;
+  };
+  const Case cases[] = {
+      {{0x11, 0x22, 0x34, 0x12, 0x56, 0x78}, 0x1234},
+      {{0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF}, 0},
+      {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, 65535},
+      {{0x7F, 0x7F, 0x01, 0x00, 0x7F, 0x7F}, 1},
+      {{0x01, 0x01, 0x00, 0x01, 0x01, 0x01}, 256},
+      {{0x80, 0x80, 0x00, 0x80, 0x80, 0x80}, 32768},  // read as signed it would be negative
+      {{0x00, 0x00, 0x80, 0x00, 0x00, 0x00}, 128},    // a sign-extended low byte would set the high one
+  };
+  std::string bytes;
+  for (const Case& c : cases) {
+    std::string record = Junk(DirRecord::Size, 9);
+    for (std::size_t i = 0; i < 6; ++i) record[74 + i] = static_cast<char>(c.at74to79[i]);
+    bytes += record;
+  }
+  drive_.disk.Put("/c/DATA/COUNTS.DIR", bytes);
+  DirFile file;
+  ASSERT_EQ(OpenDirFile(file, drive_.files, "COUNTS.DIR", "C:\\DATA"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.downloads);
+    const std::uint8_t* record = ReadNextDirRecordBytes(file);
+    EXPECT_EQ(StoredDownloads(record), c.downloads);
+    // The parsed record must agree, or the scan would skip records that rank.
+    EXPECT_EQ(ParseDirRecord(record).downloads, c.downloads);
+  }
+  EXPECT_TRUE(DirAtEnd(file));
 }
 
 TEST_F(BbsFilesTest, AnIncompleteDirTailIsNotTheEndAndStopsTheScan) {
-  tree_.Put("DATA/UTILS.DIR", DirBytes("ONE.ZIP", 1, -1) + DirBytes("TWO.ZIP", 2, -1) + Junk(100));
-  ASSERT_EQ(OpenDirFile("UTILS.DIR", "C:\\DATA"), 0);
-  EXPECT_EQ(DirRecordCount(), 2);
+  drive_.disk.Put("/c/DATA/UTILS.DIR", DirBytes("ONE.ZIP", 1, -1) + DirBytes("TWO.ZIP", 2, -1) + Junk(100));
+  DirFile file;
+  ASSERT_EQ(OpenDirFile(file, drive_.files, "UTILS.DIR", "C:\\DATA"), 0);
+  EXPECT_EQ(DirRecordCount(file), 2);
   DirRecord record;
-  ReadNextDirRecord(record);
-  ReadNextDirRecord(record);
+  ReadNextDirRecord(file, record);
+  ReadNextDirRecord(file, record);
   EXPECT_EQ(record.fileName.view(), "TWO.ZIP");
-  EXPECT_FALSE(DirAtEnd());
-  const platform::RunEnd end = CatchRunEnd([&] { ReadNextDirRecord(record); });
+  EXPECT_FALSE(DirAtEnd(file));
+  const platform::RunEnd end = CatchRunEnd([&] { ReadNextDirRecord(file, record); });
   EXPECT_EQ(end.exitCode, 100);
   EXPECT_EQ(end.runtimeErrorLine, "Runtime error 100: read past the end of a file (C:\\DATA\\UTILS.DIR)");
 }
 
 TEST_F(BbsFilesTest, AnEmptyDirFileHasNoRecord) {
-  tree_.Put("DATA/EMPTY.DIR", "");
-  ASSERT_EQ(OpenDirFile("EMPTY.DIR", "C:\\DATA"), 0);
-  EXPECT_TRUE(DirAtEnd());
-  EXPECT_EQ(DirRecordCount(), 0);
-  EXPECT_EQ(OpenDirFile("MISSING.DIR", "C:\\DATA"), 2);
+  drive_.disk.Put("/c/DATA/EMPTY.DIR", "");
+  DirFile file;
+  ASSERT_EQ(OpenDirFile(file, drive_.files, "EMPTY.DIR", "C:\\DATA"), 0);
+  EXPECT_TRUE(DirAtEnd(file));
+  EXPECT_EQ(DirRecordCount(file), 0);
+  DirFile missing;
+  EXPECT_EQ(OpenDirFile(missing, drive_.files, "MISSING.DIR", "C:\\DATA"), 2);
+}
+
+// What the disk refuses comes back as its DOS number: from an open for the
+// caller to report, from a read or a close as the I/O-error stop naming the
+// file.
+TEST_F(BbsFilesTest, DiskFailuresComeBackAsTheirDosNumbers) {
+  const std::string path = "/c/DATA/GAMES.DIR";
+  struct Case {
+    const char* what;
+    MemoryDisk::Operation operation;
+    int dosError;
+  };
+  const Case cases[] = {
+      {"open refused", MemoryDisk::Operation::Open, 5},
+      {"too many open files", MemoryDisk::Operation::Open, 4},
+      {"read fails", MemoryDisk::Operation::Read, 100},
+      {"read refused", MemoryDisk::Operation::Read, 5},
+      {"close fails", MemoryDisk::Operation::Close, 103},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive;
+    drive.disk.Put(path, DirBytes("A.ZIP", 1, -1));
+    drive.disk.Fail(c.operation, path, c.dosError);
+    DirFile file;
+    const int opened = OpenDirFile(file, drive.files, "GAMES.DIR", "C:\\DATA");
+    if (c.operation == MemoryDisk::Operation::Open) {
+      EXPECT_EQ(opened, c.dosError);
+      continue;
+    }
+    ASSERT_EQ(opened, 0);
+    const platform::RunEnd end = CatchRunEnd([&] {
+      DirRecord record;
+      ReadNextDirRecord(file, record);
+      CloseDirFile(file);
+    });
+    EXPECT_EQ(end.exitCode, c.dosError);
+    EXPECT_NE(end.runtimeErrorLine.find("(C:\\DATA\\GAMES.DIR)"), std::string::npos) << end.runtimeErrorLine;
+  }
 }
 
 TEST_F(BbsFilesTest, ExtendedRecordsAreReadByIndexInEitherFormat) {
@@ -198,13 +279,14 @@ TEST_F(BbsFilesTest, ExtendedRecordsAreReadByIndexInEitherFormat) {
   };
   for (const Case& c : {Case{ExtendedFormat::NineLine, 9}, Case{ExtendedFormat::FourLine, 4}}) {
     SCOPED_TRACE(c.lineCount);
-    tree_.Put("DATA/EXTENDED.DAT", ExtendedBytes(c.lineCount, "first") +
-                                       ExtendedBytes(c.lineCount, "second") +
-                                       ExtendedBytes(c.lineCount, "third"));
-    ASSERT_EQ(OpenExtendedFile("C:\\DATA", c.format), 0);
+    drive_.disk.Put("/c/DATA/EXTENDED.DAT", ExtendedBytes(c.lineCount, "first") +
+                                                ExtendedBytes(c.lineCount, "second") +
+                                                ExtendedBytes(c.lineCount, "third"));
+    ExtendedFile file;
+    ASSERT_EQ(OpenExtendedFile(file, drive_.files, "C:\\DATA", c.format), 0);
     ExtendedRecord record;
     for (int index : {2, 0, 1, 2}) {
-      ReadExtendedRecord(record, index, c.format);
+      ReadExtendedRecord(file, record, index);
       const char* tags[] = {"first", "second", "third"};
       for (std::size_t k = 0; k < 9; ++k) {
         const std::string expected =
@@ -212,12 +294,13 @@ TEST_F(BbsFilesTest, ExtendedRecordsAreReadByIndexInEitherFormat) {
         EXPECT_EQ(record.lines[k].view(), expected) << "record " << index << " line " << k + 1;
       }
     }
-    CloseExtendedFile(c.format);
+    CloseExtendedFile(file);
   }
 }
 
 TEST_F(BbsFilesTest, AnExtendedIndexOutsideTheFileReadsPastItsEnd) {
-  tree_.Put("DATA/EXTENDED.DAT", ExtendedBytes(9, "a") + ExtendedBytes(9, "b") + ExtendedBytes(9, "c"));
+  drive_.disk.Put("/c/DATA/EXTENDED.DAT",
+                  ExtendedBytes(9, "a") + ExtendedBytes(9, "b") + ExtendedBytes(9, "c"));
   struct Case {
     ExtendedFormat format;
     std::int32_t index;
@@ -234,13 +317,14 @@ TEST_F(BbsFilesTest, AnExtendedIndexOutsideTheFileReadsPastItsEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    ASSERT_EQ(OpenExtendedFile("C:\\DATA", c.format), 0);
+    ExtendedFile file;
+    ASSERT_EQ(OpenExtendedFile(file, drive_.files, "C:\\DATA", c.format), 0);
     ExtendedRecord record;
-    const platform::RunEnd end = CatchRunEnd([&] { ReadExtendedRecord(record, c.index, c.format); });
+    const platform::RunEnd end = CatchRunEnd([&] { ReadExtendedRecord(file, record, c.index); });
     EXPECT_EQ(end.exitCode, 100);
     EXPECT_EQ(end.runtimeErrorLine,
               "Runtime error 100: read past the end of a file (C:\\DATA\\EXTENDED.DAT)");
-    CloseExtendedFile(c.format);
+    CloseExtendedFile(file);
   }
 }
 

@@ -1,31 +1,30 @@
 // The list file, byte for byte, from hand-built .DIR and EXTENDED.DAT files
-// run through the table and the writer in the run's order: headers, rows,
-// footer and trailer, the file's name, and what an early end leaves behind.
+// on a disk in memory, run through the table and the writer in the run's
+// order: headers, rows, footer and trailer, the file's name, and what an
+// early end or a refused write leaves behind.
 #include "listing/list_file.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <iterator>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bbsdata/bbs_files.h"
 #include "console/credits.h"
-#include "platform/dos_file.h"
+#include "platform/text_reader.h"
 #include "support/dir_fixture.h"
 #include "support/dos_file_fixture.h"
+#include "support/memory_board.h"
 
 namespace drvn {
 namespace {
 
 using testing::DirEntry;
+using testing::MemoryDisk;
+using testing::MemoryDrive;
 using testing::PutDirFile;
 using testing::PutExtendedFile;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
 
 // The default header after its first line, and the trailer: fixed bytes of
 // code page 437 whatever the run.
@@ -58,48 +57,63 @@ const std::string Trailer =
 #define EXTENDED_INDENT "                   "
 // clang-format on
 
+// C: is /c: the bases and EXTENDED.DAT in C:\DATA, the list in C:\MISC.
+const char* const DataDir = "C:\\DATA\\";
+const char* const DataPath = "/c/DATA";
+const char* const OutputDir = "C:\\MISC\\";
+const char* const ListPath = "/c/MISC/TOP10.ASC";
+
 class ListFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    drive_.disk.MakeDirectory("/c/MISC");
     settings_.listName = "TOP10";
     settings_.filesToList = 10;
-    settings_.headerFile.Assign(dir_ / "NOHEADER.ANS");
-    settings_.footerFile.Assign(dir_ / "NOFOOTER.ANS");
-  }
-  void TearDown() override {
-    CloseDirFile();
-    CloseExtendedFile(ExtendedFormat::NineLine);
-    CloseExtendedFile(ExtendedFormat::FourLine);
-    platform::ClearDriveMap();
+    settings_.headerFile = "C:\\MISC\\NOHEADER.ANS";
+    settings_.footerFile = "C:\\MISC\\NOFOOTER.ANS";
   }
 
-  std::string OutputDir() const { return dir_.path() + "/"; }
-  std::string ListPath() const { return dir_ / "TOP10.ASC"; }
+  void PutExtended(const std::vector<std::vector<std::string>>& records, bool fourLine = false) {
+    PutExtendedFile(drive_.disk, DataPath, records, fourLine);
+  }
 
-  // Writes BASE1.DIR, BASE2.DIR, ... and makes the list file from them in
-  // the run driver's order; EXTENDED.DAT must be in place.
+  // Puts BASE1.DIR, BASE2.DIR, ... and makes the list file from them in the
+  // run driver's order, each object made for this list alone; EXTENDED.DAT
+  // must be in place.
   void MakeList(const std::vector<std::vector<DirEntry>>& bases) {
-    for (std::size_t i = 0; i < bases.size(); ++i) PutDirFile(dir_, "BASE" + std::to_string(i + 1), bases[i]);
-    const auto format = settings_.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-    ASSERT_EQ(OpenExtendedFile(dir_.path(), format), 0);
-    CreateListFile(OutputDir(), settings_);
-    WriteHeader(settings_);
-    ClearTable(settings_);
     for (std::size_t i = 0; i < bases.size(); ++i)
-      testing::ScanBase(dir_.path(), "BASE" + std::to_string(i + 1), settings_);
-    WriteRows(settings_, Table());
-    WriteFooter(settings_);
-    WriteTrailer();
-    CloseExtendedFile(format);
-    CloseListFile();
+      PutDirFile(drive_.disk, DataPath, "BASE" + std::to_string(i + 1), bases[i]);
+    MakeListOf(bases.size());
   }
 
-  TempDir dir_;
+  // The run driver's order over BASE1.DIR to BASEn.DIR as they are on the disk.
+  void MakeListOf(std::size_t baseCount) {
+    const auto format = settings_.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
+    ExtendedFile extended;
+    ASSERT_EQ(OpenExtendedFile(extended, drive_.files, DataDir, format), 0);
+    ListFile list;
+    TopTable table;
+    CreateListFile(list, drive_.files, OutputDir, settings_);
+    WriteHeader(list, drive_.files, settings_);
+    ClearTable(table, settings_);
+    for (std::size_t i = 0; i < baseCount; ++i) {
+      testing::ScanBase(drive_.files, DataDir, "BASE" + std::to_string(i + 1), table, extended, settings_);
+    }
+    WriteRows(list, table, settings_);
+    WriteFooter(list, drive_.files, settings_);
+    WriteTrailer(list);
+    CloseExtendedFile(extended);
+    CloseListFile(list);
+  }
+
+  std::string List() const { return drive_.disk.Bytes(ListPath); }
+
+  MemoryDrive drive_;
   RunSettings settings_;
 };
 
 TEST_F(ListFileTest, RanksAcrossBasesUnderTheDefaultHeader) {
-  PutExtendedFile(dir_, {{"Line one", "Line two", "x", "hidden"}});
+  PutExtended({{"Line one", "Line two", "x", "hidden"}});
   settings_.filesToList = 7;
   MakeList({
       {{"DOOM.ZIP", "Doom shareware", 7},
@@ -123,13 +137,13 @@ TEST_F(ListFileTest, RanksAcrossBasesUnderTheDefaultHeader) {
       "|11ZERO.ZIP|12    0  |10Nothing yet\r\n" +
       Trailer;
   // clang-format on
-  EXPECT_EQ(ReadFile(ListPath()), expected);
+  EXPECT_EQ(List(), expected);
 }
 
 TEST_F(ListFileTest, StripsCodesReadsFourLinesAndWritesTheSwitchColours) {
   // Record 1 of the four-line format lies at byte 204.
-  PutExtendedFile(dir_, {{"|15one", "^2two", "three", "four"}, {"|15|17Big", "ok|99", "^3", "more"}},
-                  /*fourLine=*/true);
+  PutExtended({{"|15one", "^2two", "three", "four"}, {"|15|17Big", "ok|99", "^3", "more"}},
+              /*fourLine=*/true);
   settings_.fourLineFormat = true;
   settings_.stripCodes = true;
   settings_.filesToList = 2;
@@ -150,18 +164,19 @@ TEST_F(ListFileTest, StripsCodesReadsFourLinesAndWritesTheSwitchColours) {
       EXTENDED_INDENT "|12ok\r\n" +  // "^3" strips to nothing, so "more" is never reached
       Trailer;
   // clang-format on
-  EXPECT_EQ(ReadFile(ListPath()), expected);
+  EXPECT_EQ(List(), expected);
 }
 
 TEST_F(ListFileTest, CopiesHeaderAndFooterFilesAsTheyAre) {
   const std::string longLine(300, 'L');
-  WriteFile(dir_ / "HEADER.ANS", "|14Welcome ^1caller\r\n" + longLine + "\r\n\r\nlast\nline without end");
-  WriteFile(dir_ / "FOOTER.ANS", "|10Bye\r\nsee you\x1Anot copied\r\n");
-  settings_.headerFile.Assign(dir_ / "header.ans");  // found whatever its case
-  settings_.footerFile.Assign(dir_ / "FOOTER.ANS");
+  drive_.disk.Put("/c/MISC/HEADER.ANS",
+                  "|14Welcome ^1caller\r\n" + longLine + "\r\n\r\nlast\nline without end");
+  drive_.disk.Put("/c/MISC/FOOTER.ANS", "|10Bye\r\nsee you\x1Anot copied\r\n");
+  settings_.headerFile = "C:\\MISC\\header.ans";  // found whatever its case
+  settings_.footerFile = "C:\\MISC\\FOOTER.ANS";
   settings_.stripCodes = true;  // never applies to copied lines
   settings_.filesToList = 50;
-  PutExtendedFile(dir_, {{"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9"}});
+  PutExtended({{"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9"}});
   MakeList({{{"TWELVECHARS.", "All nine lines", 1, 0}}});
 
   std::string expected = "|14Welcome ^1caller\r\n" + std::string(255, 'L') +
@@ -169,21 +184,21 @@ TEST_F(ListFileTest, CopiesHeaderAndFooterFilesAsTheyAre) {
                          "|11TWELVECHARS.|12    1  |10All nine lines\r\n";
   for (int k = 1; k <= 9; ++k) expected += EXTENDED_INDENT "|02l" + std::to_string(k) + "\r\n";
   expected += "|10Bye\r\nsee you\r\n" + Trailer;
-  EXPECT_EQ(ReadFile(ListPath()), expected);
+  EXPECT_EQ(List(), expected);
 }
 
 TEST_F(ListFileTest, EmptyHeaderFileWritesNoHeaderAndEmptyEntriesWriteNoRows) {
-  PutExtendedFile(dir_, {});
-  WriteFile(dir_ / "HEADER.ANS", "");
-  settings_.headerFile.Assign(dir_ / "HEADER.ANS");
+  PutExtended({});
+  drive_.disk.Put("/c/MISC/HEADER.ANS", "");
+  settings_.headerFile = "C:\\MISC\\HEADER.ANS";
   settings_.filesToList = 1;
   MakeList({{{"A.ZIP", "a", 5}, {"", "no name", 5}}});
-  EXPECT_EQ(ReadFile(ListPath()), Trailer);
+  EXPECT_EQ(List(), Trailer);
 
   // The default header with one position, and a base with no records at all.
-  settings_.headerFile.Assign(dir_ / "NOHEADER.ANS");
+  settings_.headerFile = "C:\\MISC\\NOHEADER.ANS";
   MakeList({{}});
-  EXPECT_EQ(ReadFile(ListPath()), DefaultHeader("1") + Trailer);
+  EXPECT_EQ(List(), DefaultHeader("1") + Trailer);
 }
 
 TEST(ListFileNameText, JoinsOutputDirectoryAndListNameAsTheyAre) {
@@ -205,60 +220,137 @@ TEST(ListFileNameText, JoinsOutputDirectoryAndListNameAsTheyAre) {
 }
 
 TEST_F(ListFileTest, ReplacesTheListFileWhereTheJoinedNameSays) {
-  platform::MapDrive('C', dir_.path());
-  testing::WriteFile(dir_ / "MISC/TOP10.ASC", std::string(5000, 'o'));  // longer than the new list
+  drive_.disk.Put(ListPath, std::string(5000, 'o'));  // longer than the new list
   settings_.filesToList = 1;
   for (const char* outputDir : {"C:\\MISC\\", "C:\\MISC"}) {
-    CreateListFile(outputDir, settings_);
-    WriteDefaultHeader(settings_);
-    CloseListFile();
+    ListFile list;
+    CreateListFile(list, drive_.files, outputDir, settings_);
+    WriteDefaultHeader(list, settings_);
+    CloseListFile(list);
   }
-  EXPECT_EQ(ReadFile(dir_ / "MISC/TOP10.ASC"), DefaultHeader("1"));
-  EXPECT_EQ(ReadFile(dir_ / "MISCTOP10.ASC"), DefaultHeader("1"));
-  EXPECT_EQ(std::filesystem::directory_iterator(dir_ / "MISC")->path().filename(), "TOP10.ASC");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "MISC"), {}), 1);
+  EXPECT_EQ(List(), DefaultHeader("1"));
+  EXPECT_EQ(drive_.disk.Bytes("/c/MISCTOP10.ASC"), DefaultHeader("1"));
+  // Nothing else is left: no temporary file beside either list.
+  EXPECT_EQ(drive_.disk.Paths(), (std::vector<std::string>{"/c/MISC/TOP10.ASC", "/c/MISCTOP10.ASC"}));
 }
 
+// A run that ends before the list is closed, whether the scan stops it or
+// the disk refuses the list's bytes, leaves the previous list as it was and
+// no other file behind, once the run's objects are gone.
 TEST_F(ListFileTest, RunEndingEarlyLeavesThePreviousListAndNoOtherFile) {
   const std::string previous = "previous list\r\n";
-  PutExtendedFile(dir_, {{"only record"}});
-  PutDirFile(dir_, "BASE1", {{"A.ZIP", "", 3, 9}});  // index 9 lies past EXTENDED.DAT's end
-  std::filesystem::create_directory(dir_ / "HEADDIR");
+  // 400 lines of 250 bytes: more than the writer holds before it writes.
+  std::string bigHeader;
+  for (int i = 0; i < 400; ++i) bigHeader += std::string(250, 'H') + "\r\n";
 
   struct Case {
     const char* what;
-    std::string headerFile;
+    std::vector<DirEntry> base;
+    const char* headerFile;
+    std::function<void(MemoryDisk&)> refuse;
     int exitCode;
   };
   const Case cases[] = {
-      {"a read past the end during the scan", dir_ / "NOHEADER.ANS", 100},
-      {"a header name that names a directory", dir_ / "HEADDIR", 5},
+      {"a read past the end during the scan",  // index 9 lies past EXTENDED.DAT's end
+       {{"A.ZIP", "", 3, 9}},
+       "C:\\MISC\\NOHEADER.ANS",
+       nullptr,
+       100},
+      {"a header name that names a directory", {{"A.ZIP", "", 3, 0}}, "C:\\MISC\\HEADDIR", nullptr, 5},
+      {"every write refused, at the close",
+       {{"A.ZIP", "", 3, 0}},
+       "C:\\MISC\\NOHEADER.ANS",
+       [](MemoryDisk& disk) { disk.Fail(MemoryDisk::Operation::Write, "", 101); },
+       101},
+      {"the disk full while the header is copied",
+       {{"A.ZIP", "", 3, 0}},
+       "C:\\MISC\\BIG.ANS",
+       [](MemoryDisk& disk) { disk.LimitWrites(1000); },
+       101},
+      {"the new list refused its place",
+       {{"A.ZIP", "", 3, 0}},
+       "C:\\MISC\\NOHEADER.ANS",
+       [](MemoryDisk& disk) { disk.Fail(MemoryDisk::Operation::Rename, ListPath, 5); },
+       5},
   };
   for (const auto& c : cases) {
-    WriteFile(ListPath(), previous);
-    settings_.headerFile.Assign(c.headerFile);
-    ASSERT_EQ(OpenExtendedFile(dir_.path(), ExtendedFormat::NineLine), 0);
-    const platform::RunEnd end = testing::CatchRunEnd([&] {
-      CreateListFile(OutputDir(), settings_);
-      WriteHeader(settings_);
-      ClearTable(settings_);
-      testing::ScanBase(dir_.path(), "BASE1", settings_);
-    });
-    EXPECT_EQ(end.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(ReadFile(ListPath()), previous) << c.what;
-    // What the program's end does after any early end.
-    platform::DiscardPendingFiles();
-    CloseDirFile();
-    CloseExtendedFile(ExtendedFormat::NineLine);
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive;
+    drive.disk.Put(ListPath, previous);
+    drive.disk.Put("/c/MISC/BIG.ANS", bigHeader);
+    drive.disk.MakeDirectory("/c/MISC/HEADDIR");
+    PutExtendedFile(drive.disk, DataPath, {{"only record"}});
+    PutDirFile(drive.disk, DataPath, "BASE1", c.base);
+    const std::vector<std::string> before = drive.disk.Paths();
+    if (c.refuse) c.refuse(drive.disk);
+    RunSettings settings = settings_;
+    settings.headerFile = c.headerFile;
 
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"BASE1.DIR", "EXTENDED.DAT", "HEADDIR", "TOP10.ASC"}))
-        << c.what;
+    const platform::RunEnd end = testing::CatchRunEnd([&] {
+      ExtendedFile extended;
+      ASSERT_EQ(OpenExtendedFile(extended, drive.files, DataDir, ExtendedFormat::NineLine), 0);
+      ListFile list;
+      TopTable table;
+      CreateListFile(list, drive.files, OutputDir, settings);
+      WriteHeader(list, drive.files, settings);
+      ClearTable(table, settings);
+      testing::ScanBase(drive.files, DataDir, "BASE1", table, extended, settings);
+      WriteRows(list, table, settings);
+      WriteTrailer(list);
+      CloseListFile(list);
+    });
+    EXPECT_EQ(end.exitCode, c.exitCode);
+    EXPECT_NE(end.runtimeErrorLine.find("(C:\\"), std::string::npos) << end.runtimeErrorLine;
+    EXPECT_EQ(drive.disk.Bytes(ListPath), previous);
+    EXPECT_EQ(drive.disk.Paths(), before);
   }
+}
+
+TEST_F(ListFileTest, AWriteRefusedNamesTheListFile) {
+  PutExtended({});
+  drive_.disk.Put(ListPath, "previous\r\n");
+  drive_.disk.Fail(MemoryDisk::Operation::Write, "", 101);
+  const platform::RunEnd end = testing::CatchRunEnd([&] { MakeList({{{"A.ZIP", "a", 1}}}); });
+  EXPECT_EQ(end.runtimeErrorLine, "Runtime error 101: disk write error (C:\\MISC\\TOP10.ASC)");
+  EXPECT_EQ(List(), "previous\r\n");
+}
+
+// The shared board of memory_board.h gives the rows it says, scanned in the
+// order of its DIR list file from the directories its RENEGADE.DAT names.
+TEST(MemoryBoardList, TheBoardListsItsRows) {
+  MemoryDrive drive("/srv/bbs");
+  const testing::MemoryBoard board = testing::PutBoard(drive.disk, "/srv/bbs");
+  EXPECT_EQ(drive.disk.Bytes("/srv/bbs/DRVN.CFG"), "C:\\RG\\\r\nTOPTEN\r\n\r\n\r\n10\r\nC:\\DIRS.LST\r\n");
+
+  BbsConfigFile configFile;
+  ASSERT_EQ(OpenBbsConfig(configFile, drive.files, board.bbsDir), 0);
+  BbsConfigRecord config;
+  ReadBbsConfig(configFile, config);
+  CloseBbsConfig(configFile);
+  EXPECT_EQ(config.dataDir.view(), board.dataDir);
+  EXPECT_EQ(config.outputDir.view(), board.outputDir);
+
+  RunSettings settings;
+  settings.listName = "TOPTEN";
+  settings.filesToList = 10;
+  ExtendedFile extended;
+  ASSERT_EQ(OpenExtendedFile(extended, drive.files, board.dataDir, ExtendedFormat::NineLine), 0);
+  ListFile list;
+  TopTable table;
+  CreateListFile(list, drive.files, board.outputDir, settings);
+  WriteHeader(list, drive.files, settings);
+  ClearTable(table, settings);
+  platform::TextReader dirList;
+  dirList.OpenOrStop(drive.files, board.dirListName);
+  while (!dirList.AtEof())
+    testing::ScanBase(drive.files, board.dataDir, dirList.ReadLine(8), table, extended, settings);
+  dirList.Close();
+  WriteRows(list, table, settings);
+  WriteFooter(list, drive.files, settings);
+  WriteTrailer(list);
+  CloseExtendedFile(extended);
+  CloseListFile(list);
+  EXPECT_EQ(drive.disk.Bytes(board.listPath), DefaultHeader("10") + board.rows + Trailer);
 }
 
 }  // namespace

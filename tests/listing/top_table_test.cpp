@@ -1,10 +1,12 @@
-// The most-downloaded table fed from hand-built .DIR and EXTENDED.DAT files:
-// the ranking over one or more bases, what an entry keeps of its record,
-// when EXTENDED.DAT is read, and what the scan reports to the progress bar.
+// The most-downloaded table fed from hand-built .DIR and EXTENDED.DAT files
+// on a disk in memory: the ranking over one or more bases, what an entry
+// keeps of its record, when EXTENDED.DAT is read, and when the scan tells
+// the progress picture.
 #include "listing/top_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,22 +16,27 @@
 #include "platform/console.h"
 #include "support/dir_fixture.h"
 #include "support/dos_file_fixture.h"
+#include "support/memory_board.h"
 
 namespace drvn {
 namespace {
 
 using testing::DirEntry;
+using testing::MemoryDrive;
 using testing::PutDirFile;
 using testing::PutExtendedFile;
 using testing::ScanBase;
-using testing::TempDir;
 
 using Ranking = std::vector<std::pair<std::string, int>>;
+using Calls = std::vector<std::pair<int, int>>;
 
-Ranking CurrentRanking(const RunSettings& settings) {
+const char* const DataDir = "C:\\DATA";  // /c/DATA on the disk
+const char* const DataPath = "/c/DATA";
+
+Ranking RankingOf(const TopTable& table, const RunSettings& settings) {
   Ranking ranking;
   for (int p = 1; p <= settings.filesToList; ++p) {
-    const RankedFile& entry = Table().At(p);
+    const RankedFile& entry = table.At(p);
     ranking.emplace_back(entry.fileName.str(), entry.downloads);
   }
   return ranking;
@@ -43,31 +50,63 @@ std::vector<std::string> ExtendedLines(const RankedFile& entry) {
 
 const std::vector<std::string> NoLines(9);
 
+// The progress picture's side of the scan: every call recorded, each
+// answered from a list (its last answer kept for the calls after), and
+// Ctrl-Break raised during a chosen call.
+class RecordingProgress final : public ScanProgress {
+ public:
+  explicit RecordingProgress(std::vector<std::uint32_t> answers, std::size_t breakDuringCall = 0)
+      : answers_(std::move(answers)), breakDuringCall_(breakDuringCall) {}
+
+  std::uint32_t Show(std::uint16_t done, std::uint16_t total) override {
+    calls.emplace_back(done, total);
+    if (calls.size() == breakDuringCall_) platform::RequestBreak();
+    return answers_[std::min(calls.size(), answers_.size()) - 1];
+  }
+
+  Calls calls;
+
+ private:
+  std::vector<std::uint32_t> answers_;
+  std::size_t breakDuringCall_;
+};
+
+// A Ctrl-Break a case raises is taken back at its end, pass or fail.
+struct BreakReset {
+  ~BreakReset() { platform::ResetConsole(); }
+};
+
+// One board for a case: the disk, the table, EXTENDED.DAT and the settings
+// the scan is given, all built afresh.
 class TopTableTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    CloseDirFile();
-    CloseExtendedFile(ExtendedFormat::NineLine);
-    CloseExtendedFile(ExtendedFormat::FourLine);
+  void PutExtended(const std::vector<std::vector<std::string>>& records, bool fourLine = false) {
+    PutExtendedFile(drive_.disk, DataPath, records, fourLine);
   }
 
   void OpenExtended() {
     const auto format = settings_.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-    ASSERT_EQ(OpenExtendedFile(dir_.path(), format), 0);
+    ASSERT_EQ(OpenExtendedFile(extended_, drive_.files, DataDir, format), 0);
   }
 
-  // Writes the bases as BASE1.DIR, BASE2.DIR, ... and scans them in order
+  void Scan(std::string_view base, ScanProgress* progress = nullptr) {
+    ScanBase(drive_.files, DataDir, base, table_, extended_, settings_, progress);
+  }
+
+  // Puts the bases as BASE1.DIR, BASE2.DIR, ... and scans them in order
   // into a cleared table.
   void ScanBases(const std::vector<std::vector<DirEntry>>& bases) {
-    ClearTable(settings_);
+    ClearTable(table_, settings_);
     for (std::size_t i = 0; i < bases.size(); ++i) {
       const std::string name = "BASE" + std::to_string(i + 1);
-      PutDirFile(dir_, name, bases[i]);
-      ScanBase(dir_.path(), name, settings_);
+      PutDirFile(drive_.disk, DataPath, name, bases[i]);
+      Scan(name);
     }
   }
 
-  TempDir dir_;
+  MemoryDrive drive_;
+  TopTable table_;
+  ExtendedFile extended_;
   RunSettings settings_;
 };
 
@@ -103,7 +142,7 @@ TEST(TopTableOrder, OpenPositionMovesTheLastSlotUpAndShiftsTheRestDown) {
   EXPECT_EQ(full.At(50).downloads, 49);
 }
 
-TEST_F(TopTableTest, RanksByCountWithLaterFilesAboveEarlierOnesOfTheSameCount) {
+TEST(TopTableRanking, RanksByCountWithLaterFilesAboveEarlierOnesOfTheSameCount) {
   struct Case {
     const char* what;
     int filesToList;
@@ -146,22 +185,32 @@ TEST_F(TopTableTest, RanksByCountWithLaterFilesAboveEarlierOnesOfTheSameCount) {
       {"a base without records changes nothing", 2, {{{"A", "", 3}}, {}}, {{"A", 3}, {"", 0}}},
   };
   for (const auto& c : cases) {
-    settings_.filesToList = static_cast<std::uint8_t>(c.filesToList);
-    ScanBases(c.bases);
-    EXPECT_EQ(CurrentRanking(settings_), c.expected) << c.what;
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive;
+    TopTable table;
+    ExtendedFile extended;  // never read: no record has an extended description
+    RunSettings settings;
+    settings.filesToList = static_cast<std::uint8_t>(c.filesToList);
+    ClearTable(table, settings);
+    for (std::size_t i = 0; i < c.bases.size(); ++i) {
+      const std::string name = "BASE" + std::to_string(i + 1);
+      PutDirFile(drive.disk, DataPath, name, c.bases[i]);
+      ScanBase(drive.files, DataDir, name, table, extended, settings);
+    }
+    EXPECT_EQ(RankingOf(table, settings), c.expected);
   }
 }
 
 TEST_F(TopTableTest, ClearTableEmptiesEveryTextAndCount) {
-  PutExtendedFile(dir_, {{"line one", "line two"}});
+  PutExtended({{"line one", "line two"}});
   OpenExtended();
   settings_.filesToList = 2;
   ScanBases({{{"A.ZIP", "first", 4, 0}, {"B.ZIP", "second", 3, -1}}});
-  ASSERT_EQ(Table().At(1).extended[0].str(), "line one");
+  ASSERT_EQ(table_.At(1).extended[0].str(), "line one");
 
-  ClearTable(settings_);
+  ClearTable(table_, settings_);
   for (int p = 1; p <= 2; ++p) {
-    const RankedFile& entry = Table().At(p);
+    const RankedFile& entry = table_.At(p);
     EXPECT_EQ(entry.fileName.size(), 0u);
     EXPECT_EQ(entry.downloads, 0);
     EXPECT_EQ(entry.description.size(), 0u);
@@ -170,11 +219,11 @@ TEST_F(TopTableTest, ClearTableEmptiesEveryTextAndCount) {
 }
 
 TEST_F(TopTableTest, EntryTakesTheNineExtendedLinesOrNoneForIndexMinusOne) {
-  PutExtendedFile(dir_, {{"skipped"}, {"|12one", "two", "", "four", "5", "6", "7", "8", "nine"}});
+  PutExtended({{"skipped"}, {"|12one", "two", "", "four", "5", "6", "7", "8", "nine"}});
   OpenExtended();
   settings_.filesToList = 1;
   ScanBases({{{"A.ZIP", "a", 9, 1}}});
-  const RankedFile& read = Table().At(1);
+  const RankedFile& read = table_.At(1);
   EXPECT_EQ(read.fileName.str(), "A.ZIP");
   EXPECT_EQ(read.description.str(), "a");
   EXPECT_EQ(ExtendedLines(read),
@@ -184,21 +233,21 @@ TEST_F(TopTableTest, EntryTakesTheNineExtendedLinesOrNoneForIndexMinusOne) {
   // its lines: index -1 must leave B with none although EXTENDED.DAT has them.
   settings_.filesToList = 2;
   ScanBases({{{"A.ZIP", "a", 5, 1}, {"C.ZIP", "c", 9, -1}, {"B.ZIP", "b|14^1", 9, -1}}});
-  const RankedFile& entered = Table().At(1);
+  const RankedFile& entered = table_.At(1);
   EXPECT_EQ(entered.fileName.str(), "B.ZIP");
   EXPECT_EQ(entered.description.str(), "b|14^1");  // codes stay without stripCodes
   EXPECT_EQ(ExtendedLines(entered), NoLines);
-  EXPECT_EQ(Table().At(2).fileName.str(), "C.ZIP");
+  EXPECT_EQ(table_.At(2).fileName.str(), "C.ZIP");
 }
 
 TEST_F(TopTableTest, StripCodesCleansDescriptionAndEveryLineButNotTheFileName) {
-  PutExtendedFile(dir_, {{"|15|17Big", "ok|99", "^3", "", "^1x", "a", "b", "c", "|01|02"}});
+  PutExtended({{"|15|17Big", "ok|99", "^3", "", "^1x", "a", "b", "c", "|01|02"}});
   OpenExtended();
   settings_.stripCodes = true;
   settings_.filesToList = 1;
   ScanBases({{{"A|12^1.ZIP", "^1Hello |14World", 1, 0}}});
 
-  const RankedFile& entry = Table().At(1);
+  const RankedFile& entry = table_.At(1);
   EXPECT_EQ(entry.fileName.str(), "A|12^1.ZIP");
   EXPECT_EQ(entry.description.str(), "Hello World");
   EXPECT_EQ(ExtendedLines(entry), (std::vector<std::string>{"Big", "ok", "", "", "x", "a", "b", "c", ""}));
@@ -206,90 +255,114 @@ TEST_F(TopTableTest, StripCodesCleansDescriptionAndEveryLineButNotTheFileName) {
 
 TEST_F(TopTableTest, FourLineFormatTakesFourLinesAndLeavesTheOtherFiveEmpty) {
   // Record 1 lies at byte 204; the bytes after each line's text are junk.
-  PutExtendedFile(dir_, {{"r0 one", "r0 two", "r0 three", "r0 four"}, {"one", "two", "three", "four"}},
-                  /*fourLine=*/true);
+  PutExtended({{"r0 one", "r0 two", "r0 three", "r0 four"}, {"one", "two", "three", "four"}},
+              /*fourLine=*/true);
   settings_.fourLineFormat = true;
   OpenExtended();
   settings_.filesToList = 1;
   ScanBases({{{"A.ZIP", "", 1, 1}}});
 
-  EXPECT_EQ(ExtendedLines(Table().At(1)),
+  EXPECT_EQ(ExtendedLines(table_.At(1)),
             (std::vector<std::string>{"one", "two", "three", "four", "", "", "", "", ""}));
 }
 
 TEST_F(TopTableTest, ExtendedRecordIsReadOnlyForRecordsThatEnterTheTable) {
-  PutExtendedFile(dir_, {{"only record"}});
+  PutExtended({{"only record"}});
   OpenExtended();
   settings_.filesToList = 1;
   // Index 7 lies past the end of EXTENDED.DAT: reading it would stop the run.
   ScanBases({{{"A.ZIP", "", 9, 0}, {"B.ZIP", "", 8, 7}}});
-  EXPECT_EQ(Table().At(1).fileName.str(), "A.ZIP");
+  EXPECT_EQ(table_.At(1).fileName.str(), "A.ZIP");
 
   const platform::RunEnd end = testing::CatchRunEnd([&] { ScanBases({{{"C.ZIP", "", 9, 7}}}); });
   EXPECT_EQ(end.exitCode, 100);
 }
 
-std::vector<std::pair<int, int>> ProgressCalls;
-std::uint32_t RecordProgress(std::uint16_t done, std::uint16_t total) {
-  ProgressCalls.emplace_back(done, total);
-  return 1;
-}
-
-TEST_F(TopTableTest, ReportsRecordsReadAndTheRecordCountAfterEveryRecord) {
+TEST_F(TopTableTest, TellsRecordsReadAndTheRecordCountAfterEveryRecord) {
   settings_.filesToList = 1;
-  ClearTable(settings_);
-  PutDirFile(dir_, "SMALL", {{"A", "", 1}, {"B", "", 2}, {"C", "", 3}});
-  PutDirFile(dir_, "EMPTY", {});
-  ProgressCalls.clear();
-  ScanBase(dir_.path(), "SMALL", settings_, RecordProgress);
-  ScanBase(dir_.path(), "EMPTY", settings_, RecordProgress);
-  EXPECT_EQ(ProgressCalls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  ClearTable(table_, settings_);
+  PutDirFile(drive_.disk, DataPath, "SMALL", {{"A", "", 1}, {"B", "", 2}, {"C", "", 3}});
+  PutDirFile(drive_.disk, DataPath, "EMPTY", {});
+  RecordingProgress progress({1});
+  Scan("SMALL", &progress);
+  Scan("EMPTY", &progress);
+  EXPECT_EQ(progress.calls, (Calls{{1, 3}, {2, 3}, {3, 3}}));
 
   // 65537 records: the count and the counter both run in 16 bits.
   const std::string record = testing::DirRecordBytes({"F", "", 1});
   std::string bytes;
   bytes.reserve(record.size() * 65537);
   for (int i = 0; i < 65537; ++i) bytes += record;
-  testing::WriteFile(dir_ / "HUGE.DIR", bytes);
-  ProgressCalls.clear();
-  ScanBase(dir_.path(), "HUGE", settings_, RecordProgress);
-  ASSERT_EQ(ProgressCalls.size(), 65537u);
-  EXPECT_EQ(ProgressCalls[65534], (std::pair<int, int>{65535, 1}));
-  EXPECT_EQ(ProgressCalls[65535], (std::pair<int, int>{0, 1}));
-  EXPECT_EQ(ProgressCalls[65536], (std::pair<int, int>{1, 1}));
+  drive_.disk.Put(std::string(DataPath) + "/HUGE.DIR", bytes);
+  RecordingProgress huge({1});
+  Scan("HUGE", &huge);
+  ASSERT_EQ(huge.calls.size(), 65537u);
+  EXPECT_EQ(huge.calls[0], (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(huge.calls[65534], (std::pair<int, int>{65535, 1}));
+  EXPECT_EQ(huge.calls[65535], (std::pair<int, int>{0, 1}));
+  EXPECT_EQ(huge.calls[65536], (std::pair<int, int>{1, 1}));
 }
 
-// The progress picture may say how long it stays as it is: the scan then
-// passes those records without a call, unless Ctrl-Break is pending.
-std::uint32_t QuietForThree(std::uint16_t done, std::uint16_t total) {
-  ProgressCalls.emplace_back(done, total);
-  return 3;
-}
-std::uint32_t BreakAfterFirst(std::uint16_t done, std::uint16_t total) {
-  ProgressCalls.emplace_back(done, total);
-  if (done == 1) platform::RequestBreak();
-  return 100;
+// The progress picture answers how many records, counting the one just
+// told, leave it as it is: the scan passes those without a call, unless a
+// Ctrl-Break is pending, when every record calls so that the picture's
+// drawing notices the break at once. Every record is entered either way.
+TEST(TopTableProgress, PassesTheRecordsThePictureAnswersForUnlessABreakIsPending) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> answers;
+    Calls expected;
+    bool breakBefore = false;
+    std::size_t breakDuringCall = 0;
+  };
+  const Calls everyRecord = {{1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}};
+  const Case cases[] = {
+      {"1: after every record", {1}, everyRecord},
+      {"0 asks no more than 1", {0}, everyRecord},
+      {"3: records 2, 3 and 5, 6 passed", {3}, {{1, 7}, {4, 7}, {7, 7}}},
+      {"answers as they come", {2, 4, 1}, {{1, 7}, {3, 7}, {7, 7}}},
+      {"the rest of the file: no second call", {7}, {{1, 7}}},
+      {"more than the file holds", {65535}, {{1, 7}}},
+      {"a break raised during the first call", {100}, everyRecord, false, 1},
+      {"a break raised during a later call", {2}, {{1, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}, false, 2},
+      {"a break pending before the scan", {100}, everyRecord, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BreakReset resetBreak;
+    MemoryDrive drive;
+    TopTable table;
+    ExtendedFile extended;
+    RunSettings settings;
+    settings.filesToList = 2;
+    ClearTable(table, settings);
+    PutDirFile(
+        drive.disk, DataPath, "SEVEN",
+        {{"A", "", 1}, {"B", "", 7}, {"C", "", 3}, {"D", "", 4}, {"E", "", 5}, {"F", "", 6}, {"G", "", 2}});
+    if (c.breakBefore) platform::RequestBreak();
+    RecordingProgress progress(c.answers, c.breakDuringCall);
+    ScanBase(drive.files, DataDir, "SEVEN", table, extended, settings, &progress);
+    EXPECT_EQ(progress.calls, c.expected);
+    EXPECT_EQ(RankingOf(table, settings), (Ranking{{"B", 7}, {"F", 6}}));
+    // The scan leaves the break to the console, which ends the run with it.
+    EXPECT_EQ(platform::BreakPending(), c.breakBefore || c.breakDuringCall != 0);
+  }
 }
 
-TEST_F(TopTableTest, PassesRecordsTheProgressPictureDoesNotNeed) {
-  settings_.filesToList = 2;
-  ClearTable(settings_);
-  PutDirFile(
-      dir_, "SEVEN",
-      {{"A", "", 1}, {"B", "", 7}, {"C", "", 3}, {"D", "", 4}, {"E", "", 5}, {"F", "", 6}, {"G", "", 2}});
-  ProgressCalls.clear();
-  ScanBase(dir_.path(), "SEVEN", settings_, QuietForThree);
-  EXPECT_EQ(ProgressCalls, (std::vector<std::pair<int, int>>{{1, 7}, {4, 7}, {7, 7}}));
-  EXPECT_EQ(Table().At(1).fileName.str(), "B");  // every record still entered
-  EXPECT_EQ(Table().At(2).fileName.str(), "F");
-
-  ProgressCalls.clear();
-  ScanBase(dir_.path(), "SEVEN", settings_, BreakAfterFirst);
-  // With a break pending every record calls, so the bar's drawing notices it.
-  EXPECT_EQ(ProgressCalls,
-            (std::vector<std::pair<int, int>>{{1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}));
-  EXPECT_TRUE(platform::BreakPending());
-  platform::ResetConsole();
+TEST(TopTableProgress, EachFileStartsWithACallWhateverTheLastAnswer) {
+  MemoryDrive drive;
+  TopTable table;
+  ExtendedFile extended;
+  RunSettings settings;
+  settings.filesToList = 1;
+  ClearTable(table, settings);
+  PutDirFile(drive.disk, DataPath, "THREE", {{"A", "", 1}, {"B", "", 2}, {"C", "", 3}});
+  PutDirFile(drive.disk, DataPath, "FOUR", {{"D", "", 1}, {"E", "", 2}, {"F", "", 3}, {"G", "", 4}});
+  RecordingProgress progress({1000});
+  for (const char* base : {"THREE", "FOUR", "THREE"}) {
+    ScanBase(drive.files, DataDir, base, table, extended, settings, &progress);
+  }
+  EXPECT_EQ(progress.calls, (Calls{{1, 3}, {1, 4}, {1, 3}}));
 }
 
 }  // namespace
