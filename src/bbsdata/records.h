@@ -106,10 +106,12 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
 constexpr BbsLayout LayoutForConfigSize(std::int64_t renegadeDatSize) {
   switch (renegadeDatSize) {
     case 9473:
+    case 9499:  // reported from boards of the 2000 release
       return BbsLayout::Dos2000;
     case 11401:
     case 11404:
     case 11407:
+    case 11408:  // reported from boards of the 1.20 line
       return BbsLayout::Line120;
     default:
       return BbsLayout::Dos1996;
@@ -128,6 +130,9 @@ struct BbsConfigRecord {
   static constexpr std::size_t Size = 9471;  // the 1996-99 layout; see Describe()
   CountedString<40> dataDir;
   CountedString<255> outputDir;  // as long as its length byte says
+  // The layout the board's files are read in: told by the file's size, or
+  // given by the sysop.
+  BbsLayout layout = BbsLayout::Dos1996;
 };
 
 // FBASES.DAT, one record per file base.

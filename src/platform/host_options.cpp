@@ -36,15 +36,14 @@ void TakeView(std::string_view value, HostOptions& options) {
 
 }  // namespace
 
-std::string TakeHostOptions(int argc, const char* const* argv, HostOptions& options) {
-  std::string commandTail;
+std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, HostOptions& options) {
+  std::vector<std::string> parameters;
   for (int i = 1; i < argc; ++i) {
     const std::string_view parameter = argv[i];
     if (parameter.substr(0, 2) != "--") {
-      if (!commandTail.empty()) {
-        commandTail += ' ';
-      }
-      commandTail += parameter;
+      // DOS parameters never hold a blank; one that the shell passed whole
+      // is kept whole, so a path with blanks needs no DOS quoting.
+      if (!parameter.empty()) parameters.emplace_back(parameter);
       continue;
     }
 
@@ -53,7 +52,7 @@ std::string TakeHostOptions(int argc, const char* const* argv, HostOptions& opti
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view inlineValue = hasValue ? parameter.substr(equals + 1) : std::string_view{};
 
-    if (name == "--drive" || name == "--view") {
+    if (name == "--drive" || name == "--view" || name == "--layout") {
       std::string_view value = inlineValue;
       if (!hasValue) {
         if (i + 1 >= argc) {
@@ -64,8 +63,10 @@ std::string TakeHostOptions(int argc, const char* const* argv, HostOptions& opti
       }
       if (name == "--drive") {
         TakeDrive(value, options);
-      } else {
+      } else if (name == "--view") {
         TakeView(value, options);
+      } else {
+        options.layout = std::string(value);
       }
       continue;
     }
@@ -88,7 +89,7 @@ std::string TakeHostOptions(int argc, const char* const* argv, HostOptions& opti
       *flag = true;
     }
   }
-  return commandTail;
+  return parameters;
 }
 
 std::string HostUsage() {
@@ -115,6 +116,9 @@ std::string HostUsage() {
          "  --drive X=DIR  DOS drive X: is the host directory DIR (may be repeated).\n"
          "  --view FILE    Show a pipe-coded display file (the list file, a header or a\n"
          "                 footer) as the BBS shows it to its callers.\n"
+         "  --layout L     Read the BBS's files in the data layout L: 1996 (the 1996-99\n"
+         "                 releases), 2000 (the 2000 release) or 1.20 (the 1.20 line),\n"
+         "                 whatever the size of RENEGADE.DAT tells.\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"
          "  --no-mouse     Leave the terminal's mouse alone.\n"
          "  --help         This text.\n"

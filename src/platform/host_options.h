@@ -16,12 +16,13 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, --drive=X=DIR
   std::string viewFile;                              // --view FILE, --view=FILE
   bool view = false;
+  std::string layout;  // --layout NAME: the BBS data layout, checked by the caller
   std::string error;  // a malformed or unknown host option
 };
 
-// Takes the host options off argv[1..]; returns the DOS command tail: the
-// remaining parameters joined by single blanks.
-std::string TakeHostOptions(int argc, const char* const* argv, HostOptions& options);
+// Takes the host options off argv[1..]; returns the remaining parameters,
+// each as the shell passed it (a parameter with blanks stays whole).
+std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, HostOptions& options);
 
 // This port's usage text for --help.
 std::string HostUsage();

@@ -81,17 +81,20 @@ void RecordFile::SeekByte(std::int64_t offset) { position_ = offset; }
 
 bool RecordFile::AtEnd() const { return position_ >= SizeBytes(); }
 
-const std::uint8_t* RecordFile::ReadRecord() {
+const std::uint8_t* RecordFile::ReadRecord() { return ReadBytes(recordSize_); }
+
+const std::uint8_t* RecordFile::ReadBytes(std::size_t count) {
   const std::int64_t size = SizeBytes();
-  const auto recordSize = static_cast<std::int64_t>(recordSize_);
-  if (position_ < 0 || position_ > size - recordSize) IoErrorStop(DosError::ReadPastEnd, name_);
-  if (position_ < bufferStart_ ||
-      position_ - bufferStart_ + recordSize > static_cast<std::int64_t>(bufferLength_)) {
-    Fill(recordSize_);
+  const auto wanted = static_cast<std::int64_t>(count);
+  if (position_ < 0 || position_ > size - wanted || count > RecordBufferSize) {
+    IoErrorStop(DosError::ReadPastEnd, name_);
   }
-  const std::uint8_t* record = buffer_.data() + (position_ - bufferStart_);
-  position_ += recordSize;
-  return record;
+  if (position_ < bufferStart_ || position_ - bufferStart_ + wanted > static_cast<std::int64_t>(bufferLength_)) {
+    Fill(count);
+  }
+  const std::uint8_t* bytes = buffer_.data() + (position_ - bufferStart_);
+  position_ += wanted;
+  return bytes;
 }
 
 const std::uint8_t* RecordFile::ReadRecords(std::size_t maxRecords, std::size_t& count) {
@@ -115,8 +118,7 @@ void RecordFile::Fill(std::size_t wanted) {
       position_ >= bufferStart_ && position_ <= bufferStart_ + static_cast<std::int64_t>(bufferLength_);
   const std::int64_t start = position_ - position_ % static_cast<std::int64_t>(ReadAlignment);
   const auto lead = static_cast<std::size_t>(position_ - start);
-  std::size_t window =
-      onward ? buffer_.size() : std::min(buffer_.size(), std::max(lead + wanted, RandomReadSize));
+  std::size_t window = onward ? RecordBufferSize : std::max(lead + wanted, RandomReadSize);
   window = static_cast<std::size_t>(
       std::max<std::int64_t>(static_cast<std::int64_t>(lead + wanted),
                              std::min<std::int64_t>(static_cast<std::int64_t>(window), size_ - start)));

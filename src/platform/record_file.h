@@ -51,6 +51,9 @@ class RecordFile {
   // least one and at most maxRecords, as that many ReadRecord calls would;
   // count gets the number. The bytes are valid until the next read.
   const std::uint8_t* ReadRecords(std::size_t maxRecords, std::size_t& count);
+  // Reads count bytes (at most 64 KiB) at the position and advances, with
+  // the checks of ReadRecord: bytes past the end are the stop with 100.
+  const std::uint8_t* ReadBytes(std::size_t count);
 
   const std::string& Name() const { return name_; }
 
