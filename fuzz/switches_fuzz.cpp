@@ -7,11 +7,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view tail(reinterpret_cast<const char*>(data), size);
-  drvn::SetParameters(drvn::SplitCommandLine(tail));
+  const drvn::CommandLine line = drvn::SplitCommandLine(tail);
   for (std::uint8_t letter : {'c', 'C', 'f', 'n', 'd', 'e', 's', 'm', '5', '?', '['}) {
-    const auto value = drvn::SwitchValue(letter);
+    const auto value = drvn::SwitchValue(line, letter);
     if (value.size() > 255) __builtin_trap();
-    (void)drvn::HasSwitch(letter);
+    (void)drvn::HasSwitch(line, letter);
     (void)drvn::ColourText(value.view());
   }
   return 0;

@@ -1,18 +1,24 @@
 // Fuzzes the DOS text reader: every line of any bytes is read to the end,
-// and each line keeps at most the characters asked for.
+// and each line keeps at most the characters asked for. The bytes are a
+// file on a disk in memory.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "fuzz_file.h"
-#include "platform/dos_file.h"
+#include "platform/dos_name.h"
 #include "platform/run_end.h"
+#include "platform/text_reader.h"
+#include "support/memory_disk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  drvn::fuzzing::WriteScratch(data, size);
+  drvn::testing::MemoryDisk disk;
+  disk.Put("IN.TXT", std::string_view(reinterpret_cast<const char*>(data), size));
+  const drvn::platform::DriveMap drives;
+  const drvn::platform::DosFiles files(disk, drives);
   const std::size_t limit = size == 0 ? 8 : 1 + data[0] % 255;
   try {
     drvn::platform::TextReader reader;
-    reader.OpenOrStop(drvn::fuzzing::ScratchPath());
+    reader.OpenOrStop(files, "IN.TXT");
     std::size_t lines = 0;
     while (!reader.AtEof()) {
       if (reader.ReadLine(limit).size() > limit) __builtin_trap();

@@ -1,9 +1,15 @@
-// Test helpers for the DOS file layer and the BBS's record files: a scratch
-// directory tree on the host, files put into it byte for byte, and catching
-// the RunEnd that an I/O-error stop throws.
+// Test helpers for the tests whose subject is the host's disk: a scratch
+// directory tree on the host, files put into it byte for byte, a file made
+// read-only even for the superuser; and catching the RunEnd that an
+// I/O-error stop throws.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/run_end.h"
@@ -67,6 +74,43 @@ class ScratchTree {
 
  private:
   std::string root_;
+};
+
+// Makes a file read-only for this process while it lives. The superuser may
+// write a mode-0444 file anyway, so for it the immutable flag refuses
+// writing instead; made() is false where that flag cannot be set.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(std::string hostPath) : path_(std::move(hostPath)) {
+    made_ = ::chmod(path_.c_str(), 0444) == 0;
+    if (made_ && ::geteuid() == 0) made_ = immutable_ = SetImmutable(true);
+  }
+  ~ReadOnlyFile() {
+    if (immutable_) SetImmutable(false);
+    ::chmod(path_.c_str(), 0644);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool made() const { return made_; }
+
+ private:
+  bool SetImmutable(bool on) const {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (set) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return set;
+  }
+
+  std::string path_;
+  bool made_ = false;
+  bool immutable_ = false;
 };
 
 // Runs the action and returns the RunEnd it ends with; a failure when it

@@ -15,6 +15,7 @@
 
 #include "platform/disk.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 
 namespace drvn::testing {
 
@@ -31,6 +32,9 @@ class MemoryDisk final : public platform::Disk {
   void MakeReadOnly(std::string_view path) { readOnly_.insert(Normal(path)); }
   // The disk holds at most this many bytes of files written through it.
   void LimitWrites(std::size_t bytes) { writeCapacity_ = bytes; }
+  // Directories list their names from the largest down. Hosts list in no
+  // set order, so a choice among names must come out the same either way.
+  void ListLargestFirst() { largestFirst_ = true; }
 
   bool Has(std::string_view path) const { return files_.count(Normal(path)) != 0; }
   std::string Bytes(std::string_view path) const {
@@ -55,8 +59,16 @@ class MemoryDisk final : public platform::Disk {
 
   int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override {
     const std::string name = Normal(path);
-    if (const int error = Injected(mode == OpenMode::Read ? Operation::Open : Operation::Create, name)) return error;
+    if (const int error = Injected(mode == OpenMode::Read ? Operation::Open : Operation::Create, name))
+      return error;
     if (IsDirectory(name)) return Refuse(platform::DosError::AccessDenied, "it is a directory");
+    if (NamesDirectory(path)) {
+      // "FILE/" as the host sees it: a file is no directory, and a new name
+      // with a separator after it cannot be created.
+      if (mode != OpenMode::Read) return Refuse(platform::DosError::AccessDenied, "it is a directory");
+      if (files_.count(name) != 0) return Refuse(platform::DosError::PathNotFound, "not a directory");
+      return Missing(name);
+    }
     if (mode == OpenMode::Read) {
       if (files_.count(name) == 0) return Missing(name);
     } else {
@@ -85,7 +97,8 @@ class MemoryDisk final : public platform::Disk {
     return 0;
   }
 
-  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset, std::size_t& got) override {
+  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+             std::size_t& got) override {
     got = 0;
     const auto open = handles_.find(handle);
     if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
@@ -113,7 +126,8 @@ class MemoryDisk final : public platform::Disk {
     const auto open = handles_.find(handle);
     if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
     if (const int error = Injected(Operation::Write, open->second.path)) return error;
-    if (writtenBytes_ + count > writeCapacity_) return Refuse(platform::DosError::DiskWriteError, "disk full");
+    if (writtenBytes_ + count > writeCapacity_)
+      return Refuse(platform::DosError::DiskWriteError, "disk full");
     writtenBytes_ += count;
     files_[open->second.path].append(reinterpret_cast<const char*>(from), count);
     return 0;
@@ -151,6 +165,8 @@ class MemoryDisk final : public platform::Disk {
     platform::FileAttributes attributes;
     if (IsDirectory(name)) {
       attributes.exists = attributes.directory = attributes.writable = true;
+    } else if (NamesDirectory(path)) {
+      return attributes;  // a file named with a separator after it is not there
     } else if (const auto found = files_.find(name); found != files_.end()) {
       attributes.exists = attributes.regular = true;
       attributes.writable = readOnly_.count(name) == 0;
@@ -176,10 +192,13 @@ class MemoryDisk final : public platform::Disk {
       for (std::string p = dir; !p.empty() && p != "/"; p = Parent(p)) take(p);
     }
     names.assign(found.begin(), found.end());
+    if (largestFirst_) std::reverse(names.begin(), names.end());
     return true;
   }
   // How many times a directory was listed.
   int Listings() const { return listings_; }
+  // How many files are open (standard output not counted).
+  std::size_t OpenFiles() const { return handles_.size(); }
 
   std::string LinkTarget(const std::string& path) override { return path; }
   void KeepPermissions(Handle, const std::string&) override {}
@@ -209,6 +228,8 @@ class MemoryDisk final : public platform::Disk {
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     return name;
   }
+  // A path written with a separator at its end names a directory.
+  static bool NamesDirectory(std::string_view path) { return path.size() > 1 && path.back() == '/'; }
   static std::string Parent(const std::string& name) {
     const std::size_t slash = name.rfind('/');
     if (slash == std::string::npos) return {};
@@ -262,6 +283,21 @@ class MemoryDisk final : public platform::Disk {
   Handle nextHandle_ = 10;
   int temporaries_ = 0;
   int listings_ = 0;
+  bool largestFirst_ = false;
+};
+
+// DOS names onto a MemoryDisk, drive C: being its directory /bbs.
+struct MemoryDrive {
+  MemoryDrive() {
+    disk.MakeDirectory("/bbs");
+    drives.Map('C', "/bbs");
+  }
+  MemoryDrive(const MemoryDrive&) = delete;
+  MemoryDrive& operator=(const MemoryDrive&) = delete;
+
+  MemoryDisk disk;
+  platform::DriveMap drives;
+  platform::DosFiles files{disk, drives};
 };
 
 }  // namespace drvn::testing

@@ -1,0 +1,278 @@
+// The host's disk behind the Disk interface: the host's errors as DOS
+// numbers, opening and creating in a scratch directory, temporary files,
+// links and attributes, and DOS names resolved against a real directory.
+#include "platform/posix/host_disk.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dos_name.h"
+#include "platform/record_file.h"
+#include "support/dos_file_fixture.h"
+
+namespace drvn::platform::posix {
+namespace {
+
+using drvn::testing::ScratchTree;
+using Names = std::vector<std::string>;
+
+TEST(HostErrorNumbers, HostErrorsMapToTheirDosNumbers) {
+  struct Case {
+    int hostErrno;
+    int onOpen;
+    int onRead;
+    int onWrite;
+  };
+  const Case cases[] = {
+      {ENOENT, 2, 2, 2},  {ENOTDIR, 3, 3, 3},  {ENAMETOOLONG, 3, 3, 3}, {ELOOP, 3, 3, 3},
+      {EMFILE, 4, 4, 4},  {ENFILE, 4, 4, 4},   {EACCES, 5, 5, 5},       {EPERM, 5, 5, 5},
+      {EROFS, 5, 5, 5},   {EISDIR, 5, 5, 5},   {EIO, 5, 100, 101},      {ENOSPC, 5, 5, 101},
+      {EFBIG, 5, 5, 101}, {EDQUOT, 5, 5, 101}, {EPIPE, 5, 5, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostErrno);
+    EXPECT_EQ(DosErrorFromErrno(c.hostErrno), c.onOpen);
+    EXPECT_EQ(DosErrorFromErrnoOnRead(c.hostErrno), c.onRead);
+    EXPECT_EQ(DosErrorFromErrnoOnWrite(c.hostErrno), c.onWrite);
+  }
+}
+
+class HostDiskTest : public ::testing::Test {
+ protected:
+  HostDiskTest() {
+    tree_.Put("RG/DATA/FBASES.DAT", "bases");
+    tree_.MakeDir("RG/Misc");
+  }
+
+  // The result of opening the path below the tree.
+  int OpenResult(const std::string& underTree, Disk::OpenMode mode) {
+    Disk::Handle handle = -1;
+    const int error = disk_.Open(tree_.Host(underTree), mode, handle, nullptr);
+    if (error == 0) disk_.Close(handle);
+    return error;
+  }
+
+  ScratchTree tree_;
+  HostDisk disk_;
+};
+
+TEST_F(HostDiskTest, AMissingFileIs2AndAMissingDirectory3) {
+  struct Case {
+    const char* underTree;
+    int onRead;
+    int onCreate;
+  };
+  const Case cases[] = {
+      {"RG/DATA/FBASES.DAT", 0, 0},
+      {"RG/DATA/MISSING.DAT", 2, 0},
+      {"RG/NODATA/FBASES.DAT", 3, 3},
+      {"RG/NODATA/DEEPER/FBASES.DAT", 3, 3},
+      {"RG/DATA/FBASES.DAT/X", 3, 3},  // a file on the way
+      {"RG/DATA/FBASES.DAT/", 3, 5},   // a file is no directory, nor made one
+      {"RG/DATA", 5, 5},               // a directory is refused as DOS refuses it
+      {"RG/Misc/", 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.underTree);
+    EXPECT_EQ(OpenResult(c.underTree, Disk::OpenMode::Read), c.onRead);
+  }
+  // Created last, as creating makes the files that are missing.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.underTree) + " created");
+    EXPECT_EQ(OpenResult(c.underTree, Disk::OpenMode::CreateOrTruncate), c.onCreate);
+  }
+  EXPECT_EQ(tree_.Read("RG/DATA/FBASES.DAT"), "") << "creating empties the file";
+  EXPECT_EQ(tree_.Entries("RG/DATA"), (Names{"FBASES.DAT", "MISSING.DAT"}));
+}
+
+TEST_F(HostDiskTest, AMissingNameIsJudgedByItsDirectory) {
+  struct Case {
+    std::string path;
+    int hostErrno;
+    int error;
+  };
+  const Case cases[] = {
+      {tree_.Host("RG/DATA/NEW.DAT"), ENOENT, 2},
+      {tree_.Host("RG/DATA/NEW/"), ENOENT, 2},
+      {tree_.Host("RG/NODATA/NEW.DAT"), ENOENT, 3},
+      {tree_.Host("RG/DATA/FBASES.DAT/NEW.DAT"), ENOENT, 3},
+      {"no-such-file-here", ENOENT, 2},  // the current directory is there
+      {"/no-such-file-at-the-root", ENOENT, 2},
+      {tree_.Host("RG/DATA/NEW.DAT"), EACCES, 5},  // not a missing name at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DosErrorForMissing(c.path, c.hostErrno), c.error);
+  }
+}
+
+TEST_F(HostDiskTest, AReadOnlyFileOpensAndReads) {
+  tree_.Put("RO.DAT", "0123456789abcdefghij");
+  drvn::testing::ReadOnlyFile readOnly(tree_.Host("RO.DAT"));
+  if (!readOnly.made()) GTEST_SKIP() << "cannot make a file read-only for this user here";
+  DriveMap drives;
+  drives.Map('C', tree_.path());
+  const DosFiles files(disk_, drives);
+  RecordFile file;
+  ASSERT_EQ(file.Open(files, "C:\\RO.DAT", 10), 0);
+  file.SeekRecord(1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.ReadRecord()), 10), "abcdefghij");
+  file.Close();
+}
+
+TEST_F(HostDiskTest, ReadsAtAnOffsetAndOnFromThePosition) {
+  tree_.Put("BYTES.DAT", "0123456789");
+  Disk::Handle handle = -1;
+  std::int64_t size = -1;
+  ASSERT_EQ(disk_.Open(tree_.Host("BYTES.DAT"), Disk::OpenMode::Read, handle, &size), 0);
+  EXPECT_EQ(size, 10);
+  std::uint8_t buffer[16];
+  std::size_t got = 0;
+  ASSERT_EQ(disk_.ReadAt(handle, buffer, 4, 6, got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "6789");
+  ASSERT_EQ(disk_.ReadAt(handle, buffer, 4, 10, got), 0);
+  EXPECT_EQ(got, 0u) << "nothing at the end";
+  ASSERT_EQ(disk_.Read(handle, buffer, 3, got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "012") << "an offset read moves no position";
+  ASSERT_EQ(disk_.Read(handle, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "3456789");
+  EXPECT_EQ(disk_.Close(handle), 0);
+}
+
+TEST_F(HostDiskTest, TemporaryFilesLieBesideTheirTargetAndGoWithTheDisk) {
+  tree_.Put("TOP10.ASC", "OLD");
+  std::string kept;
+  {
+    HostDisk disk;
+    Disk::Handle first = -1;
+    Disk::Handle second = -1;
+    std::string firstPath;
+    std::string secondPath;
+    ASSERT_EQ(disk.CreateTemporary(tree_.Host("TOP10.ASC"), first, firstPath), 0);
+    ASSERT_EQ(disk.CreateTemporary(tree_.Host("TOP10.ASC"), second, secondPath), 0);
+    EXPECT_NE(firstPath, secondPath);
+    EXPECT_EQ(firstPath.rfind(tree_.Host("TOP10.ASC"), 0), 0u) << firstPath;
+    const std::uint8_t bytes[] = {'N', 'E', 'W'};
+    ASSERT_EQ(disk.Write(first, bytes, sizeof bytes), 0);
+    ASSERT_EQ(disk.Close(first), 0);
+    ASSERT_EQ(disk.Close(second), 0);
+    EXPECT_EQ(tree_.Entries().size(), 4u) << "RG, the target and two temporaries";
+    ASSERT_EQ(disk.Rename(firstPath, tree_.Host("TOP10.ASC")), 0);
+    Disk::Handle missing = -1;
+    std::string none;
+    EXPECT_EQ(disk.CreateTemporary(tree_.Host("NODIR/TOP10.ASC"), missing, none), 3);
+  }
+  // The one renamed into place stays; the one left over goes with the disk.
+  EXPECT_EQ(tree_.Entries(), (Names{"RG", "TOP10.ASC"}));
+  EXPECT_EQ(tree_.Read("TOP10.ASC"), "NEW");
+}
+
+TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {
+  ASSERT_EQ(symlink("RG/DATA/FBASES.DAT", tree_.Host("LINK.DAT").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE.DAT", tree_.Host("GONE.DAT").c_str()), 0);
+  const FileAttributes file = disk_.Attributes(tree_.Host("RG/DATA/FBASES.DAT"), false);
+  EXPECT_TRUE(file.exists && file.regular && file.writable && !file.directory && !file.link);
+  EXPECT_EQ(file.size, 5);
+  const FileAttributes directory = disk_.Attributes(tree_.Host("RG/Misc"), true);
+  EXPECT_TRUE(directory.exists && directory.directory && !directory.regular);
+  const FileAttributes link = disk_.Attributes(tree_.Host("LINK.DAT"), false);
+  EXPECT_TRUE(link.exists && link.link && !link.regular);
+  const FileAttributes followed = disk_.Attributes(tree_.Host("LINK.DAT"), true);
+  EXPECT_TRUE(followed.exists && followed.regular && !followed.link);
+  EXPECT_TRUE(disk_.Attributes(tree_.Host("GONE.DAT"), false).exists);
+  EXPECT_FALSE(disk_.Attributes(tree_.Host("GONE.DAT"), true).exists);
+  EXPECT_FALSE(disk_.Attributes(tree_.Host("NOPE.DAT"), false).exists);
+  EXPECT_FALSE(disk_.Attributes("/dev/null", true).regular) << "a device is no plain file";
+
+  char* real = realpath(tree_.Host("RG/DATA/FBASES.DAT").c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(disk_.LinkTarget(tree_.Host("LINK.DAT")), real);
+  std::free(real);
+  EXPECT_EQ(disk_.LinkTarget(tree_.Host("RG/DATA/FBASES.DAT")), tree_.Host("RG/DATA/FBASES.DAT"));
+  EXPECT_EQ(disk_.LinkTarget(tree_.Host("GONE.DAT")), tree_.Host("GONE.DAT")) << "a link to nothing stays";
+}
+
+// DOS names resolved against a directory the host lists, in the order it
+// lists them, with its links.
+class DosNamesOnTheHostTest : public HostDiskTest {
+ protected:
+  DosNamesOnTheHostTest() {
+    tree_.Put("RG/DATA/games.dir", "games");
+    tree_.Put("RG/DATA/readme.txt", "lower");
+    tree_.Put("RG/DATA/README.TXT", "upper");
+    symlink("NOWHERE.ANS", tree_.Host("RG/DATA/GONE.ANS").c_str());
+    drives_.Map('C', tree_.path());
+  }
+
+  DriveMap drives_;
+  DosFiles files_{disk_, drives_};
+};
+
+TEST_F(DosNamesOnTheHostTest, NamesFindTheirFilesWhateverTheCase) {
+  struct Case {
+    const char* dosName;
+    const char* underTree;
+  };
+  const Case cases[] = {
+      {"c:\\rg\\data\\fbases.dat", "/RG/DATA/FBASES.DAT"},
+      {"C:\\RG/Data\\GAMES.DIR", "/RG/DATA/games.dir"},
+      {"C:\\RG\\DATA\\readme.txt", "/RG/DATA/readme.txt"},
+      {"C:\\RG\\DATA\\Readme.Txt", "/RG/DATA/README.TXT"},
+      {"C:\\RG\\MISC\\TOP10.ASC", "/RG/Misc/TOP10.ASC"},
+      {"C:\\RG\\DATA\\gone.ans", "/RG/DATA/GONE.ANS"},  // a link to nothing is there by its name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dosName);
+    std::string host;
+    ASSERT_TRUE(files_.Resolve(c.dosName, host));
+    EXPECT_EQ(host, tree_.path() + c.underTree);
+  }
+
+  // The tree's own absolute path, upper-cased and written the DOS way.
+  std::string dosName;
+  for (char c : tree_.path() + "/RG/DATA/GAMES.DIR") {
+    dosName += c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  std::string host;
+  ASSERT_TRUE(files_.Resolve(dosName, host));
+  EXPECT_EQ(host, tree_.path() + "/RG/DATA/games.dir");
+}
+
+TEST_F(DosNamesOnTheHostTest, ExistsForFilesDirectoriesAndLinks) {
+  struct Case {
+    const char* dosName;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"C:\\RG\\DATA\\GAMES.DIR", true},    {"C:\\RG\\DATA\\", true},
+      {"C:\\RG\\DATA\\GONE.ANS", true},  // there, so that its open reports it
+      {"C:\\RG\\DATA\\MISSING.DIR", false}, {"C:\\RG\\DATA\\GAMES.DIR\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dosName);
+    EXPECT_EQ(files_.Exists(c.dosName), c.exists);
+  }
+}
+
+TEST_F(DosNamesOnTheHostTest, RelativeNamesStartFromTheCurrentDirectory) {
+  char saved[PATH_MAX];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(tree_.path().c_str()), 0);
+  std::string host;
+  const bool resolved = files_.Resolve("rg\\data\\fbases.dat", host);
+  const bool exists = files_.Exists("Rg/Data/Games.Dir");
+  ASSERT_EQ(chdir(saved), 0);
+  ASSERT_TRUE(resolved);
+  EXPECT_EQ(host, "RG/DATA/FBASES.DAT");
+  EXPECT_TRUE(exists);
+}
+
+}  // namespace
+}  // namespace drvn::platform::posix

@@ -1,0 +1,382 @@
+// DOS text files written with CR LF line ends, in place or through a
+// temporary file renamed over the target at Close. The writer's own logic
+// runs on a disk in memory; what only the host's disk can show (links,
+// permissions, a full device, the file-size limit, the pending temporary
+// files) runs in a scratch directory.
+#include "platform/text_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/posix/host_disk.h"
+#include "platform/posix/pending_files.h"
+#include "platform/run_end.h"
+#include "support/dos_file_fixture.h"
+#include "support/memory_disk.h"
+
+namespace drvn::platform {
+namespace {
+
+using drvn::testing::CatchRunEnd;
+using drvn::testing::MemoryDisk;
+using drvn::testing::ScratchTree;
+using Paths = std::vector<std::string>;
+
+class TextWriterTest : public ::testing::Test {
+ protected:
+  drvn::testing::MemoryDrive drive_;
+  MemoryDisk& disk_ = drive_.disk;
+  const DosFiles& files_ = drive_.files;
+};
+
+TEST_F(TextWriterTest, WrittenLinesEndInCrLf) {
+  for (bool replaceWhenDone : {false, true}) {
+    SCOPED_TRACE(replaceWhenDone);
+    TextWriter writer;
+    writer.Create(files_, "C:\\OUT.ASC", replaceWhenDone);
+    writer.Write("|11");
+    writer.WriteLine("GAME.ZIP");
+    writer.WriteLine("");
+    writer.Write("\xC4\xC4");
+    writer.Close();
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(disk_.Bytes("/bbs/OUT.ASC"), "|11GAME.ZIP\r\n\r\n\xC4\xC4");
+    EXPECT_EQ(disk_.OpenFiles(), 0u);
+  }
+}
+
+TEST_F(TextWriterTest, MuchWrittenTextArrivesWhole) {
+  for (bool replaceWhenDone : {false, true}) {
+    SCOPED_TRACE(replaceWhenDone);
+    std::string expected;
+    TextWriter writer;
+    writer.Create(files_, "C:\\BIG.ASC", replaceWhenDone);
+    for (int i = 0; i < 5000; ++i) {
+      const std::string line = "line " + std::to_string(i);
+      writer.WriteLine(line);
+      expected += line + "\r\n";
+    }
+    const std::string block(100000, 'b');  // more than is buffered, in one piece
+    writer.Write(block);
+    expected += block;
+    writer.WriteLine("end");
+    expected += "end\r\n";
+    writer.Close();
+    EXPECT_EQ(disk_.Bytes("/bbs/BIG.ASC"), expected);
+  }
+}
+
+TEST_F(TextWriterTest, CreatingEmptiesAnExistingFile) {
+  disk_.Put("/bbs/OUT.ASC", "old content that is longer\r\n");
+  TextWriter writer;
+  writer.Create(files_, "c:\\out.asc", false);
+  writer.WriteLine("new");
+  writer.Close();
+  EXPECT_EQ(disk_.Bytes("/bbs/OUT.ASC"), "new\r\n");
+  EXPECT_EQ(disk_.Paths(), Paths{"/bbs/OUT.ASC"});
+}
+
+TEST_F(TextWriterTest, AReplacedFileKeepsItsOldContentUntilClose) {
+  disk_.Put("/bbs/MISC/DIRS.LST", "OLD\r\n");
+  TextWriter writer;
+  writer.Create(files_, "C:\\misc\\dirs.lst", true);
+  writer.WriteLine("GAMES");
+  writer.WriteLine(std::string(70000, 'u'));  // more than is buffered
+  EXPECT_EQ(disk_.Bytes("/bbs/MISC/DIRS.LST"), "OLD\r\n");
+  const Paths during = disk_.Paths();
+  ASSERT_EQ(during.size(), 2u) << "the new text waits in a temporary file";
+  EXPECT_EQ(during[1].rfind("/bbs/MISC/", 0), 0u) << during[1] << " lies beside its target";
+  writer.Close();
+  EXPECT_EQ(disk_.Bytes("/bbs/MISC/DIRS.LST"), "GAMES\r\n" + std::string(70000, 'u') + "\r\n");
+  EXPECT_EQ(disk_.Paths(), Paths{"/bbs/MISC/DIRS.LST"});
+}
+
+TEST_F(TextWriterTest, ARunEndingBeforeCloseLeavesTheOldFileAndNoTemporary) {
+  disk_.Put("/bbs/DIRS.LST", "OLD\r\n");
+  // An exception through the writer's scope.
+  const RunEnd end = CatchRunEnd([&] {
+    TextWriter writer;
+    writer.Create(files_, "C:\\DIRS.LST", true);
+    writer.WriteLine(std::string(70000, 'n'));
+    IoErrorStop(100, "C:\\FBASES.DAT");
+  });
+  EXPECT_EQ(end.exitCode, 100);
+  EXPECT_EQ(disk_.Bytes("/bbs/DIRS.LST"), "OLD\r\n");
+  EXPECT_EQ(disk_.Paths(), Paths{"/bbs/DIRS.LST"});
+
+  // A file that did not exist before is not made either.
+  {
+    TextWriter writer;
+    writer.Create(files_, "C:\\NEW.LST", true);
+    writer.WriteLine("GAMES");
+  }
+  EXPECT_EQ(disk_.Paths(), Paths{"/bbs/DIRS.LST"});
+  EXPECT_EQ(disk_.Written().count("/bbs/NEW.LST"), 0u);
+  EXPECT_EQ(disk_.OpenFiles(), 0u);
+}
+
+TEST_F(TextWriterTest, CreatingAgainDropsTheUnfinishedFile) {
+  disk_.Put("/bbs/FIRST.LST", "OLD\r\n");
+  TextWriter writer;
+  writer.Create(files_, "C:\\FIRST.LST", true);
+  writer.WriteLine("never put in place");
+  writer.Create(files_, "C:\\SECOND.LST", true);
+  writer.WriteLine("SECOND");
+  writer.Close();
+  EXPECT_EQ(disk_.Bytes("/bbs/FIRST.LST"), "OLD\r\n");
+  EXPECT_EQ(disk_.Written().count("/bbs/FIRST.LST"), 0u) << "the first file is never renamed into place";
+  EXPECT_EQ(disk_.Bytes("/bbs/SECOND.LST"), "SECOND\r\n");
+  EXPECT_EQ(disk_.Paths(), (Paths{"/bbs/FIRST.LST", "/bbs/SECOND.LST"}));
+  EXPECT_EQ(disk_.OpenFiles(), 0u);
+}
+
+TEST_F(TextWriterTest, CreateFailuresStopTheRunWithDosNumbers) {
+  disk_.MakeDirectory("/bbs/MISC");
+  disk_.Put("/bbs/RO.ASC", "OLD");
+  disk_.MakeReadOnly("/bbs/RO.ASC");
+  struct Case {
+    const char* dosName;
+    int error;
+  };
+  const Case cases[] = {
+      {"C:\\NODIR\\TOP10.ASC", 3}, {"C:\\MISC", 5},      {"C:\\MISC\\", 5},
+      {"C:\\RO.ASC", 5},           {"Q:\\TOP10.ASC", 3},
+  };
+  for (bool replaceWhenDone : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.dosName) + (replaceWhenDone ? " replacing" : " in place"));
+      TextWriter writer;
+      const RunEnd end = CatchRunEnd([&] { writer.Create(files_, c.dosName, replaceWhenDone); });
+      EXPECT_EQ(end.exitCode, c.error);
+      EXPECT_NE(end.runtimeErrorLine.find(c.dosName), std::string::npos) << end.runtimeErrorLine;
+      EXPECT_FALSE(writer.IsOpen());
+    }
+  }
+  EXPECT_EQ(disk_.Paths(), Paths{"/bbs/RO.ASC"});
+  EXPECT_EQ(disk_.Bytes("/bbs/RO.ASC"), "OLD");
+}
+
+TEST_F(TextWriterTest, AFailingCloseOrRenameLeavesTheOldFileAndNoTemporary) {
+  struct Case {
+    MemoryDisk::Operation operation;
+    const char* path;  // "" fails it on every path
+    int error;
+  };
+  const Case cases[] = {
+      {MemoryDisk::Operation::Close, "", 101},
+      {MemoryDisk::Operation::Rename, "/bbs/TOP10.ASC", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    drvn::testing::MemoryDrive drive;
+    drive.disk.Put("/bbs/TOP10.ASC", "OLD\r\n");
+    drive.disk.Fail(c.operation, c.path, c.error);
+    TextWriter writer;
+    writer.Create(drive.files, "C:\\TOP10.ASC", true);
+    writer.WriteLine("NEW");
+    const RunEnd end = CatchRunEnd([&] { writer.Close(); });
+    EXPECT_EQ(end.exitCode, c.error);
+    EXPECT_NE(end.runtimeErrorLine.find("(C:\\TOP10.ASC)"), std::string::npos) << end.runtimeErrorLine;
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), "OLD\r\n");
+    EXPECT_EQ(drive.disk.Paths(), Paths{"/bbs/TOP10.ASC"});
+    EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+  }
+}
+
+TEST_F(TextWriterTest, AWriteTheDiskRefusesIsADiskWriteError) {
+  struct Case {
+    const char* what;
+    std::size_t length;  // of the one line written
+    bool failsAtClose;   // the line waits in the buffer until Close
+  };
+  const Case cases[] = {
+      {"buffered text written at Close", 2000, true},
+      {"text too long for the buffer, written at once", 70000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drvn::testing::MemoryDrive drive;
+    drive.disk.Put("/bbs/TOP10.ASC", "OLD\r\n");
+    drive.disk.LimitWrites(1000);
+    bool reachedClose = false;
+    const RunEnd end = CatchRunEnd([&] {
+      TextWriter writer;
+      writer.Create(drive.files, "C:\\TOP10.ASC", true);
+      writer.WriteLine(std::string(c.length, 'x'));
+      reachedClose = true;
+      writer.Close();
+    });
+    EXPECT_EQ(reachedClose, c.failsAtClose);
+    EXPECT_EQ(end.exitCode, DosError::DiskWriteError);
+    EXPECT_EQ(end.runtimeErrorLine, "Runtime error 101: disk write error (C:\\TOP10.ASC)");
+    EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), "OLD\r\n");
+    EXPECT_EQ(drive.disk.Paths(), Paths{"/bbs/TOP10.ASC"});
+    EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+  }
+}
+
+TEST_F(TextWriterTest, WritingToAClosedWriterStopsTheRun) {
+  TextWriter writer;
+  writer.Create(files_, "C:\\OUT.ASC", false);
+  writer.Close();
+  const RunEnd end = CatchRunEnd([&] { writer.WriteLine("late"); });
+  EXPECT_EQ(end.exitCode, DosError::FileNotOpen);
+  EXPECT_EQ(end.runtimeErrorLine, "Runtime error 103 (C:\\OUT.ASC)");
+  writer.Close();  // closing twice is no error
+}
+
+TEST_F(TextWriterTest, StandardOutputIsWrittenWithTheSameLineEnds) {
+  TextWriter writer;
+  writer.UseStandardOutput(files_, /*toConsole=*/false);
+  writer.WriteLine("GAMES");
+  writer.Write("UTILS");
+  EXPECT_EQ(disk_.StandardOutputBytes(), "") << "buffered until Close";
+  writer.Close();
+  EXPECT_EQ(disk_.StandardOutputBytes(), "GAMES\r\nUTILS");
+  EXPECT_TRUE(disk_.Paths().empty());
+}
+
+// ---- on the host's disk ----
+
+class TextWriterOnHostTest : public ::testing::Test {
+ protected:
+  TextWriterOnHostTest() { drives_.Map('C', tree_.path()); }
+
+  ScratchTree tree_;
+  posix::HostDisk disk_;
+  DriveMap drives_;
+  DosFiles files_{disk_, drives_};
+};
+
+TEST_F(TextWriterOnHostTest, AReplacedFileKeepsItsPermissionsAndLinks) {
+  tree_.Put("REAL.ASC", "OLD\r\n");
+  ASSERT_EQ(chmod(tree_.Host("REAL.ASC").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("REAL.ASC", tree_.Host("LINK.ASC").c_str()), 0);
+  TextWriter writer;
+  writer.Create(files_, "C:\\LINK.ASC", true);
+  writer.WriteLine("NEW");
+  writer.Close();
+  struct stat link;
+  ASSERT_EQ(lstat(tree_.Host("LINK.ASC").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link is written through, not replaced";
+  EXPECT_EQ(tree_.Read("REAL.ASC"), "NEW\r\n");
+  struct stat real;
+  ASSERT_EQ(stat(tree_.Host("REAL.ASC").c_str(), &real), 0);
+  EXPECT_EQ(real.st_mode & 0777, 0640u);
+  EXPECT_EQ(tree_.Entries(), (Paths{"LINK.ASC", "REAL.ASC"}));
+}
+
+TEST_F(TextWriterOnHostTest, ANewFileGetsTheUsualPermissions) {
+  const mode_t saved = umask(022);
+  for (bool replaceWhenDone : {false, true}) {
+    SCOPED_TRACE(replaceWhenDone);
+    TextWriter writer;
+    writer.Create(files_, "C:\\NEW.ASC", replaceWhenDone);
+    writer.Close();
+    struct stat info;
+    ASSERT_EQ(stat(tree_.Host("NEW.ASC").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ASSERT_EQ(unlink(tree_.Host("NEW.ASC").c_str()), 0);
+  }
+  umask(saved);
+}
+
+TEST_F(TextWriterOnHostTest, AReadOnlyTargetIsRefused) {
+  tree_.Put("TOP10.ASC", "OLD\r\n");
+  drvn::testing::ReadOnlyFile readOnly(tree_.Host("TOP10.ASC"));
+  if (!readOnly.made()) GTEST_SKIP() << "cannot make a file read-only for this user here";
+  for (bool replaceWhenDone : {false, true}) {
+    SCOPED_TRACE(replaceWhenDone);
+    TextWriter writer;
+    const RunEnd end = CatchRunEnd([&] { writer.Create(files_, "C:\\TOP10.ASC", replaceWhenDone); });
+    EXPECT_EQ(end.exitCode, DosError::AccessDenied);
+    EXPECT_EQ(end.runtimeErrorLine, "Runtime error 5: access denied (C:\\TOP10.ASC)");
+  }
+  EXPECT_EQ(tree_.Read("TOP10.ASC"), "OLD\r\n");
+  EXPECT_EQ(tree_.Entries(), Paths{"TOP10.ASC"});
+}
+
+TEST_F(TextWriterOnHostTest, AFullDiskIsADiskWriteError) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  // A device is written as it is, also when the file would be replaced.
+  for (bool replaceWhenDone : {false, true}) {
+    SCOPED_TRACE(replaceWhenDone);
+    TextWriter writer;
+    writer.Create(files_, "\\dev\\full", replaceWhenDone);
+    writer.WriteLine("header");
+    const RunEnd end = CatchRunEnd([&] { writer.Close(); });
+    EXPECT_EQ(end.exitCode, 101);
+    EXPECT_EQ(end.runtimeErrorLine, "Runtime error 101: disk write error (\\dev\\full)");
+  }
+}
+
+// In a child process: writes past a small file-size limit and ends with the
+// exit code of the stop that follows. The host disk itself must keep the
+// limit's signal from ending the process first.
+[[noreturn]] void WritePastTheSizeLimit(const std::string& directory) {
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = 4096;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const RunEnd end = CatchRunEnd([&] {
+    posix::HostDisk disk;
+    DriveMap drives;
+    drives.Map('C', directory);
+    const DosFiles files(disk, drives);
+    TextWriter writer;
+    writer.Create(files, "C:\\LIMIT.ASC", false);
+    writer.Write(std::string(200000, 'x'));
+    writer.Close();
+  });
+  std::_Exit(end.exitCode);
+}
+
+TEST_F(TextWriterOnHostTest, AFileOverTheSizeLimitIsADiskWriteErrorNotASignal) {
+  EXPECT_EXIT(WritePastTheSizeLimit(tree_.path()), ::testing::ExitedWithCode(101), "");
+}
+
+TEST_F(TextWriterOnHostTest, DiscardingPendingFilesRemovesUncommittedTemporaries) {
+  tree_.Put("DIRS.LST", "OLD\r\n");
+  TextWriter writer;
+  writer.Create(files_, "C:\\DIRS.LST", true);
+  writer.WriteLine(std::string(70000, 'n'));
+  ASSERT_EQ(tree_.Entries().size(), 2u) << "the new text waits in a temporary file";
+  posix::DiscardPendingFiles();  // what the fatal-signal handler does
+  EXPECT_EQ(tree_.Entries(), Paths{"DIRS.LST"});
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "OLD\r\n");
+}
+
+TEST_F(TextWriterOnHostTest, StandardOutputIsWrittenButNotClosed) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  const std::string host = tree_.Host("STDOUT.TXT");
+  const int capture = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(capture, 0);
+  dup2(capture, STDOUT_FILENO);
+  close(capture);
+  {
+    TextWriter writer;
+    writer.UseStandardOutput(files_, /*toConsole=*/false);
+    writer.WriteLine("GAMES");
+    writer.WriteLine("UTILS");
+    writer.Close();
+  }
+  const bool stillOpen = fcntl(STDOUT_FILENO, F_GETFD) != -1;
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(tree_.Read("STDOUT.TXT"), "GAMES\r\nUTILS\r\n");
+}
+
+}  // namespace
+}  // namespace drvn::platform
