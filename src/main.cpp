@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "console/credits.h"
 #include "driver/display_view.h"
 #include "driver/run_driver.h"
 #include "driver/switches.h"
+#include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "platform/host_options.h"
 #include "platform/posix/host_disk.h"
@@ -18,10 +20,21 @@
 int main(int argc, char** argv) {
   using namespace drvn;
   platform::HostOptions options;
-  const std::string commandTail = platform::TakeHostOptions(argc, argv, options);
+  const std::vector<std::string> parameters = platform::TakeHostOptions(argc, argv, options);
   if (!options.error.empty()) {
     std::fprintf(stderr, "drvn: %s\nTry 'drvn --help' for the options.\n", options.error.c_str());
     return 2;
+  }
+  RunOptions runOptions;
+  if (!options.layout.empty()) {
+    runOptions.layout = ParseLayoutName(options.layout);
+    if (!runOptions.layout) {
+      std::fprintf(
+          stderr,
+          "drvn: unknown --layout %s: expected 1996, 2000 or 1.20\nTry 'drvn --help' for the options.\n",
+          options.layout.c_str());
+      return 2;
+    }
   }
   if (options.help) {
     std::fputs(platform::HostUsage().c_str(), stdout);
@@ -41,20 +54,26 @@ int main(int argc, char** argv) {
     return ViewDisplayFile(files, options.viewFile, options.plain);
   }
 
-  const CommandLine commandLine = SplitCommandLine(commandTail);
+  const CommandLine commandLine{parameters};
+  platform::Diagnostics diagnostics;
   platform::TerminalSession session({options.plain, options.noMouse});
   int exitCode = 0;
   std::string runtimeErrorLine;
   try {
-    RunDriver(commandLine, files, session.Keys());
+    RunDriver(commandLine, files, session.Keys(), diagnostics, runOptions);
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
     runtimeErrorLine = end.runtimeErrorLine;
+    if (!end.diagnostic.empty()) diagnostics.Add(end.diagnostic);
   } catch (const std::exception& failure) {
     // Not an end the program knows: keep the sysop's files and terminal whole.
     exitCode = 1;
     runtimeErrorLine = std::string("drvn: internal error: ") + failure.what();
   }
   session.Finish(runtimeErrorLine);
+  // Below the final screen, once the terminal is given back.
+  for (const std::string& line : diagnostics.Lines()) {
+    std::fprintf(stderr, "drvn: %s\n", line.c_str());
+  }
   return exitCode;
 }

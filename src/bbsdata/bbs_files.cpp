@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/dos_error.h"
+
 namespace drvn {
 namespace {
 
@@ -36,34 +38,40 @@ int OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files, std::str
   return OpenIn(file.records, files, directory, "RENEGADE.DAT", BbsConfigRecord::Size);
 }
 
-void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record) {
+void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record, std::optional<BbsLayout> layout) {
+  // Every layout keeps the fields read here within the first 9471 bytes, so
+  // the record is read as the 1996-99 one whatever the layout.
+  const BbsLayout chosen = layout.value_or(LayoutForConfigSize(file.records.SizeBytes()));
   file.records.SeekRecord(0);
-  record = ParseBbsConfig(file.records.ReadRecord());
+  record = ParseBbsConfig(file.records.ReadRecord(), chosen);
+  record.layout = chosen;
 }
 
 void CloseBbsConfig(BbsConfigFile& file) { file.records.Close(); }
 
 int OpenBaseFile(BaseFile& file, const platform::DosFiles& files, std::string_view dataDirectory) {
-  return OpenIn(file.records, files, dataDirectory, "FBASES.DAT", BaseRecord::Size);
+  return OpenIn(file.records, files, dataDirectory, "FBASES.DAT", Describe(file.layout).baseRecordSize);
 }
 
 std::int32_t BaseCount(const BaseFile& file) { return WholeRecords(file.records); }
 
 void ReadBaseRecord(BaseFile& file, BaseRecord& record, std::int16_t index) {
   file.records.SeekRecord(index);
-  record = ParseBaseRecord(file.records.ReadRecord());
+  record = ParseBaseRecord(file.records.ReadRecord(), file.layout);
 }
 
 void CloseBaseFile(BaseFile& file) { file.records.Close(); }
 
 int OpenDirFile(DirFile& file, const platform::DosFiles& files, std::string_view fileName,
                 std::string_view dataDirectory) {
-  return OpenIn(file.records, files, dataDirectory, fileName, DirRecord::Size);
+  return OpenIn(file.records, files, dataDirectory, fileName, Describe(file.layout).dirRecordSize);
 }
 
 bool DirAtEnd(const DirFile& file) { return file.records.AtEnd(); }
 
-void ReadNextDirRecord(DirFile& file, DirRecord& record) { ParseDirRecord(file.records.ReadRecord(), record); }
+void ReadNextDirRecord(DirFile& file, DirRecord& record) {
+  ParseDirRecord(file.records.ReadRecord(), record, file.layout);
+}
 
 const std::uint8_t* ReadNextDirRecordBytes(DirFile& file) { return file.records.ReadRecord(); }
 
@@ -78,7 +86,44 @@ void CloseDirFile(DirFile& file) { file.records.Close(); }
 int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
                      ExtendedFormat format) {
   file.format = format;
+  file.storage = ExtendedStorage::Records;
   return OpenIn(file.records, files, dataDirectory, "EXTENDED.DAT", ExtendedRecord::Size(format));
+}
+
+int OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
+                         std::string_view dataDirectory) {
+  file.storage = ExtendedStorage::Stream;
+  file.format = ExtendedFormat::NineLine;
+  std::string name = WithBackslash(dataDirectory);
+  name += baseName;
+  name += ".EXT";
+  // A base none of whose files has extended lines may have no such file;
+  // a file that then asks for lines finds it missing (2) when it reads.
+  const int error = file.records.Open(files, name, 1);
+  return error == platform::DosError::FileNotFound ? 0 : error;
+}
+
+void ReadExtendedLines(ExtendedFile& file, ExtendedRecord& record, std::int32_t offset, std::int16_t length) {
+  platform::RecordFile& records = file.records;
+  if (!records.IsOpen()) platform::IoErrorStop(platform::DosError::FileNotFound, records.Name());
+  if (offset < 1 || length < 0) platform::IoErrorStop(platform::DosError::ReadPastEnd, records.Name());
+  records.SeekByte(static_cast<std::int64_t>(offset) - 1);
+  const auto count = static_cast<std::size_t>(length);
+  const std::uint8_t* bytes = records.ReadBytes(count);
+  if (ParseExtendedStream(bytes, count, record) != ExtendedStreamResult::WellFormed) {
+    platform::IoErrorStop(platform::DosError::ReadPastEnd, records.Name());
+  }
+}
+
+bool ReadExtendedDescription(ExtendedFile& file, const DirRecord& record) {
+  if (file.storage == ExtendedStorage::Stream) {
+    if (record.extendedOffset == -1) return false;
+    ReadExtendedLines(file, file.lastRead, record.extendedOffset, record.extendedLength);
+    return true;
+  }
+  if (record.extendedIndex == -1) return false;
+  ReadExtendedRecord(file, file.lastRead, record.extendedIndex);
+  return true;
 }
 
 void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index) {

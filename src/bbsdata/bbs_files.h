@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,15 +18,22 @@ namespace drvn {
 struct BbsConfigFile {
   platform::RecordFile records;
 };
+// FBASES.DAT and the .DIR files are read in the layout set before they are
+// opened (the board's, from its configuration).
 struct BaseFile {
   platform::RecordFile records;
+  BbsLayout layout = BbsLayout::Dos1996;
 };
 struct DirFile {
   platform::RecordFile records;
+  BbsLayout layout = BbsLayout::Dos1996;
 };
+// The extended descriptions: EXTENDED.DAT's records, or in the stream
+// layout the counted strings of the base being scanned, in <base>.EXT.
 struct ExtendedFile {
   platform::RecordFile records;
   ExtendedFormat format = ExtendedFormat::NineLine;
+  ExtendedStorage storage = ExtendedStorage::Records;
   // The record last read, reused so that a read parses in place (lines
   // past the format's last stay empty).
   ExtendedRecord lastRead;
@@ -37,7 +45,8 @@ std::string WithBackslash(std::string_view directory);
 bool FileExists(const platform::DosFiles& files, std::string_view dosName);
 
 int OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files, std::string_view directory);
-void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record);
+// The record, read in the layout the file's size tells, or in the one given.
+void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record, std::optional<BbsLayout> layout = {});
 void CloseBbsConfig(BbsConfigFile& file);
 
 int OpenBaseFile(BaseFile& file, const platform::DosFiles& files, std::string_view dataDirectory);
@@ -59,7 +68,19 @@ void CloseDirFile(DirFile& file);
 
 int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
                      ExtendedFormat format);
+// The stream layout: the base's own <base>.EXT beside its .DIR file. 0 when
+// the base has none (its files then have no extended lines to read).
+int OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
+                         std::string_view dataDirectory);
 void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index);
+// A file's extended lines in the stream layout: length bytes from the
+// 1-based offset. An offset or a length outside the file, or a counted
+// string running past the length, is bad data: the stop with 100, as a bad
+// record number is in the other layouts.
+void ReadExtendedLines(ExtendedFile& file, ExtendedRecord& record, std::int32_t offset, std::int16_t length);
+// The record's extended description into the file's lastRead, by the
+// file's storage; false when the record has none.
+bool ReadExtendedDescription(ExtendedFile& file, const DirRecord& record);
 void CloseExtendedFile(ExtendedFile& file);
 
 }  // namespace drvn

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "platform/console.h"
-
 #include "platform/pascal_number.h"
 
 namespace drvn {

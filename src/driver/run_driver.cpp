@@ -41,12 +41,15 @@ std::string VersionField() {
 
 // Everything one run works with, from the switches to the finished list.
 struct Run {
-  Run(const CommandLine& line, const platform::DosFiles& dosFiles, platform::Keyboard& keys)
-      : commandLine(line), files(dosFiles), keyboard(keys) {}
+  Run(const CommandLine& line, const platform::DosFiles& dosFiles, platform::Keyboard& keys,
+      platform::Diagnostics& lines, const RunOptions& chosen)
+      : commandLine(line), files(dosFiles), keyboard(keys), diagnostics(lines), options(chosen) {}
 
   const CommandLine& commandLine;
   const platform::DosFiles& files;
   platform::Keyboard& keyboard;
+  platform::Diagnostics& diagnostics;
+  const RunOptions& options;
   // Filled once near the start, then only read.
   RunSettings settings;
   BbsConfigRecord bbsConfig;
@@ -124,6 +127,14 @@ void ScanBases(Run& run) {
     if (OpenDirFile(run.dirFile, run.files, dirFileName, run.bbsConfig.dataDir.view()) != 0) {
       ReportError("Problem reading " + dirFileName + ".");
     }
+    if (run.extendedFile.storage == ExtendedStorage::Stream) {
+      // The stream layout keeps each base's extended lines beside its .DIR.
+      if (const int error = OpenBaseExtendedFile(run.extendedFile, run.files, run.currentBase.view(),
+                                                 run.bbsConfig.dataDir.view());
+          error != 0) {
+        platform::IoErrorStop(error, run.extendedFile.records.Name());
+      }
+    }
     ScanDirFile(run.dirFile, run.table, run.extendedFile, run.settings, &progress);
     CloseDirFile(run.dirFile);
   }
@@ -148,7 +159,15 @@ void RunMainSequence(Run& run) {
   if (OpenBbsConfig(run.bbsConfigFile, run.files, settings.bbsDir.view()) != 0) {
     ReportError("An error occurred reading RENEGADE.DAT.");
   }
-  ReadBbsConfig(run.bbsConfigFile, run.bbsConfig);
+  ReadBbsConfig(run.bbsConfigFile, run.bbsConfig, run.options.layout);
+  const BbsLayout layout = run.bbsConfig.layout;
+  run.dirFile.layout = layout;
+  if (settings.fourLineFormat && layout != BbsLayout::Dos1996) {
+    // Only the 1996-99 releases wrote the four-line EXTENDED.DAT.
+    settings.fourLineFormat = false;
+    run.diagnostics.Add("/5 is for the 1996-99 data layout only; ignored for the " +
+                        std::string(LayoutName(layout)) + " layout");
+  }
   SetCursorVisible(false);
 
   if (HasSwitch(run.commandLine, 'M')) {
@@ -157,9 +176,14 @@ void RunMainSequence(Run& run) {
   if (!FileExists(run.files, settings.dirListFile.view())) {
     ReportError("File listing .DIRs to process does not exist.");
   }
-  const ExtendedFormat format = settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-  if (OpenExtendedFile(run.extendedFile, run.files, run.bbsConfig.dataDir.view(), format) != 0) {
-    ReportError("An error occurred reading EXTENDED.DAT.");
+  if (Describe(layout).extendedStorage == ExtendedStorage::Records) {
+    const ExtendedFormat format =
+        settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
+    if (OpenExtendedFile(run.extendedFile, run.files, run.bbsConfig.dataDir.view(), format) != 0) {
+      ReportError("An error occurred reading EXTENDED.DAT.");
+    }
+  } else {
+    run.extendedFile.storage = ExtendedStorage::Stream;  // opened base by base
   }
 
   CreateListFile(run.listFile, run.files, run.bbsConfig.outputDir.view(), settings);
@@ -197,11 +221,11 @@ void RunMainSequence(Run& run) {
   platform::EndRun(2);
 }
 
-void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files,
-               platform::Keyboard& keyboard) {
+void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, platform::Keyboard& keyboard,
+               platform::Diagnostics& diagnostics, const RunOptions& options) {
   // The run's objects are large (the table alone holds 50 entries with nine
   // extended lines each), so they live on the heap rather than the stack.
-  auto run = std::make_unique<Run>(commandLine, files, keyboard);
+  auto run = std::make_unique<Run>(commandLine, files, keyboard, diagnostics, options);
   RunMainSequence(*run);
 }
 

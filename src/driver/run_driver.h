@@ -2,16 +2,28 @@
 // help screen.
 #pragma once
 
+#include <optional>
+
+#include "bbsdata/records.h"
 #include "driver/switches.h"
+#include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "platform/keyboard.h"
 
 namespace drvn {
 
+// What the host options choose for a run. With none given the run is the
+// DOS program's.
+struct RunOptions {
+  std::optional<BbsLayout> layout;  // --layout: read the files in this layout
+};
+
 // Runs the main sequence over the command line, with every file reached
-// through files and every key read from the keyboard. Returns on the normal end; every other end throws
+// through files and every key read from the keyboard; lines for standard
+// error go to diagnostics. Returns on the normal end; every other end throws
 // platform::RunEnd.
-void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, platform::Keyboard& keyboard);
+void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, platform::Keyboard& keyboard,
+               platform::Diagnostics& diagnostics, const RunOptions& options = {});
 [[noreturn]] void ShowHelp();
 
 }  // namespace drvn

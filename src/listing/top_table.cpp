@@ -55,16 +55,22 @@ void ClearTable(TopTable& table, const RunSettings& settings) {
   }
 }
 
+namespace {
+
 // Records taken from the read buffer at a time.
 constexpr std::size_t RecordsPerRun = 4096;
 
-void ScanDirFile(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
+// The scan of one .DIR file in one layout: the layout is a constant here, so
+// the record size and the count's place cost nothing per record.
+template <BbsLayout Layout>
+void ScanRecords(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
                  ScanProgress* progress) {
+  constexpr std::size_t RecordSize = Describe(Layout).dirRecordSize;
   std::uint16_t recordsRead = 0;
   std::uint16_t total = 0;
   bool totalKnown = false;
   const int last = ListedPositions(settings);
-  DirRecord record;  // reused: only records that rank are parsed into it
+  DirRecord record;             // reused: only records that rank are parsed into it
   std::uint32_t unchanged = 0;  // records the progress picture stays as it is
   while (!DirAtEnd(dirFile)) {
     // The records at hand in the read buffer, taken one after another.
@@ -75,7 +81,7 @@ void ScanDirFile(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, 
       total = static_cast<std::uint16_t>(DirRecordCount(dirFile));
       totalKnown = true;
     }
-    for (const std::uint8_t* end = bytes + count * DirRecord::Size; bytes != end; bytes += DirRecord::Size) {
+    for (const std::uint8_t* end = bytes + count * RecordSize; bytes != end; bytes += RecordSize) {
       ++recordsRead;
       if (unchanged > 1 && !platform::BreakPending()) {
         --unchanged;
@@ -84,10 +90,24 @@ void ScanDirFile(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, 
       }
       // Most records rank below the whole table; the count alone tells, so
       // their texts are never parsed. The rest go through InsertRecord.
-      if (last < 1 || StoredDownloads(bytes) < table.At(last).downloads) continue;
-      ParseDirRecord(bytes, record);
+      if (last < 1 || StoredDownloads(bytes, Layout) < table.At(last).downloads) continue;
+      ParseDirRecord(bytes, record, Layout);
       InsertRecord(table, record, extendedFile, settings);
     }
+  }
+}
+
+}  // namespace
+
+void ScanDirFile(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
+                 ScanProgress* progress) {
+  switch (dirFile.layout) {
+    case BbsLayout::Dos1996:
+      return ScanRecords<BbsLayout::Dos1996>(dirFile, table, extendedFile, settings, progress);
+    case BbsLayout::Dos2000:
+      return ScanRecords<BbsLayout::Dos2000>(dirFile, table, extendedFile, settings, progress);
+    case BbsLayout::Line120:
+      return ScanRecords<BbsLayout::Line120>(dirFile, table, extendedFile, settings, progress);
   }
 }
 
@@ -111,13 +131,12 @@ void FillEntry(TopTable& table, int position, const DirRecord& record, ExtendedF
   entry.downloads = record.downloads;
   TakeText(entry.description, record.description, settings.stripCodes);
 
-  if (record.extendedIndex == -1) {
+  if (!ReadExtendedDescription(extendedFile, record)) {
     for (auto& line : entry.extended) line.clear();
     return;
   }
-  ExtendedRecord& extended = extendedFile.lastRead;
-  ReadExtendedRecord(extendedFile, extended, record.extendedIndex);
-  const std::size_t taken = settings.fourLineFormat ? 4 : 9;
+  const ExtendedRecord& extended = extendedFile.lastRead;
+  const std::size_t taken = extendedFile.format == ExtendedFormat::FourLine ? 4 : 9;
   for (std::size_t k = 0; k < entry.extended.size(); ++k) {
     if (k < taken) {
       TakeText(entry.extended[k], extended.lines[k], settings.stripCodes);

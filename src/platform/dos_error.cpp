@@ -40,7 +40,7 @@ const char* DosErrorMeaning(int dosError) {
     line += dosName;
     line += ")";
   }
-  throw RunEnd{dosError, std::move(line)};
+  throw RunEnd{dosError, std::move(line), {}};
 }
 
 }  // namespace drvn::platform

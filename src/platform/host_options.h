@@ -17,7 +17,7 @@ struct HostOptions {
   std::string viewFile;                              // --view FILE, --view=FILE
   bool view = false;
   std::string layout;  // --layout NAME: the BBS data layout, checked by the caller
-  std::string error;  // a malformed or unknown host option
+  std::string error;   // a malformed or unknown host option
 };
 
 // Takes the host options off argv[1..]; returns the remaining parameters,

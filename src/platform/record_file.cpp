@@ -89,7 +89,8 @@ const std::uint8_t* RecordFile::ReadBytes(std::size_t count) {
   if (position_ < 0 || position_ > size - wanted || count > RecordBufferSize) {
     IoErrorStop(DosError::ReadPastEnd, name_);
   }
-  if (position_ < bufferStart_ || position_ - bufferStart_ + wanted > static_cast<std::int64_t>(bufferLength_)) {
+  if (position_ < bufferStart_ ||
+      position_ - bufferStart_ + wanted > static_cast<std::int64_t>(bufferLength_)) {
     Fill(count);
   }
   const std::uint8_t* bytes = buffer_.data() + (position_ - bufferStart_);

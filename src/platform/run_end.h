@@ -13,6 +13,9 @@ struct RunEnd {
   // For the I/O-error stop only: the line "Runtime error N..." that is printed
   // after the final screen. Empty for every other end.
   std::string runtimeErrorLine;
+  // For standard error: what failed, where and why (empty when there is
+  // nothing to add to the screen).
+  std::string diagnostic;
 };
 
 // Ends the run with the exit code.

@@ -85,6 +85,7 @@ void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, 
 PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard,
                              PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config) {
   BaseFile baseFile;
+  baseFile.layout = config.layout;
   if (OpenBaseFile(baseFile, files, config.dataDir.view()) != 0) {
     ReportError("Error reading FBASES.DAT");
   }

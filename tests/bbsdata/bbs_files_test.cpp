@@ -42,7 +42,7 @@ std::string ExtendedBytes(std::size_t lineCount, std::string_view tag) {
 
 class BbsFilesTest : public ::testing::Test {
  protected:
-  MemoryDrive drive_;  // C: is /c
+  MemoryDrive drive_{"/c"};  // C: is /c
 };
 
 TEST(WithBackslashText, AddsABackslashOnlyWhenMissing) {
@@ -252,7 +252,7 @@ TEST_F(BbsFilesTest, DiskFailuresComeBackAsTheirDosNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryDrive drive;
+    MemoryDrive drive{"/c"};
     drive.disk.Put(path, DirBytes("A.ZIP", 1, -1));
     drive.disk.Fail(c.operation, path, c.dosError);
     DirFile file;

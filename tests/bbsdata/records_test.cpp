@@ -285,8 +285,8 @@ TEST(LayoutChoice, EachReleasesConfigSizeAndAnyOtherIsThe1996Layout) {
       {11404, BbsLayout::Line120},
       {11407, BbsLayout::Line120},
       {9472, BbsLayout::Dos1996},
-      {9499, BbsLayout::Dos1996},
-      {11408, BbsLayout::Dos1996},
+      {9499, BbsLayout::Dos2000},   // as reported from boards
+      {11408, BbsLayout::Line120},  // as reported from boards
       {11648, BbsLayout::Dos1996},
       {0, BbsLayout::Dos1996},
       {-1, BbsLayout::Dos1996},

@@ -15,6 +15,7 @@
 
 #include "console/credits.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/keyboard.h"
@@ -299,9 +300,10 @@ TEST_F(RunDriverTest, WholeRuns) {
     Script.Feed(c.keys);
     if (c.breakFirst) platform::RequestBreak();
 
+    platform::Diagnostics diagnostics;
     std::optional<platform::RunEnd> end;
     try {
-      RunDriver(CommandLine{c.parameters}, files, Script.Keys());
+      RunDriver(CommandLine{c.parameters}, files, Script.Keys(), diagnostics);
     } catch (const platform::RunEnd& caught) {
       end = caught;
     }

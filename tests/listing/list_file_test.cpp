@@ -108,7 +108,7 @@ class ListFileTest : public ::testing::Test {
 
   std::string List() const { return drive_.disk.Bytes(ListPath); }
 
-  MemoryDrive drive_;
+  MemoryDrive drive_{"/c"};
   RunSettings settings_;
 };
 
@@ -275,7 +275,7 @@ TEST_F(ListFileTest, RunEndingEarlyLeavesThePreviousListAndNoOtherFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryDrive drive;
+    MemoryDrive drive{"/c"};
     drive.disk.Put(ListPath, previous);
     drive.disk.Put("/c/MISC/BIG.ANS", bigHeader);
     drive.disk.MakeDirectory("/c/MISC/HEADDIR");

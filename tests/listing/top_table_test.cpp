@@ -104,7 +104,7 @@ class TopTableTest : public ::testing::Test {
     }
   }
 
-  MemoryDrive drive_;
+  MemoryDrive drive_{"/c"};
   TopTable table_;
   ExtendedFile extended_;
   RunSettings settings_;
@@ -186,7 +186,7 @@ TEST(TopTableRanking, RanksByCountWithLaterFilesAboveEarlierOnesOfTheSameCount) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryDrive drive;
+    MemoryDrive drive{"/c"};
     TopTable table;
     ExtendedFile extended;  // never read: no record has an extended description
     RunSettings settings;
@@ -330,7 +330,7 @@ TEST(TopTableProgress, PassesTheRecordsThePictureAnswersForUnlessABreakIsPending
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BreakReset resetBreak;
-    MemoryDrive drive;
+    MemoryDrive drive{"/c"};
     TopTable table;
     ExtendedFile extended;
     RunSettings settings;
@@ -350,7 +350,7 @@ TEST(TopTableProgress, PassesTheRecordsThePictureAnswersForUnlessABreakIsPending
 }
 
 TEST(TopTableProgress, EachFileStartsWithACallWhateverTheLastAnswer) {
-  MemoryDrive drive;
+  MemoryDrive drive{"/c"};
   TopTable table;
   ExtendedFile extended;
   RunSettings settings;

@@ -8,9 +8,17 @@
 namespace drvn::platform {
 namespace {
 
+// The parameters left for the DOS switches, joined by "|" so that a
+// parameter kept whole shows as one.
 std::string Take(std::vector<const char*> parameters, HostOptions& options) {
   parameters.insert(parameters.begin(), "drvn");
-  return TakeHostOptions(static_cast<int>(parameters.size()), parameters.data(), options);
+  std::string joined;
+  for (const std::string& kept :
+       TakeHostOptions(static_cast<int>(parameters.size()), parameters.data(), options)) {
+    if (!joined.empty()) joined += '|';
+    joined += kept;
+  }
+  return joined;
 }
 
 TEST(HostOptions, TakesHostOptionsAndKeepsTheDosTail) {
@@ -22,16 +30,21 @@ TEST(HostOptions, TakesHostOptionsAndKeepsTheDosTail) {
     std::string viewFile;
   } cases[] = {
       {{}, "", {}, ""},
-      {{"/Cdrvn.cfg", "-s", "/S", "/F09"}, "/Cdrvn.cfg -s /S /F09", {}, ""},
+      {{"/Cdrvn.cfg", "-s", "/S", "/F09"}, "/Cdrvn.cfg|-s|/S|/F09", {}, ""},
+      {{"/C/srv/my board/drvn.cfg", "/S"},
+       "/C/srv/my board/drvn.cfg|/S",
+       {},
+       ""},  // passed whole, kept whole
+      {{"", "/S"}, "/S", {}, ""},
       {{"--drive=C=/x", "/Cc:\\drvn.cfg"}, "/Cc:\\drvn.cfg", {{'C', "/x"}}, ""},
-      {{"/M", "--drive", "C=/x", "/S"}, "/M /S", {{'C', "/x"}}, ""},
+      {{"/M", "--drive", "C=/x", "/S"}, "/M|/S", {{'C', "/x"}}, ""},
       {{"--drive", "d=/srv/bbs files", "--drive=E=rel/dir", "/5"},
        "/5",
        {{'d', "/srv/bbs files"}, {'E', "rel/dir"}},
        ""},
       {{"--view", "TOP.ASC"}, "", {}, "TOP.ASC"},
-      {{"/C[C:\\MY", "--view=C:\\TOP.ASC", "DIR\\TOP.CFG]"}, "/C[C:\\MY DIR\\TOP.CFG]", {}, "C:\\TOP.ASC"},
-      {{"-", "/", "-x"}, "- / -x", {}, ""},  // single hyphens are the DOS reader's
+      {{"/C[C:\\MY", "--view=C:\\TOP.ASC", "DIR\\TOP.CFG]"}, "/C[C:\\MY|DIR\\TOP.CFG]", {}, "C:\\TOP.ASC"},
+      {{"-", "/", "-x"}, "-|/|-x", {}, ""},  // single hyphens are the DOS reader's
   };
   for (const auto& c : cases) {
     HostOptions options;
@@ -51,6 +64,10 @@ TEST(HostOptions, Flags) {
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
   EXPECT_EQ(options.error, "");
+
+  HostOptions layout;
+  EXPECT_EQ(Take({"--layout", "1.20", "/Cx", "--layout=2000"}, layout), "/Cx");
+  EXPECT_EQ(layout.layout, "2000");  // the last one given
 
   HostOptions none;
   Take({"/Cx"}, none);

@@ -16,23 +16,6 @@ namespace drvn::testing {
 
 // A disk in memory with drive C: on one of its directories, and the run's
 // DOS files over the two.
-class MemoryDrive {
- public:
-  explicit MemoryDrive(std::string root = "/c") : root_(std::move(root)) { drives.Map('C', root_); }
-  MemoryDrive(const MemoryDrive&) = delete;
-  MemoryDrive& operator=(const MemoryDrive&) = delete;
-
-  // The host path of a path under drive C: ("DATA/GAMES.DIR").
-  std::string Host(std::string_view relative) const { return root_ + "/" + std::string(relative); }
-
-  MemoryDisk disk;
-  platform::DriveMap drives;
-  platform::DosFiles files{disk, drives};
-
- private:
-  std::string root_;
-};
-
 // What PutBoard wrote. DOS names are on drive C:, which the caller maps to
 // the root (MemoryDrive does); host paths are the disk's own.
 struct MemoryBoard {

@@ -287,17 +287,25 @@ class MemoryDisk final : public platform::Disk {
 };
 
 // DOS names onto a MemoryDisk, drive C: being its directory /bbs.
-struct MemoryDrive {
-  MemoryDrive() {
-    disk.MakeDirectory("/bbs");
-    drives.Map('C', "/bbs");
+// A disk in memory with drive C: mapped onto a root directory of it.
+class MemoryDrive {
+ public:
+  explicit MemoryDrive(std::string root = "/bbs") : root_(std::move(root)) {
+    disk.MakeDirectory(root_);
+    drives.Map('C', root_);
   }
   MemoryDrive(const MemoryDrive&) = delete;
   MemoryDrive& operator=(const MemoryDrive&) = delete;
 
+  // The host path of a path under drive C: ("DATA/GAMES.DIR").
+  std::string Host(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+
   MemoryDisk disk;
   platform::DriveMap drives;
   platform::DosFiles files{disk, drives};
+
+ private:
+  std::string root_;
 };
 
 }  // namespace drvn::testing
