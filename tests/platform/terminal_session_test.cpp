@@ -26,6 +26,7 @@
 #include "platform/dos_name.h"
 #include "platform/posix/host_disk.h"
 #include "platform/text_writer.h"
+#include "support/bbs_fixture.h"
 #include "support/screen_reader.h"
 
 namespace drvn::platform {
@@ -199,11 +200,8 @@ TEST(TerminalSession, PlainWhereThereIsNoTerminalToDrawOn) {
 
 TEST(TerminalSession, FatalSignalGivesTheTerminalBackAndDiscardsUnfinishedFiles) {
   for (const int signalNumber : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
-    const std::filesystem::path directory =
-        std::filesystem::temp_directory_path() / ("drvn_session_" + std::to_string(getpid()));
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    const std::string target = (directory / "TOP.ASC").string();
+    const drvn::testing::TempDir directory;
+    const std::string target = directory / "TOP.ASC";
 
     const ChildRun run = RunInChild("xterm", false, [&] {
       rlimit noCore{0, 0};
@@ -222,8 +220,7 @@ TEST(TerminalSession, FatalSignalGivesTheTerminalBackAndDiscardsUnfinishedFiles)
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signalNumber) << signalNumber;
     EXPECT_TRUE(EndsWith(run.output, RestoreBytes)) << signalNumber;
     EXPECT_TRUE(CookedModes(run.modesAtEnd)) << signalNumber;
-    EXPECT_TRUE(std::filesystem::is_empty(directory)) << signalNumber;
-    std::filesystem::remove_all(directory);
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << signalNumber;
   }
 }
 

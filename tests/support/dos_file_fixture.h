@@ -24,56 +24,32 @@
 #include <vector>
 
 #include "platform/run_end.h"
+#include "support/bbs_fixture.h"
 
 namespace drvn::testing {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end.
-class ScratchTree {
+// The tests' temporary directory, with files put into it byte for byte and
+// read back by their path inside it.
+class ScratchTree : public TempDir {
  public:
-  ScratchTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "drvn-files-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a scratch directory";
-    root_ = pattern;
-  }
-  ~ScratchTree() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  ScratchTree(const ScratchTree&) = delete;
-  ScratchTree& operator=(const ScratchTree&) = delete;
-
-  const std::string& path() const { return root_; }
-  std::string Host(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+  std::string Host(std::string_view relative) const { return *this / relative; }
 
   // Writes the bytes to the file, making the directories on the way.
-  void Put(std::string_view relative, std::string_view bytes) const {
-    const std::filesystem::path file = Host(relative);
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  void Put(std::string_view relative, std::string_view bytes) const { WriteFile(Host(relative), bytes); }
   void MakeDir(std::string_view relative) const { std::filesystem::create_directories(Host(relative)); }
 
-  std::string Read(std::string_view relative) const {
-    std::ifstream in(Host(relative), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string Read(std::string_view relative) const { return ReadFile(Host(relative)); }
 
   // The names in a directory of the tree, sorted.
   std::vector<std::string> Entries(std::string_view relative = {}) const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(relative.empty() ? root_ : Host(relative))) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(relative.empty() ? path() : Host(relative))) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
   }
-
- private:
-  std::string root_;
 };
 
 // Makes a file read-only for this process while it lives. The superuser may
