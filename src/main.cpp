@@ -17,6 +17,29 @@
 #include "platform/run_end.h"
 #include "platform/terminal_session.h"
 
+namespace {
+
+// One line on standard error. Names from the BBS's files may hold any byte:
+// control bytes are shown as \xNN, so a line can never move the cursor or
+// change the terminal's colours.
+void WriteDiagnostic(const std::string& line) {
+  std::string shown = "drvn: ";
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  shown += '\n';
+  std::fputs(shown.c_str(), stderr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace drvn;
   platform::HostOptions options;
@@ -73,7 +96,7 @@ int main(int argc, char** argv) {
   session.Finish(runtimeErrorLine);
   // Below the final screen, once the terminal is given back.
   for (const std::string& line : diagnostics.Lines()) {
-    std::fprintf(stderr, "drvn: %s\n", line.c_str());
+    WriteDiagnostic(line);
   }
   return exitCode;
 }

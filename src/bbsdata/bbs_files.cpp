@@ -105,13 +105,22 @@ int OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, st
 
 void ReadExtendedLines(ExtendedFile& file, ExtendedRecord& record, std::int32_t offset, std::int16_t length) {
   platform::RecordFile& records = file.records;
-  if (!records.IsOpen()) platform::IoErrorStop(platform::DosError::FileNotFound, records.Name());
-  if (offset < 1 || length < 0) platform::IoErrorStop(platform::DosError::ReadPastEnd, records.Name());
+  if (!records.IsOpen()) {
+    records.Stop(platform::DosError::FileNotFound,
+                 "a file record has extended lines, but the base has no .EXT file");
+  }
+  if (offset < 1 || length < 0) {
+    records.Stop(platform::DosError::ReadPastEnd, "a file record gives its extended lines at byte offset " +
+                                                      std::to_string(offset) + ", length " +
+                                                      std::to_string(length));
+  }
   records.SeekByte(static_cast<std::int64_t>(offset) - 1);
   const auto count = static_cast<std::size_t>(length);
   const std::uint8_t* bytes = records.ReadBytes(count);
   if (ParseExtendedStream(bytes, count, record) != ExtendedStreamResult::WellFormed) {
-    platform::IoErrorStop(platform::DosError::ReadPastEnd, records.Name());
+    records.Stop(platform::DosError::ReadPastEnd,
+                 "the extended lines at byte offset " + std::to_string(offset) +
+                     " run past their stated length of " + std::to_string(length));
   }
 }
 

@@ -3,6 +3,8 @@
 // left as the report set them.
 #include "console/error_report.h"
 
+#include <utility>
+
 #include "console/credits.h"
 #include "console/pipe_text.h"
 #include "console/video.h"
@@ -32,7 +34,7 @@ void WriteBanner() {
 
 }  // namespace
 
-void ReportError(std::string_view message) {
+void ReportError(std::string_view message, std::string diagnostic) {
   const Text255 kept(message);  // a message is at most 255 characters
   platform::ClearScreen();
   WriteBanner();
@@ -47,7 +49,7 @@ void ReportError(std::string_view message) {
   platform::WriteText("\r\n");
 
   SetCursorVisible(true);
-  platform::EndRun(1);
+  throw platform::RunEnd{1, {}, std::move(diagnostic)};
 }
 
 }  // namespace drvn

@@ -3,10 +3,13 @@
 // and the base tagger.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace drvn {
 
-[[noreturn]] void ReportError(std::string_view message);
+// The diagnostic, when given, is the line for standard error that says what
+// was looked for, where, and why it failed.
+[[noreturn]] void ReportError(std::string_view message, std::string diagnostic = {});
 
 }  // namespace drvn

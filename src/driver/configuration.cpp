@@ -42,7 +42,9 @@ std::int32_t ReadConfigNumber(platform::TextReader& reader, std::string_view fil
   // A token is never blank-led here, so Val's blank skipping changes nothing.
   const auto value = platform::ParsePascalNumber(token);
   if (!value) {
-    platform::IoErrorStop(platform::DosError::InvalidNumber, fileName);
+    platform::IoErrorStop(
+        platform::DosError::InvalidNumber, fileName,
+        std::string(fileName) + ": the count of files to list, \"" + token + "\", is not a number");
   }
   return *value;
 }
@@ -69,17 +71,25 @@ void ReadConfiguration(const platform::DosFiles& files, RunSettings& settings) {
   reader.SkipLine();
   settings.dirListFile.Assign(reader.ReadLine(LineLimit));
 
-  if (!FileExists(files, WithBackslash(settings.bbsDir.view()) + "RENEGADE.DAT")) {
-    ReportError("RENEGADE.DAT not found in specified path.");
+  const std::string configName(settings.configPath.view());
+  if (const std::string renegadeDat = WithBackslash(settings.bbsDir.view()) + "RENEGADE.DAT";
+      !FileExists(files, renegadeDat)) {
+    ReportError(
+        "RENEGADE.DAT not found in specified path.",
+        files.Explain(renegadeDat, platform::DosError::FileNotFound) + " (line 1 of " + configName + ")");
   }
   if (listName.size() > ListNameLimit || listName.find('.') != std::string::npos) {
-    ReportError("Name of list: 8 characters, no path, no extention. Try it...");
+    ReportError("Name of list: 8 characters, no path, no extention. Try it...",
+                configName + ": line 2, the list's name \"" + listName +
+                    "\", is longer than 8 characters or holds a dot");
   }
   if (count < FewestFiles) {
-    ReportError("The valid range of file to list is 1-50.  0 is not an option.");
+    ReportError("The valid range of file to list is 1-50.  0 is not an option.",
+                configName + ": line 5 asks for " + std::to_string(count) + " files; 1 to 50 are possible");
   }
   if (count > MostFiles) {
-    ReportError("Maximum files to list: 50.  Value exceeded.");
+    ReportError("Maximum files to list: 50.  Value exceeded.",
+                configName + ": line 5 asks for " + std::to_string(count) + " files; 1 to 50 are possible");
   }
 
   settings.listName.Assign(listName);

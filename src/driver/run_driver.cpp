@@ -2,6 +2,7 @@
 // switches to the finished list file, and the help screen.
 #include "driver/run_driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,6 +24,8 @@
 #include "listing/top_table.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/host_output.h"
+#include "platform/local_time.h"
 #include "platform/run_end.h"
 #include "platform/text_reader.h"
 #include "tagger/base_tagger.h"
@@ -62,6 +65,8 @@ struct Run {
   TopTable table;
   PickList pickList;
   ProgressBar progressBar;
+  bool layoutKnown = false;  // RENEGADE.DAT has been read
+  int basesRead = 0;
 };
 
 // The status screen's progress bar, told after the records of a scan.
@@ -124,18 +129,22 @@ void ScanBases(Run& run) {
     ShowCurrentBase(run.currentBase);
     std::string dirFileName(run.currentBase.view());
     dirFileName += ".DIR";
-    if (OpenDirFile(run.dirFile, run.files, dirFileName, run.bbsConfig.dataDir.view()) != 0) {
-      ReportError("Problem reading " + dirFileName + ".");
+    if (const int error = OpenDirFile(run.dirFile, run.files, dirFileName, run.bbsConfig.dataDir.view());
+        error != 0) {
+      ReportError("Problem reading " + dirFileName + ".",
+                  run.files.Explain(run.dirFile.records.Name(), error));
     }
     if (run.extendedFile.storage == ExtendedStorage::Stream) {
       // The stream layout keeps each base's extended lines beside its .DIR.
       if (const int error = OpenBaseExtendedFile(run.extendedFile, run.files, run.currentBase.view(),
                                                  run.bbsConfig.dataDir.view());
           error != 0) {
-        platform::IoErrorStop(error, run.extendedFile.records.Name());
+        const std::string& name = run.extendedFile.records.Name();
+        platform::IoErrorStop(error, name, run.files.Explain(name, error));
       }
     }
     ScanDirFile(run.dirFile, run.table, run.extendedFile, run.settings, &progress);
+    ++run.basesRead;
     CloseDirFile(run.dirFile);
   }
 }
@@ -149,18 +158,26 @@ void RunMainSequence(Run& run) {
   if (ParamCount(run.commandLine) == 0 || HasSwitch(run.commandLine, '?')) {
     ShowHelp();
   }
+  for (const std::string& unknown : UnknownSwitches(run.commandLine)) {
+    run.diagnostics.Add(unknown + " is not a switch of this program; ignored");
+  }
   run.settings = SettingsFromSwitches(run.commandLine);
   RunSettings& settings = run.settings;
   if (!FileExists(run.files, settings.configPath.view())) {
-    ReportError("Config file not found.");
+    ReportError("Config file not found.",
+                settings.configPath.empty()
+                    ? std::string("no configuration file was named: give one with /C, e.g. /Cdrvn.cfg")
+                    : run.files.Explain(settings.configPath.view(), platform::DosError::FileNotFound));
   }
   ReadConfiguration(run.files, settings);
 
-  if (OpenBbsConfig(run.bbsConfigFile, run.files, settings.bbsDir.view()) != 0) {
-    ReportError("An error occurred reading RENEGADE.DAT.");
+  if (const int error = OpenBbsConfig(run.bbsConfigFile, run.files, settings.bbsDir.view()); error != 0) {
+    ReportError("An error occurred reading RENEGADE.DAT.",
+                run.files.Explain(run.bbsConfigFile.records.Name(), error));
   }
   ReadBbsConfig(run.bbsConfigFile, run.bbsConfig, run.options.layout);
   const BbsLayout layout = run.bbsConfig.layout;
+  run.layoutKnown = true;
   run.dirFile.layout = layout;
   if (settings.fourLineFormat && layout != BbsLayout::Dos1996) {
     // Only the 1996-99 releases wrote the four-line EXTENDED.DAT.
@@ -174,13 +191,18 @@ void RunMainSequence(Run& run) {
     RunBaseTagger(run.files, run.keyboard, run.pickList, settings, run.bbsConfig);
   }
   if (!FileExists(run.files, settings.dirListFile.view())) {
-    ReportError("File listing .DIRs to process does not exist.");
+    ReportError("File listing .DIRs to process does not exist.",
+                settings.dirListFile.empty()
+                    ? "line 6 of " + std::string(settings.configPath.view()) + " names no DIR list file"
+                    : run.files.Explain(settings.dirListFile.view(), platform::DosError::FileNotFound));
   }
   if (Describe(layout).extendedStorage == ExtendedStorage::Records) {
     const ExtendedFormat format =
         settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-    if (OpenExtendedFile(run.extendedFile, run.files, run.bbsConfig.dataDir.view(), format) != 0) {
-      ReportError("An error occurred reading EXTENDED.DAT.");
+    if (const int error = OpenExtendedFile(run.extendedFile, run.files, run.bbsConfig.dataDir.view(), format);
+        error != 0) {
+      ReportError("An error occurred reading EXTENDED.DAT.",
+                  run.files.Explain(run.extendedFile.records.Name(), error));
     }
   } else {
     run.extendedFile.storage = ExtendedStorage::Stream;  // opened base by base
@@ -226,7 +248,29 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
   // The run's objects are large (the table alone holds 50 entries with nine
   // extended lines each), so they live on the heap rather than the stack.
   auto run = std::make_unique<Run>(commandLine, files, keyboard, diagnostics, options);
-  RunMainSequence(*run);
+  try {
+    RunMainSequence(*run);
+  } catch (platform::RunEnd& end) {
+    // A board read in the wrong layout fails in ways that only make sense
+    // once the layout is known.
+    if (run->layoutKnown && !end.diagnostic.empty()) {
+      end.diagnostic += " (" + std::string(LayoutName(run->bbsConfig.layout)) + " data layout)";
+    }
+    throw;
+  }
+  if (!platform::StandardOutputIsTerminal()) {
+    // The line a scheduled run's log keeps: when, what, how much.
+    std::string listPath;
+    files.Resolve(ListFileName(run->bbsConfig.outputDir.view(), run->settings), listPath);
+    listPath = files.disk().FullPath(listPath);
+    int listed = 0;
+    for (int p = 1; p <= std::min<int>(run->settings.filesToList, TopTable::MaxPositions); ++p) {
+      if (!run->table.At(p).fileName.empty()) ++listed;
+    }
+    diagnostics.Add(platform::LocalTimeIso8601() + " wrote " + listPath + ": " + std::to_string(listed) +
+                    (listed == 1 ? " file" : " files") + " listed from " + std::to_string(run->basesRead) +
+                    (run->basesRead == 1 ? " base" : " bases"));
+  }
 }
 
 }  // namespace drvn

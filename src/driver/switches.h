@@ -26,6 +26,10 @@ std::uint16_t FindSwitch(const CommandLine& line, std::uint8_t letter);
 bool HasSwitch(const CommandLine& line, std::uint8_t letter);
 std::uint8_t QuoteIndex(std::string_view text);
 Text255 SwitchValue(const CommandLine& line, std::uint8_t letter);
+// The parameters in switch form whose letter is none of the program's
+// switches (/X for "/Xyz"), in order; the rest of a quoted value that runs
+// over several parameters is not taken for a switch.
+std::vector<std::string> UnknownSwitches(const CommandLine& line);
 // "|" followed by the value, cut to 3 characters.
 CountedString<3> ColourText(std::string_view value);
 

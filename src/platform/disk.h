@@ -60,6 +60,9 @@ class Disk {
   // Gives a new file the owner and permissions of the file it replaces,
   // where the disk allows it.
   virtual void KeepPermissions(Handle handle, const std::string& fromPath) = 0;
+  // The path from the root: a relative path put after the current
+  // directory, for messages that must say exactly where.
+  virtual std::string FullPath(const std::string& path) = 0;
   // The process's standard output, for writing.
   virtual Handle StandardOutput() = 0;
 

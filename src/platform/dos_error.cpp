@@ -29,7 +29,7 @@ const char* DosErrorMeaning(int dosError) {
   }
 }
 
-[[noreturn]] void IoErrorStop(int dosError, std::string_view dosName) {
+[[noreturn]] void IoErrorStop(int dosError, std::string_view dosName, std::string diagnostic) {
   std::string line = "Runtime error " + std::to_string(dosError);
   if (!dosName.empty()) {
     if (const char* meaning = DosErrorMeaning(dosError)) {
@@ -40,7 +40,7 @@ const char* DosErrorMeaning(int dosError) {
     line += dosName;
     line += ")";
   }
-  throw RunEnd{dosError, std::move(line), {}};
+  throw RunEnd{dosError, std::move(line), std::move(diagnostic)};
 }
 
 }  // namespace drvn::platform

@@ -2,6 +2,7 @@
 // ends the run when a file operation the program does not test itself fails.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace drvn::platform {
@@ -25,6 +26,8 @@ const char* DosErrorMeaning(int dosError);
 // The I/O-error stop: ends the run with the error number as exit code and
 // "Runtime error N" as the last line of output. The name is the file that
 // failed, shown after the number to help the sysop.
-[[noreturn]] void IoErrorStop(int dosError, std::string_view dosName = {});
+// The diagnostic, when given, is the line for standard error that says
+// where and why (DosFiles::Explain).
+[[noreturn]] void IoErrorStop(int dosError, std::string_view dosName = {}, std::string diagnostic = {});
 
 }  // namespace drvn::platform

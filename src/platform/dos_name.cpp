@@ -108,6 +108,51 @@ bool DosFiles::Resolve(std::string_view dosName, std::string& hostPath, int* err
   return true;
 }
 
+std::string DosFiles::Explain(std::string_view dosName, int dosError) const {
+  std::string text(dosName);
+  if (dosName.size() >= 2 && dosName[1] == ':' && DriveIndex(dosName[0]) >= 0 &&
+      drives_.Find(dosName[0]) == nullptr) {
+    const char letter = FoldCase(dosName[0]);
+    text += ": drive ";
+    text += letter;
+    text += ": is not mapped; add --drive ";
+    text += letter;
+    text += "=DIR";
+    return text;
+  }
+  std::string hostPath;
+  Resolve(dosName, hostPath);
+  const std::string reason = disk_.LastReason();
+  text += " (" + disk_.FullPath(hostPath) + "): ";
+  if (dosError == DosError::FileNotFound || dosError == DosError::PathNotFound) {
+    // The deepest directory on the way that is there: where the name was
+    // looked for, without regard to case, and not found.
+    std::string searched = hostPath;
+    for (;;) {
+      while (searched.size() > 1 && searched.back() == '/') searched.pop_back();
+      const std::size_t slash = searched.rfind('/');
+      if (slash == std::string::npos) {
+        searched.clear();  // a relative name: the current directory
+        break;
+      }
+      searched.resize(slash == 0 ? 1 : slash);
+      if (searched == "/" || disk_.Attributes(searched, /*followLinks=*/true).directory) break;
+    }
+    text += DosErrorMeaning(dosError);
+    text += "; no name matched, without regard to case, in ";
+    text += disk_.FullPath(searched);
+    return text;
+  }
+  if (!reason.empty()) {
+    text += reason;
+  } else if (const char* meaning = DosErrorMeaning(dosError)) {
+    text += meaning;
+  } else {
+    text += "DOS error " + std::to_string(dosError);
+  }
+  return text;
+}
+
 bool DosFiles::Exists(std::string_view dosName) const {
   if (dosName.empty()) return false;
   std::string hostPath;

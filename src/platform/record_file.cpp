@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "platform/dos_error.h"
 
@@ -39,6 +41,7 @@ int RecordFile::Open(const DosFiles& files, std::string_view dosName, std::size_
   bufferLength_ = 0;
   std::string hostPath;
   int error = 0;
+  files_.emplace(files);
   if (!files.Resolve(dosName, hostPath, &error)) return error;
   error = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, &size_);
   if (error != 0) return error;
@@ -55,11 +58,11 @@ void RecordFile::Close() {
   if (disk_ == nullptr) return;
   Disk* disk = disk_;
   disk_ = nullptr;
-  if (const int error = disk->Close(handle_); error != 0) IoErrorStop(error, name_);
+  if (const int error = disk->Close(handle_); error != 0) Stop(error);
 }
 
 std::int64_t RecordFile::SizeBytes() const {
-  if (disk_ == nullptr) IoErrorStop(DosError::FileNotOpen, name_);
+  if (disk_ == nullptr) Stop(DosError::FileNotOpen, "the file is not open");
   return size_;
 }
 
@@ -87,7 +90,8 @@ const std::uint8_t* RecordFile::ReadBytes(std::size_t count) {
   const std::int64_t size = SizeBytes();
   const auto wanted = static_cast<std::int64_t>(count);
   if (position_ < 0 || position_ > size - wanted || count > RecordBufferSize) {
-    IoErrorStop(DosError::ReadPastEnd, name_);
+    Stop(DosError::ReadPastEnd, "read past the end: " + std::to_string(count) + " bytes at byte " +
+                                    std::to_string(position_) + " of a file of " + std::to_string(size));
   }
   if (position_ < bufferStart_ ||
       position_ - bufferStart_ + wanted > static_cast<std::int64_t>(bufferLength_)) {
@@ -131,15 +135,27 @@ void RecordFile::Fill(std::size_t wanted) {
                                     bufferStart_ + static_cast<std::int64_t>(bufferLength_), got);
     if (error != 0) {
       bufferLength_ = 0;
-      IoErrorStop(error, name_);
+      Stop(error);
     }
     if (got == 0) break;  // the file became shorter since it was opened
     bufferLength_ += got;
   }
   if (bufferLength_ < lead + wanted) {
     bufferLength_ = 0;
-    IoErrorStop(DosError::ReadPastEnd, name_);
+    Stop(DosError::ReadPastEnd, "the file became shorter while it was read");
   }
+}
+
+void RecordFile::Stop(int dosError, std::string_view why) const {
+  std::string diagnostic;
+  if (files_ && why.empty()) {
+    diagnostic = files_->Explain(name_, dosError);
+  } else if (files_) {
+    std::string hostPath;
+    files_->Resolve(name_, hostPath);
+    diagnostic = name_ + " (" + files_->disk().FullPath(hostPath) + "): " + std::string(why);
+  }
+  IoErrorStop(dosError, name_, std::move(diagnostic));
 }
 
 }  // namespace drvn::platform

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,11 +57,15 @@ class RecordFile {
   const std::uint8_t* ReadBytes(std::size_t count);
 
   const std::string& Name() const { return name_; }
+  // The I/O-error stop for this file, with the line for standard error that
+  // names its host path and why (the disk's reason, unless one is given).
+  [[noreturn]] void Stop(int dosError, std::string_view why = {}) const;
 
  private:
   void Fill(std::size_t wanted);
 
-  Disk* disk_ = nullptr;  // set while open
+  Disk* disk_ = nullptr;           // set while open
+  std::optional<DosFiles> files_;  // what it was opened through, for diagnostics
   Disk::Handle handle_ = -1;
   std::size_t recordSize_ = 0;
   std::string name_;

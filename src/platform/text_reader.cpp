@@ -28,6 +28,7 @@ int TextReader::Open(const DosFiles& files, std::string_view dosName) {
   physicalEnd_ = false;
   std::string hostPath;
   int error = 0;
+  files_.emplace(files);
   if (!files.Resolve(dosName, hostPath, &error)) return error;
   error = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, nullptr);
   if (error != 0) return error;
@@ -38,7 +39,7 @@ int TextReader::Open(const DosFiles& files, std::string_view dosName) {
 
 void TextReader::OpenOrStop(const DosFiles& files, std::string_view dosName) {
   const int error = Open(files, dosName);
-  if (error != 0) IoErrorStop(error, dosName);
+  if (error != 0) Stop(error);
 }
 
 void TextReader::Close() {
@@ -48,14 +49,14 @@ void TextReader::Close() {
   if (disk_ == nullptr) return;
   Disk* disk = disk_;
   disk_ = nullptr;
-  if (const int error = disk->Close(handle_); error != 0) IoErrorStop(error, name_);
+  if (const int error = disk->Close(handle_); error != 0) Stop(error);
 }
 
 bool TextReader::Fill() {
   if (disk_ == nullptr || physicalEnd_) return false;
   std::size_t got = 0;
   if (const int error = disk_->Read(handle_, buffer_.data(), buffer_.size(), got); error != 0) {
-    IoErrorStop(error, name_);
+    Stop(error);
   }
   position_ = 0;
   length_ = got;
@@ -98,5 +99,9 @@ std::string TextReader::ReadLine(std::size_t maxChars) {
 }
 
 void TextReader::SkipLine() { ReadLine(0); }
+
+void TextReader::Stop(int dosError) const {
+  IoErrorStop(dosError, name_, files_ ? files_->Explain(name_, dosError) : std::string());
+}
 
 }  // namespace drvn::platform

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,10 @@ class TextReader {
 
  private:
   bool Fill();
+  [[noreturn]] void Stop(int dosError) const;  // with the line for standard error
 
-  Disk* disk_ = nullptr;  // set while open
+  Disk* disk_ = nullptr;           // set while open
+  std::optional<DosFiles> files_;  // what it was opened through, for diagnostics
   Disk::Handle handle_ = -1;
   std::string name_;
   std::vector<std::uint8_t> buffer_;

@@ -31,16 +31,17 @@ void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool re
   name_.assign(dosName);
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
+  files_.emplace(files);
   std::string hostPath;
   int error = 0;
-  if (!files.Resolve(dosName, hostPath, &error)) IoErrorStop(error, name_);
+  if (!files.Resolve(dosName, hostPath, &error)) Stop(error);
   Disk& disk = files.disk();
   disk_ = &disk;
 
   const auto createInPlace = [&] {
     if (const int failure = disk.Open(hostPath, Disk::OpenMode::CreateOrTruncate, handle_, nullptr);
         failure != 0) {
-      IoErrorStop(failure, name_);
+      Stop(failure);
     }
     open_ = true;
     ownsHandle_ = true;
@@ -53,13 +54,12 @@ void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool re
   const FileAttributes existing = disk.Attributes(target, /*followLinks=*/true);
   if (existing.exists) {
     // Refused as DOS refuses to create over a directory or a read-only file.
-    if (existing.directory || !existing.writable) IoErrorStop(DosError::AccessDenied, name_);
+    if (existing.directory || !existing.writable) Stop(DosError::AccessDenied);
     // A device or a pipe cannot be replaced by renaming; it is written as it is.
     if (!existing.regular) return createInPlace();
   }
   std::string temp;
-  if (const int failure = disk.CreateTemporary(target, handle_, temp); failure != 0)
-    IoErrorStop(failure, name_);
+  if (const int failure = disk.CreateTemporary(target, handle_, temp); failure != 0) Stop(failure);
   if (existing.exists) disk.KeepPermissions(handle_, target);
   open_ = true;
   ownsHandle_ = true;
@@ -72,6 +72,7 @@ void TextWriter::UseStandardOutput(const DosFiles& files, bool toConsole) {
   name_.clear();
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
+  files_.emplace(files);
   disk_ = &files.disk();
   handle_ = disk_->StandardOutput();
   open_ = true;
@@ -80,12 +81,12 @@ void TextWriter::UseStandardOutput(const DosFiles& files, bool toConsole) {
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (!open_) IoErrorStop(DosError::FileNotOpen, name_);
+  if (!open_) Stop(DosError::FileNotOpen);
   if (buffer_.size() + text.size() > WriteBufferSize) {
     Flush();
     if (text.size() >= WriteBufferSize && !toConsole_) {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-      if (const int error = disk_->Write(handle_, bytes, text.size()); error != 0) IoErrorStop(error, name_);
+      if (const int error = disk_->Write(handle_, bytes, text.size()); error != 0) Stop(error);
       return;
     }
   }
@@ -103,7 +104,7 @@ void TextWriter::Flush() {
     WriteText(buffer_);
   } else {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
-    if (const int error = disk_->Write(handle_, bytes, buffer_.size()); error != 0) IoErrorStop(error, name_);
+    if (const int error = disk_->Write(handle_, bytes, buffer_.size()); error != 0) Stop(error);
   }
   buffer_.clear();
 }
@@ -116,14 +117,18 @@ void TextWriter::Close() {
   ownsHandle_ = false;
   if (const int error = disk_->Close(handle_); error != 0) {
     Discard();  // the handle is gone; only the temporary file is left to drop
-    IoErrorStop(error, name_);
+    Stop(error);
   }
   if (tempPath_.empty()) return;
   if (const int error = disk_->Rename(tempPath_, targetPath_); error != 0) {
     Discard();
-    IoErrorStop(error, name_);
+    Stop(error);
   }
   tempPath_.clear();
+}
+
+void TextWriter::Stop(int dosError) const {
+  IoErrorStop(dosError, name_, files_ ? files_->Explain(name_, dosError) : std::string());
 }
 
 }  // namespace drvn::platform

@@ -5,6 +5,7 @@
 // for a write cut short).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,10 @@ class TextWriter {
  private:
   void Flush();
   void Discard();
+  [[noreturn]] void Stop(int dosError) const;  // with the line for standard error
 
   Disk* disk_ = nullptr;
+  std::optional<DosFiles> files_;  // what it was created through, for diagnostics
   Disk::Handle handle_ = -1;
   bool open_ = false;
   bool ownsHandle_ = false;

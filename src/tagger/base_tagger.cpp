@@ -86,13 +86,15 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard
                              PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config) {
   BaseFile baseFile;
   baseFile.layout = config.layout;
-  if (OpenBaseFile(baseFile, files, config.dataDir.view()) != 0) {
-    ReportError("Error reading FBASES.DAT");
+  if (const int error = OpenBaseFile(baseFile, files, config.dataDir.view()); error != 0) {
+    ReportError("Error reading FBASES.DAT", files.Explain(baseFile.records.Name(), error));
   }
   const std::int32_t count = BaseCount(baseFile);
   if (count > MaxBases) {
     CloseBaseFile(baseFile);
-    ReportError("Cannot handle over 1000 file bases...YET!");
+    ReportError(
+        "Cannot handle over 1000 file bases...YET!",
+        baseFile.records.Name() + " holds " + std::to_string(count) + " file bases; the tagger takes 1000");
   }
   const int n = static_cast<int>(count);
   BaseNames names;

@@ -106,6 +106,7 @@ class BreakingDisk final : public platform::Disk {
   void KeepPermissions(Handle handle, const std::string& fromPath) override {
     disk_.KeepPermissions(handle, fromPath);
   }
+  std::string FullPath(const std::string& path) override { return disk_.FullPath(path); }
   Handle StandardOutput() override { return disk_.StandardOutput(); }
   std::string LastReason() const override { return disk_.LastReason(); }
 

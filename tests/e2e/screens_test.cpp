@@ -80,7 +80,9 @@ TEST(Screens, ErrorReportOnATerminal) {
   ExpectAttr(screen, 6, 1, 6, 0x8C);
   EXPECT_EQ(screen.RowTrimmed(7), "       Config file not found.");
   ExpectAttr(screen, 7, 8, 29, 0x0C);
-  EXPECT_EQ(screen.CursorRow(), 8);
+  // Below the final screen, once the terminal is given back: what was looked for.
+  EXPECT_EQ(screen.RowTrimmed(8), "drvn: no configuration file was named: give one with /C, e.g. /Cdrvn.cfg");
+  EXPECT_EQ(screen.CursorRow(), 9);
   EXPECT_TRUE(screen.CursorVisible());
 }
 

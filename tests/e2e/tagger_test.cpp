@@ -147,7 +147,8 @@ TEST(Tagger, AnEmptyDirListNameSendsTheNamesToStandardOutput) {
   EXPECT_EQ(screen.RowTrimmed(1), "Dorvane Files Lister 7.0\u0393");
   EXPECT_EQ(screen.RowTrimmed(3), "");
   EXPECT_EQ(screen.RowTrimmed(7), "       File listing .DIRs to process does not exist.");
-  for (int row = 8; row <= 25; ++row) EXPECT_EQ(screen.RowTrimmed(row), "") << "row " << row;
+  EXPECT_EQ(screen.RowTrimmed(8), "drvn: line 6 of C:\\DRVN.CFG names no DIR list file (1996 data layout)");
+  for (int row = 9; row <= 25; ++row) EXPECT_EQ(screen.RowTrimmed(row), "") << "row " << row;
 }
 
 }  // namespace

@@ -202,6 +202,10 @@ class MemoryDisk final : public platform::Disk {
 
   std::string LinkTarget(const std::string& path) override { return path; }
   void KeepPermissions(Handle, const std::string&) override {}
+  // The current directory of a MemoryDisk is "/".
+  std::string FullPath(const std::string& path) override {
+    return !path.empty() && path.front() == '/' ? path : "/" + path;
+  }
   Handle StandardOutput() override { return StandardOutputHandle; }
   std::string LastReason() const override { return lastReason_; }
 

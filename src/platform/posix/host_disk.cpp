@@ -237,6 +237,17 @@ void HostDisk::KeepPermissions(Handle handle, const std::string& fromPath) {
   [[maybe_unused]] const int modeKept = ::fchmod(handle, info.st_mode & 07777);
 }
 
+std::string HostDisk::FullPath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char* current = ::getcwd(nullptr, 0);
+  if (current == nullptr) return path;
+  std::string full(current);
+  std::free(current);
+  if (path.empty()) return full;
+  if (full.back() != '/') full += '/';
+  return full + path;
+}
+
 Disk::Handle HostDisk::StandardOutput() { return STDOUT_FILENO; }
 
 }  // namespace drvn::platform::posix
