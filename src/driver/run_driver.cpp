@@ -188,7 +188,7 @@ void RunMainSequence(Run& run) {
   SetCursorVisible(false);
 
   if (HasSwitch(run.commandLine, 'M')) {
-    RunBaseTagger(run.files, run.keyboard, run.pickList, settings, run.bbsConfig);
+    RunBaseTagger(run.files, run.keyboard, run.pickList, settings, run.bbsConfig, run.diagnostics);
   }
   if (!FileExists(run.files, settings.dirListFile.view())) {
     ReportError("File listing .DIRs to process does not exist.",
@@ -209,6 +209,14 @@ void RunMainSequence(Run& run) {
   }
 
   CreateListFile(run.listFile, run.files, run.bbsConfig.outputDir.view(), settings);
+  if (run.listFile.out.WritesInPlace()) {
+    const std::string listName = ListFileName(run.bbsConfig.outputDir.view(), settings);
+    std::string hostPath;
+    run.files.Resolve(listName, hostPath);
+    run.diagnostics.Add(listName + " (" + run.files.disk().FullPath(hostPath) +
+                        "): its directory may not be written, so the list is rewritten in place, not replaced "
+                        "atomically");
+  }
   WriteHeader(run.listFile, run.files, settings);
 
   platform::ClearScreen();

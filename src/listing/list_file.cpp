@@ -51,7 +51,10 @@ void CreateListFile(ListFile& list, const platform::DosFiles& files, std::string
 
 void WriteHeader(ListFile& list, const platform::DosFiles& files, const RunSettings& settings) {
   if (FileExists(files, settings.headerFile.view())) {
-    CopyTextFile(list, files, settings.headerFile.view());
+    // The list file itself as its header (or footer) is taken as empty, as
+    // it is once emptied: copying the previous list in would grow the file
+    // on every run.
+    if (!list.out.IsTarget(files, settings.headerFile.view())) CopyTextFile(list, files, settings.headerFile.view());
   } else {
     WriteDefaultHeader(list, settings);
   }
@@ -156,7 +159,9 @@ void WriteRows(ListFile& list, const TopTable& table, const RunSettings& setting
 }
 
 void WriteFooter(ListFile& list, const platform::DosFiles& files, const RunSettings& settings) {
-  if (FileExists(files, settings.footerFile.view())) CopyTextFile(list, files, settings.footerFile.view());
+  if (FileExists(files, settings.footerFile.view()) && !list.out.IsTarget(files, settings.footerFile.view())) {
+    CopyTextFile(list, files, settings.footerFile.view());
+  }
 }
 
 void WriteTrailer(ListFile& list) {

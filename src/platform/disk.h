@@ -60,6 +60,8 @@ class Disk {
   // Gives a new file the owner and permissions of the file it replaces,
   // where the disk allows it.
   virtual void KeepPermissions(Handle handle, const std::string& fromPath) = 0;
+  // Whether two paths name one existing file.
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
   // The path from the root: a relative path put after the current
   // directory, for messages that must say exactly where.
   virtual std::string FullPath(const std::string& path) = 0;

@@ -28,6 +28,7 @@ void TextWriter::Discard() {
 void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool replaceWhenDone) {
   Discard();  // an unfinished file is dropped, never put in place
   toConsole_ = false;
+  writesInPlace_ = false;
   name_.assign(dosName);
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
@@ -37,6 +38,7 @@ void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool re
   if (!files.Resolve(dosName, hostPath, &error)) Stop(error);
   Disk& disk = files.disk();
   disk_ = &disk;
+  hostPath_ = hostPath;
 
   const auto createInPlace = [&] {
     if (const int failure = disk.Open(hostPath, Disk::OpenMode::CreateOrTruncate, handle_, nullptr);
@@ -59,7 +61,16 @@ void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool re
     if (!existing.regular) return createInPlace();
   }
   std::string temp;
-  if (const int failure = disk.CreateTemporary(target, handle_, temp); failure != 0) Stop(failure);
+  if (const int failure = disk.CreateTemporary(target, handle_, temp); failure != 0) {
+    // A file the sysop may write in a directory the sysop may not: it is
+    // written in place, as DOS would, and the caller says the replacement
+    // was not atomic.
+    if (failure == DosError::AccessDenied && existing.exists) {
+      writesInPlace_ = true;
+      return createInPlace();
+    }
+    Stop(failure);
+  }
   if (existing.exists) disk.KeepPermissions(handle_, target);
   open_ = true;
   ownsHandle_ = true;
@@ -78,6 +89,12 @@ void TextWriter::UseStandardOutput(const DosFiles& files, bool toConsole) {
   open_ = true;
   ownsHandle_ = false;
   toConsole_ = toConsole;
+}
+
+bool TextWriter::IsTarget(const DosFiles& files, std::string_view dosName) const {
+  if (hostPath_.empty() || disk_ == nullptr) return false;
+  std::string path;
+  return files.Resolve(dosName, path) && disk_->SameFile(path, hostPath_);
 }
 
 void TextWriter::Write(std::string_view text) {

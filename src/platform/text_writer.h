@@ -31,6 +31,12 @@ class TextWriter {
   void WriteLine(std::string_view text);  // text then CR LF
   void Close();
   bool IsOpen() const { return open_; }
+  // True when the replacing writer could not make its temporary file (the
+  // directory may not be written) and writes the file in place instead.
+  bool WritesInPlace() const { return writesInPlace_; }
+  // Whether the DOS name is the very file this writer writes (under any
+  // name: a link, another spelling).
+  bool IsTarget(const DosFiles& files, std::string_view dosName) const;
 
  private:
   void Flush();
@@ -43,6 +49,8 @@ class TextWriter {
   bool open_ = false;
   bool ownsHandle_ = false;
   bool toConsole_ = false;
+  bool writesInPlace_ = false;
+  std::string hostPath_;  // the target as the name resolved
   std::string name_;
   std::string targetPath_;
   std::string tempPath_;

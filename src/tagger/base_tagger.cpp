@@ -61,18 +61,27 @@ void DrawTaggerScreen() {
   DrawCrunchedImage(image.data(), 0, static_cast<std::uint16_t>(image.size()));
 }
 
+// The line that says a file was rewritten in place rather than replaced.
+std::string NotReplacedAtomically(const platform::DosFiles& files, std::string_view dosName) {
+  std::string hostPath;
+  files.Resolve(dosName, hostPath);
+  return std::string(dosName) + " (" + files.disk().FullPath(hostPath) +
+         "): its directory may not be written, so the file was rewritten in place, not replaced atomically";
+}
+
 // The tagged names, one line each. The file is written beside the old one and
 // put in its place only once complete, so a stop half way through leaves the
 // sysop's earlier list as it was. With no file name the names go to the
 // standard output.
 void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, const BaseNames& names,
-                  const PickListResult& result, int n) {
+                  const PickListResult& result, int n, platform::Diagnostics& diagnostics) {
   platform::TextWriter dirList;
   if (settings.dirListFile.empty()) {
     // On a drawn screen the page is the screen: the names go onto it.
     dirList.UseStandardOutput(files, platform::PresenterShowsFrames());
   } else {
     dirList.Create(files, settings.dirListFile.view(), /*replaceWhenDone=*/true);
+    if (dirList.WritesInPlace()) diagnostics.Add(NotReplacedAtomically(files, settings.dirListFile.view()));
   }
   for (int base = 1; base <= n; ++base) {
     if (result.Tagged[static_cast<std::size_t>(base)]) dirList.WriteLine(names.Name(base));
@@ -82,8 +91,9 @@ void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, 
 
 }  // namespace
 
-PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard,
-                             PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config) {
+PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard, PickList& pickList,
+                             const RunSettings& settings, const BbsConfigRecord& config,
+                             platform::Diagnostics& diagnostics) {
   BaseFile baseFile;
   baseFile.layout = config.layout;
   if (const int error = OpenBaseFile(baseFile, files, config.dataDir.view()); error != 0) {
@@ -101,14 +111,23 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard
   ReadBaseNames(baseFile, names, n);
 
   DrawTaggerScreen();
-  // A list needs at least one item: a board without bases gets an empty DIR
-  // list file, as when nothing is tagged.
+  // A list needs at least one item: a board without bases has nothing to tag.
   PickListResult result;
   if (n > 0) {
     result = RunPickList(pickList, keyboard, names.slots.data(), NameCapacity, static_cast<std::uint16_t>(n));
   }
+  // Nothing tagged (an Esc, a stray click, an empty script from a scheduler)
+  // must not replace the sysop's DIR list with an empty one and publish an
+  // empty list: the files stay as they are.
+  if (std::none_of(result.Tagged.begin() + 1, result.Tagged.begin() + 1 + n, [](bool tagged) { return tagged; })) {
+    CloseBaseFile(baseFile);
+    ReportError("No file bases were tagged.",
+                n == 0 ? baseFile.records.Name() + " holds no file bases"
+                       : "no base was tagged; " + std::string(settings.dirListFile.view()) +
+                             " and the list file are left as they were");
+  }
 
-  WriteDirList(files, settings, names, result, n);
+  WriteDirList(files, settings, names, result, n, diagnostics);
   CloseBaseFile(baseFile);
   return result;
 }

@@ -4,6 +4,7 @@
 
 #include "bbsdata/records.h"
 #include "bbsdata/run_settings.h"
+#include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "tagger/pick_list.h"
 
@@ -11,7 +12,8 @@ namespace drvn {
 
 // Offers the bases of FBASES.DAT in the pick list and writes the tagged ones
 // as the DIR list file; returns the pick list's result.
-PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard,
-                             PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config);
+PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard, PickList& pickList,
+                             const RunSettings& settings, const BbsConfigRecord& config,
+                             platform::Diagnostics& diagnostics);
 
 }  // namespace drvn

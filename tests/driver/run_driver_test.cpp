@@ -107,6 +107,7 @@ class BreakingDisk final : public platform::Disk {
     disk_.KeepPermissions(handle, fromPath);
   }
   std::string FullPath(const std::string& path) override { return disk_.FullPath(path); }
+  bool SameFile(const std::string& a, const std::string& b) override { return disk_.SameFile(a, b); }
   Handle StandardOutput() override { return disk_.StandardOutput(); }
   std::string LastReason() const override { return disk_.LastReason(); }
 

@@ -202,6 +202,9 @@ class MemoryDisk final : public platform::Disk {
 
   std::string LinkTarget(const std::string& path) override { return path; }
   void KeepPermissions(Handle, const std::string&) override {}
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return Normal(a) == Normal(b) && files_.count(Normal(a)) != 0;
+  }
   // The current directory of a MemoryDisk is "/".
   std::string FullPath(const std::string& path) override {
     return !path.empty() && path.front() == '/' ? path : "/" + path;

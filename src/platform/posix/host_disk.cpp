@@ -237,6 +237,13 @@ void HostDisk::KeepPermissions(Handle handle, const std::string& fromPath) {
   [[maybe_unused]] const int modeKept = ::fchmod(handle, info.st_mode & 07777);
 }
 
+bool HostDisk::SameFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 std::string HostDisk::FullPath(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
   char* current = ::getcwd(nullptr, 0);

@@ -41,6 +41,7 @@ class HostDisk final : public Disk {
   bool ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   std::string LinkTarget(const std::string& path) override;
   void KeepPermissions(Handle handle, const std::string& fromPath) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
   std::string FullPath(const std::string& path) override;
   Handle StandardOutput() override;
   std::string LastReason() const override { return lastReason_; }
