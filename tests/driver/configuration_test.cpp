@@ -1,6 +1,7 @@
 // The configuration file: its six lines, the count on line 5 and the four
-// checks with their messages. Every case puts its file byte by byte on a disk
-// in memory whose directory /C stands for drive C:.
+// checks with their messages. Every case puts its file byte by byte on the
+// shared small board held in memory, whose directory /C stands for drive C:
+// and whose RENEGADE.DAT is in C:\RG.
 #include "driver/configuration.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/run_end.h"
+#include "support/memory_board.h"
 #include "support/memory_disk.h"
 
 namespace drvn {
@@ -26,8 +28,6 @@ constexpr const char* BadName = "Name of list: 8 characters, no path, no extenti
 constexpr const char* BelowRange = "The valid range of file to list is 1-50.  0 is not an option.";
 constexpr const char* AboveRange = "Maximum files to list: 50.  Value exceeded.";
 
-constexpr std::string_view ConfigHostPath = "/C/DRVN.CFG";
-
 // What a read of the configuration came to.
 struct Outcome {
   std::optional<int> exitCode;  // none when the read returned
@@ -37,11 +37,7 @@ struct Outcome {
 
 class ConfigurationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::ResetConsole();
-    drives_.Map('C', "/C");
-    disk_.Put("/C/RG/RENEGADE.DAT", std::string(8, '\0'));
-  }
+  void SetUp() override { platform::ResetConsole(); }
 
   // The message line of the error report: indented by seven blanks.
   static std::string ShownMessage() {
@@ -55,11 +51,12 @@ class ConfigurationTest : public ::testing::Test {
     return {};
   }
 
-  Outcome ReadPath(std::string_view configPath, Outcome outcome = {}) {
+  static Outcome ReadPath(const platform::DosFiles& files, std::string_view configPath,
+                          Outcome outcome = {}) {
     platform::ResetConsole();
     outcome.settings.configPath = configPath;
     try {
-      ReadConfiguration(files_, outcome.settings);
+      ReadConfiguration(files, outcome.settings);
     } catch (const platform::RunEnd& end) {
       outcome.exitCode = end.exitCode;
       outcome.message = ShownMessage();
@@ -68,8 +65,8 @@ class ConfigurationTest : public ::testing::Test {
   }
 
   Outcome Read(const std::string& bytes, Outcome outcome = {}) {
-    disk_.Put(ConfigHostPath, bytes);
-    return ReadPath("C:\\DRVN.CFG", std::move(outcome));
+    drive_.disk.Put(board_.configPath, bytes);
+    return ReadPath(drive_.files, board_.configName, std::move(outcome));
   }
 
   // A file that passes every check except what the count line brings.
@@ -77,9 +74,8 @@ class ConfigurationTest : public ::testing::Test {
     return Read("C:\\RG\r\nTOPTEN\r\n\r\n\r\n" + line5 + "\r\nC:\\RG\\DIRS.LST\r\n");
   }
 
-  MemoryDisk disk_;
-  platform::DriveMap drives_;
-  platform::DosFiles files_{disk_, drives_};
+  testing::MemoryDrive drive_{"/C"};
+  testing::MemoryBoard board_ = testing::PutBoard(drive_.disk, "/C");
 };
 
 TEST_F(ConfigurationTest, ReadsTheSixLines) {
@@ -312,30 +308,34 @@ TEST_F(ConfigurationTest, ChecksComeInTheirOrderAfterTheWholeFileIsRead) {
 }
 
 TEST_F(ConfigurationTest, AFileThatCannotBeReadIsTheIoErrorStop) {
-  disk_.MakeDirectory("/C/CFGDIR");
-  EXPECT_EQ(ReadPath("C:\\CFGDIR").exitCode, platform::DosError::AccessDenied);
-
-  disk_.Put(ConfigHostPath, "C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\nDIRS.LST\r\n");
-  disk_.Fail(MemoryDisk::Operation::Open, ConfigHostPath, platform::DosError::AccessDenied);
-  EXPECT_EQ(ReadPath("C:\\DRVN.CFG").exitCode, platform::DosError::AccessDenied);
-}
-
-TEST_F(ConfigurationTest, AFailedReadOrCloseIsTheIoErrorStop) {
-  for (const MemoryDisk::Operation operation : {MemoryDisk::Operation::Read, MemoryDisk::Operation::Close}) {
-    MemoryDisk disk;
-    disk.Put("/C/RG/RENEGADE.DAT", "");
-    disk.Put(ConfigHostPath, "C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\nDIRS.LST\r\n");
-    disk.Fail(operation, ConfigHostPath, platform::DosError::AccessDenied);
-    const platform::DosFiles files(disk, drives_);
-    RunSettings settings;
-    settings.configPath = "C:\\DRVN.CFG";
-    int exitCode = 0;
-    try {
-      ReadConfiguration(files, settings);
-    } catch (const platform::RunEnd& end) {
-      exitCode = end.exitCode;
-    }
-    EXPECT_EQ(exitCode, platform::DosError::AccessDenied) << static_cast<int>(operation);
+  const struct {
+    const char* name;
+    void (*fault)(MemoryDisk&, const testing::MemoryBoard&);
+    const char* configName;
+  } cases[] = {
+      {"a directory", [](MemoryDisk& disk, const testing::MemoryBoard&) { disk.MakeDirectory("/C/CFGDIR"); },
+       "C:\\CFGDIR"},
+      {"open refused",
+       [](MemoryDisk& disk, const testing::MemoryBoard& board) {
+         disk.Fail(MemoryDisk::Operation::Open, board.configPath, platform::DosError::AccessDenied);
+       },
+       "C:\\DRVN.CFG"},
+      {"read refused",
+       [](MemoryDisk& disk, const testing::MemoryBoard& board) {
+         disk.Fail(MemoryDisk::Operation::Read, board.configPath, platform::DosError::AccessDenied);
+       },
+       "C:\\DRVN.CFG"},
+      {"close refused",
+       [](MemoryDisk& disk, const testing::MemoryBoard& board) {
+         disk.Fail(MemoryDisk::Operation::Close, board.configPath, platform::DosError::AccessDenied);
+       },
+       "C:\\DRVN.CFG"},
+  };
+  for (const auto& c : cases) {
+    testing::MemoryDrive drive("/C");
+    const testing::MemoryBoard board = testing::PutBoard(drive.disk, "/C");
+    c.fault(drive.disk, board);
+    EXPECT_EQ(ReadPath(drive.files, c.configName).exitCode, platform::DosError::AccessDenied) << c.name;
   }
 }
 

@@ -20,8 +20,8 @@
 #include "platform/dos_name.h"
 #include "platform/keyboard.h"
 #include "platform/run_end.h"
-#include "support/bbs_fixture.h"
 #include "support/key_script.h"
+#include "support/memory_board.h"
 #include "support/memory_disk.h"
 
 namespace drvn {
@@ -32,43 +32,19 @@ testing::ScriptedKeyboard Script;
 
 using testing::MemoryDisk;
 
-// Where the board's files lie on the disk; drive C: is the directory /C.
-constexpr std::string_view ConfigPath = "/C/DRVN.CFG";
-constexpr std::string_view RenegadePath = "/C/RG/RENEGADE.DAT";
-constexpr std::string_view BasesPath = "/C/RG/DATA/FBASES.DAT";
-constexpr std::string_view GamesPath = "/C/RG/DATA/GAMES.DIR";
-constexpr std::string_view UtilsPath = "/C/RG/DATA/UTILS.DIR";
-constexpr std::string_view ExtendedPath = "/C/RG/DATA/EXTENDED.DAT";
-constexpr std::string_view DirListPath = "/C/DIRS.LST";
-constexpr std::string_view ListPath = "/C/RG/MISC/TOPTEN.ASC";
-
 constexpr std::string_view PreviousList = "the list of the run before\r\n";
 constexpr const char* ConfigSwitch = "/CC:\\DRVN.CFG";
 
-const testing::DirEntry Doom{"DOOM.ZIP", "Shareware Doom", 40, 0};
-const testing::DirEntry Tetris{"TETRIS.ZIP", "Blocks", 12, -1};
-const testing::DirEntry Pkzip{"PKZIP.EXE", "Zipper", 25, -1};
-
-// A small, complete board: two bases (the DIR list names the second in lower
-// case), one extended record, and the list file of an earlier run.
-struct SmallBoard {
-  SmallBoard() {
-    drives.Map('C', "/C");
-    disk.Put(ConfigPath, testing::DosLines({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\DIRS.LST"}));
-    disk.Put(RenegadePath, testing::RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\"));
-    disk.Put(BasesPath, testing::BaseRecordBytes("GAMES") + testing::BaseRecordBytes("UTILS"));
-    disk.Put(GamesPath, testing::DirFileBytes({Doom, Tetris}));
-    disk.Put(UtilsPath, testing::DirFileBytes({Pkzip}));
-    disk.Put(ExtendedPath, testing::ExtendedRecordBytes({"The first episode", "Id Software"}));
-    disk.Put(DirListPath, testing::DosLines({"GAMES", "utils"}));
-    disk.Put(ListPath, PreviousList);
-  }
-  SmallBoard(const SmallBoard&) = delete;
-  SmallBoard& operator=(const SmallBoard&) = delete;
-
+// Every case starts from the shared small board on drive C: (the directory
+// /C), with the list file of an earlier run. What it holds, for the cases'
+// paths and expected bytes:
+const testing::MemoryBoard Board = [] {
   MemoryDisk disk;
-  platform::DriveMap drives;
-};
+  return testing::PutBoard(disk, "/C", PreviousList);
+}();
+// Sysops type base names in either case: the DIR list names the second in
+// lower case.
+const std::string DirList = testing::DosLines({"GAMES", "utils"});
 
 // A disk that passes everything on to the board's, and presses Ctrl-Break
 // when one file is opened: a break in the middle of the run.
@@ -141,18 +117,8 @@ const std::string Trailer =
     "%PA\r\n";
 // clang-format on
 
-std::string Row(const testing::DirEntry& entry, const std::vector<std::string>& extended = {}) {
-  const std::string count = std::to_string(entry.downloads);
-  std::string row = "|11" + entry.fileName + "|12" + std::string(5 - count.size(), ' ') + count + "  |10" +
-                    entry.description + "\r\n";
-  for (const std::string& line : extended) row += std::string(19, ' ') + "|02" + line + "\r\n";
-  return row;
-}
-
-const std::vector<std::string> DoomExtended = {"The first episode", "Id Software"};
-const std::string BothBasesList =
-    DefaultHeader("10") + Row(Doom, DoomExtended) + Row(Pkzip) + Row(Tetris) + Trailer;
-const std::string GamesOnlyList = DefaultHeader("10") + Row(Doom, DoomExtended) + Row(Tetris) + Trailer;
+const std::string BothBasesList = DefaultHeader("10") + Board.rows + Trailer;
+const std::string GamesOnlyList = DefaultHeader("10") + Board.gamesRows + Trailer;
 
 // The page's row, blanks at its end dropped.
 std::string RowText(int row) {
@@ -179,7 +145,7 @@ struct ScreenRow {
 struct RunCase {
   const char* name = "";
   std::vector<std::string> parameters{};
-  std::function<void(SmallBoard&)> change{};  // what differs from the board
+  std::function<void(MemoryDisk&)> change{};  // what differs from the board
   std::string keys{};                         // for the tagger
   std::string_view breakOn{};                 // Ctrl-Break when this file is opened
   bool breakFirst = false;                    // Ctrl-Break before the run
@@ -188,7 +154,7 @@ struct RunCase {
   std::string list{};  // the list file's bytes after the run
   std::vector<ScreenRow> screen{};
   std::string pageHolds{};  // text somewhere on the final screen
-  std::string dirList = testing::DosLines({"GAMES", "utils"});
+  std::string dirList = DirList;
 };
 
 // The error report: "Error:" blinking light red, the message light red below.
@@ -245,15 +211,16 @@ TEST_F(RunDriverTest, WholeRuns) {
        .screen = ErrorScreen("Config file not found.")},
       {.name = "a .DIR file missing",
        .parameters = {ConfigSwitch},
-       .change = [](SmallBoard& board) { board.disk.Remove(std::string(GamesPath)); },
+       .change = [](MemoryDisk& disk) { disk.Remove(Board.gamesDirPath); },
        .exitCode = 1,
        .list = std::string(PreviousList),
        .screen = ErrorScreen("Problem reading GAMES.DIR.")},
       {.name = "a .DIR file cut in mid-record",
        .parameters = {ConfigSwitch},
        .change =
-           [](SmallBoard& board) {
-             board.disk.Put(UtilsPath, testing::DirFileBytes({Pkzip, Pkzip}).substr(0, 146 + 50));
+           [](MemoryDisk& disk) {
+             // The first of its two 146-byte records whole, the second cut.
+             disk.Put(Board.utilsDirPath, disk.Bytes(Board.utilsDirPath).substr(0, 146 + 50));
            },
        .exitCode = platform::DosError::ReadPastEnd,
        .runtimeErrorLine = "Runtime error 100: read past the end of a file (C:\\RG\\DATA\\UTILS.DIR)",
@@ -261,7 +228,7 @@ TEST_F(RunDriverTest, WholeRuns) {
        .screen = {Processing("UTILS")}},
       {.name = "the list file's write refused",
        .parameters = {ConfigSwitch},
-       .change = [](SmallBoard& board) { board.disk.LimitWrites(100); },
+       .change = [](MemoryDisk& disk) { disk.LimitWrites(100); },
        .exitCode = platform::DosError::DiskWriteError,
        .runtimeErrorLine = "Runtime error 101: disk write error (C:\\RG\\MISC\\TOPTEN.ASC)",
        .list = std::string(PreviousList),
@@ -269,8 +236,8 @@ TEST_F(RunDriverTest, WholeRuns) {
       {.name = "the finished list refused its place",
        .parameters = {ConfigSwitch},
        .change =
-           [](SmallBoard& board) {
-             board.disk.Fail(MemoryDisk::Operation::Rename, ListPath, platform::DosError::AccessDenied);
+           [](MemoryDisk& disk) {
+             disk.Fail(MemoryDisk::Operation::Rename, Board.listPath, platform::DosError::AccessDenied);
            },
        .exitCode = platform::DosError::AccessDenied,
        .runtimeErrorLine = "Runtime error 5: access denied (C:\\RG\\MISC\\TOPTEN.ASC)",
@@ -284,7 +251,7 @@ TEST_F(RunDriverTest, WholeRuns) {
        .screen = {{1, "^C"}}},
       {.name = "Ctrl-Break during the scan",
        .parameters = {ConfigSwitch},
-       .breakOn = GamesPath,
+       .breakOn = Board.gamesDirPath,
        .exitCode = 255,
        .list = std::string(PreviousList),
        .screen = {Processing("GAMES")},
@@ -294,11 +261,13 @@ TEST_F(RunDriverTest, WholeRuns) {
     SCOPED_TRACE(c.name);
     platform::ResetConsole();
     Script.Reset();
-    SmallBoard board;
-    if (c.change) c.change(board);
-    const std::vector<std::string> pathsBefore = board.disk.Paths();
-    BreakingDisk breaking(board.disk, c.breakOn);
-    const platform::DosFiles files(breaking, board.drives);
+    testing::MemoryDrive drive("/C");
+    testing::PutBoard(drive.disk, "/C", PreviousList);
+    drive.disk.Put(Board.dirListPath, DirList);
+    if (c.change) c.change(drive.disk);
+    const std::vector<std::string> pathsBefore = drive.disk.Paths();
+    BreakingDisk breaking(drive.disk, c.breakOn);
+    const platform::DosFiles files(breaking, drive.drives);
     Script.Feed(c.keys);
     if (c.breakFirst) platform::RequestBreak();
 
@@ -315,9 +284,9 @@ TEST_F(RunDriverTest, WholeRuns) {
       EXPECT_EQ(end->exitCode, c.exitCode);
       EXPECT_EQ(end->runtimeErrorLine, c.runtimeErrorLine);
     }
-    EXPECT_EQ(board.disk.Bytes(ListPath), c.list);
-    EXPECT_EQ(board.disk.Bytes(DirListPath), c.dirList);
-    EXPECT_EQ(board.disk.Paths(), pathsBefore) << "no temporary file left, no other file made";
+    EXPECT_EQ(drive.disk.Bytes(Board.listPath), c.list);
+    EXPECT_EQ(drive.disk.Bytes(Board.dirListPath), c.dirList);
+    EXPECT_EQ(drive.disk.Paths(), pathsBefore) << "no temporary file left, no other file made";
     for (const ScreenRow& expected : c.screen) {
       EXPECT_EQ(RowText(expected.row).substr(0, expected.text.size()), expected.text)
           << "row " << expected.row << "\n"

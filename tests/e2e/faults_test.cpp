@@ -143,6 +143,19 @@ void ExpectIoErrorStop(const ProcessResult& result, int code) {
   EXPECT_EQ(LastLine(result.out).rfind("Runtime error " + std::to_string(code), 0), 0u) << result.out;
 }
 
+// The terminal given back: the cursor shown after it was last hidden, the
+// attributes reset, and mouse reporting off after it was last turned on.
+void ExpectTerminalGivenBack(const std::string& out) {
+  const auto hidden = out.rfind("\x1b[?25l");
+  ASSERT_NE(hidden, std::string::npos) << "the run hid the cursor";
+  EXPECT_NE(out.find("\x1b[?25h", hidden), std::string::npos) << "cursor shown again";
+  EXPECT_NE(out.find("\x1b[0m", hidden), std::string::npos) << "attributes reset";
+  const auto mouseOn = out.rfind("\x1b[?1003h");
+  if (mouseOn != std::string::npos) {
+    EXPECT_NE(out.find("\x1b[?1003l", mouseOn), std::string::npos) << "mouse reporting off";
+  }
+}
+
 // A header of `lines` lines of 62 characters and CR LF: 64 bytes each.
 std::string HeaderOfLines(std::size_t lines) {
   std::string text;
@@ -187,29 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, ListWriteFaults,
                              WriteFaultCase{"WithTheLastLines", 500, 32256}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(ListWriteFaults, FullDeviceStopsWithDiskWriteError) {
-  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
-  Board board;
-  fs::remove(board.dir / "RG/MISC/TOPTEN.ASC");
-  fs::create_symlink("/dev/full", board.dir / "RG/MISC/TOPTEN.ASC");
-  ExpectIoErrorStop(board.Run(), 101);
-  EXPECT_TRUE(fs::is_symlink(board.dir / "RG/MISC/TOPTEN.ASC"));
-  EXPECT_EQ(fs::read_symlink(board.dir / "RG/MISC/TOPTEN.ASC"), "/dev/full");
-  EXPECT_EQ(Listing(board.dir / "RG/MISC"), std::vector<std::string>{"TOPTEN.ASC"});
-
-  // On a terminal the stop's line follows the final screen, and the
-  // terminal is given back as after any other end.
-  ProcessOptions options;
-  options.workingDirectory = board.dir.path();
-  const auto onTerminal = RunInTerminal(board.Args({"/CC:\\DRVN.CFG"}), {}, options);
-  EXPECT_EQ(onTerminal.exitCode, 101);
-  EXPECT_NE(onTerminal.out.find("Runtime error 101"), std::string::npos);
-  const auto hidden = onTerminal.out.rfind("\x1b[?25l");
-  ASSERT_NE(hidden, std::string::npos);
-  EXPECT_NE(onTerminal.out.find("\x1b[?25h", hidden), std::string::npos) << "cursor shown again";
-  EXPECT_NE(onTerminal.out.find("\x1b[0m", hidden), std::string::npos) << "attributes reset";
-}
-
 // A board of 100 bases, every one tagged: the DIR list file is 1,000 bytes.
 std::string TagHundredBases(Board& board) {
   std::string bases;
@@ -235,15 +225,68 @@ TEST(DirListWriteFaults, FileSizeLimitStopsWithDiskWriteError) {
   EXPECT_EQ(ReadFile(board.dir / "DIRS.LST").size(), 1000u);
 }
 
-TEST(DirListWriteFaults, FullDeviceStopsWithDiskWriteError) {
-  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+// The list file, or the DIR list file under /M, is a link to a device that
+// takes no byte: the link stays, and so does the other list.
+struct FullDeviceCase {
+  const char* name;
+  const char* linked;  // under the board
+  std::vector<std::string> switches;
+  std::string keys;
+  const char* kept;  // under the board
+  const std::string* keptBytes;
+};
+void PrintTo(const FullDeviceCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+// Replaces the board's file by a link to /dev/full; false when the host has none.
+bool LinkToFullDevice(const Board& board, const std::string& relative) {
+  if (!Exists("/dev/full")) return false;
+  fs::remove(board.dir / relative);
+  fs::create_symlink("/dev/full", board.dir / relative);
+  return true;
+}
+
+class FullDevice : public ::testing::TestWithParam<FullDeviceCase> {};
+
+TEST_P(FullDevice, StopsWithDiskWriteError) {
+  const FullDeviceCase& fault = GetParam();
   Board board;
-  fs::remove(board.dir / "DIRS.LST");
-  fs::create_symlink("/dev/full", board.dir / "DIRS.LST");
-  ExpectIoErrorStop(board.Run({"/CC:\\DRVN.CFG", "/M"}, TagFirstBase), 101);
-  EXPECT_EQ(fs::read_symlink(board.dir / "DIRS.LST"), "/dev/full");
-  EXPECT_EQ(Listing(board.dir.path()), (std::vector<std::string>{"DIRS.LST", "DRVN.CFG", "RG"}));
-  ExpectPreviousListKept(board);
+  if (!LinkToFullDevice(board, fault.linked)) GTEST_SKIP() << "no /dev/full on this host";
+  ExpectIoErrorStop(board.Run(fault.switches, fault.keys), 101);
+  EXPECT_TRUE(fs::is_symlink(board.dir / fault.linked));
+  EXPECT_EQ(fs::read_symlink(board.dir / fault.linked), "/dev/full");
+  EXPECT_EQ(ReadFile(board.dir / fault.kept), *fault.keptBytes);
+  EXPECT_EQ(Listing(board.dir / "RG/MISC"), std::vector<std::string>{"TOPTEN.ASC"})
+      << "no stray temporary file";
+  EXPECT_EQ(Listing(board.dir.path()), (std::vector<std::string>{"DIRS.LST", "DRVN.CFG", "RG"}))
+      << "no stray temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, FullDevice,
+                         ::testing::Values(FullDeviceCase{"ListFile",
+                                                          "RG/MISC/TOPTEN.ASC",
+                                                          {"/CC:\\DRVN.CFG"},
+                                                          "",
+                                                          "DIRS.LST",
+                                                          &PreviousDirList},
+                                           FullDeviceCase{"DirListFile",
+                                                          "DIRS.LST",
+                                                          {"/CC:\\DRVN.CFG", "/M"},
+                                                          TagFirstBase,
+                                                          "RG/MISC/TOPTEN.ASC",
+                                                          &PreviousList}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// On a terminal the stop's line follows the final screen, and the terminal
+// is given back as after any other end.
+TEST(ListWriteFaults, FullDeviceOnATerminalGivesTheTerminalBack) {
+  Board board;
+  if (!LinkToFullDevice(board, "RG/MISC/TOPTEN.ASC")) GTEST_SKIP() << "no /dev/full on this host";
+  ProcessOptions options;
+  options.workingDirectory = board.dir.path();
+  const auto onTerminal = RunInTerminal(board.Args({"/CC:\\DRVN.CFG"}), {}, options);
+  EXPECT_EQ(onTerminal.exitCode, 101);
+  EXPECT_NE(onTerminal.out.find("Runtime error 101"), std::string::npos);
+  ExpectTerminalGivenBack(onTerminal.out);
 }
 
 // ---------------------------------------------------------------------------
@@ -625,19 +668,6 @@ class BusyBoard : public ::testing::Test {
   TempDir dir;
   std::vector<std::string> before;
 };
-
-// The terminal given back: the cursor shown after it was last hidden, the
-// attributes reset, and mouse reporting off after it was last turned on.
-void ExpectTerminalGivenBack(const std::string& out) {
-  const auto hidden = out.rfind("\x1b[?25l");
-  ASSERT_NE(hidden, std::string::npos) << "the run hid the cursor";
-  EXPECT_NE(out.find("\x1b[?25h", hidden), std::string::npos) << "cursor shown again";
-  EXPECT_NE(out.find("\x1b[0m", hidden), std::string::npos) << "attributes reset";
-  const auto mouseOn = out.rfind("\x1b[?1003h");
-  if (mouseOn != std::string::npos) {
-    EXPECT_NE(out.find("\x1b[?1003l", mouseOn), std::string::npos) << "mouse reporting off";
-  }
-}
 
 TEST_F(BusyBoard, CtrlCDuringTheScanEndsWith255AndKeepsThePreviousList) {
   const auto run = RunAndInterrupt(Args(), dir.path(), true, ScanBegun(true), "\x03", 0);

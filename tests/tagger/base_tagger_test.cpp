@@ -1,6 +1,7 @@
-// The base tagger on a board held in memory, drive C: being its directory
-// /C: FBASES.DAT built record by record, the sysop's keys scripted, and the
-// DIR list file it leaves (or the error report that stops it).
+// The base tagger on the shared small board held in memory, drive C: being
+// its directory /C: FBASES.DAT rebuilt record by record where a case needs
+// other bases, the sysop's keys scripted, and the DIR list file it leaves (or
+// the error report that stops it).
 #include "tagger/base_tagger.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "platform/presenter.h"
 #include "platform/run_end.h"
 #include "support/key_script.h"
+#include "support/memory_board.h"
 #include "support/memory_disk.h"
 #include "tagger/pick_list.h"
 
@@ -37,28 +39,15 @@ constexpr std::string_view End = "\x1b[F";
 constexpr std::string_view Space = " ";
 constexpr std::string_view Enter = "\r";
 
-constexpr std::size_t BaseRecordSize = 237;
-constexpr std::size_t DirNameOffset = 41;
-
-constexpr std::string_view BasesPath = "/C/DATA/FBASES.DAT";
-constexpr std::string_view DirListPath = "/C/DIRS.TXT";
-
-// One FBASES.DAT record: junk throughout, a decoy text where the base's long
-// name lies, and the .DIR name as a counted string at its offset.
-std::string BaseRecordBytes(std::string_view dirName) {
-  std::string record(BaseRecordSize, '\0');
-  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(0xE0 + i % 16);
-  const std::string_view decoy = "Decoy Base Name";
-  record[0] = static_cast<char>(decoy.size());
-  record.replace(1, decoy.size(), decoy);
-  record[DirNameOffset] = static_cast<char>(dirName.size());
-  record.replace(DirNameOffset + 1, dirName.size(), dirName);
-  return record;
-}
-
+// FBASES.DAT of these bases, with a decoy text where each base's long name
+// lies (at 0) beside its .DIR name.
 std::string BaseFileBytes(const std::vector<std::string>& dirNames) {
   std::string bytes;
-  for (const std::string& name : dirNames) bytes += BaseRecordBytes(name);
+  for (const std::string& name : dirNames) {
+    std::string record = testing::BaseRecordBytes(name);
+    testing::PutCounted(record, 0, "Decoy Base Name");
+    bytes += record;
+  }
   return bytes;
 }
 
@@ -66,17 +55,13 @@ std::string BaseFileBytes(const std::vector<std::string>& dirNames) {
 std::vector<std::string> NumberedBases(int count) { return testing::NumberedNames("B", count); }
 using testing::Keys;
 
-constexpr std::string_view OldDirList = "OLDBASE\r\n";
+// The DIR list file the board holds from a run before.
+const std::string OldDirList = testing::DosLines({"GAMES", "UTILS"});
 
-// The disk and the drive map one case works on.
+// The disk, the drive map and the board one case works on.
 struct Board {
-  Board() { drives.Map('C', "/C"); }
-  Board(const Board&) = delete;
-  Board& operator=(const Board&) = delete;
-
-  MemoryDisk disk;
-  platform::DriveMap drives;
-  platform::DosFiles files{disk, drives};
+  testing::MemoryDrive drive{"/C"};
+  testing::MemoryBoard layout = testing::PutBoard(drive.disk, "/C");
 };
 
 // A presenter that only says whether it draws frames while the run goes on.
@@ -95,8 +80,8 @@ class BaseTaggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartCase();
-    settings_.dirListFile = "C:\\DIRS.TXT";
-    config_.dataDir = "C:\\DATA";
+    settings_.dirListFile = std::string_view(board_->layout.dirListName);
+    config_.dataDir = std::string_view(board_->layout.dataDir);
   }
   void TearDown() override {
     platform::SetPresenter(nullptr);
@@ -115,15 +100,17 @@ class BaseTaggerTest : public ::testing::Test {
     board_ = std::make_unique<Board>();
   }
 
-  MemoryDisk& Disk() const { return board_->disk; }
+  MemoryDisk& Disk() const { return board_->drive.disk; }
+  const std::string& BasesPath() const { return board_->layout.basesPath; }
+  const std::string& DirListPath() const { return board_->layout.dirListPath; }
 
   void PutBases(const std::vector<std::string>& dirNames) const {
-    Disk().Put(BasesPath, BaseFileBytes(dirNames));
+    Disk().Put(BasesPath(), BaseFileBytes(dirNames));
   }
 
   PickListResult RunTagger(std::string_view keys) {
     Script.Feed(keys);
-    return RunBaseTagger(board_->files, Script.Keys(), pickList_, settings_, config_);
+    return RunBaseTagger(board_->drive.files, Script.Keys(), pickList_, settings_, config_);
   }
 
   static platform::RunEnd CatchRunEnd(const std::function<void()>& action) {
@@ -171,12 +158,11 @@ TEST_F(BaseTaggerTest, WritesTheTaggedNamesInBaseOrder) {
   };
   for (const auto& c : cases) {
     StartCase();
-    Disk().Put(DirListPath, OldDirList);
     PutBases(c.bases);
+    const std::vector<std::string> paths = Disk().Paths();
     RunTagger(c.keys);
-    EXPECT_EQ(Disk().Bytes(DirListPath), c.bytes) << c.name;
-    EXPECT_EQ(Disk().Paths(), (std::vector<std::string>{std::string(BasesPath), std::string(DirListPath)}))
-        << c.name << ": no stray file";
+    EXPECT_EQ(Disk().Bytes(DirListPath()), c.bytes) << c.name;
+    EXPECT_EQ(Disk().Paths(), paths) << c.name << ": no stray file";
     EXPECT_EQ(Disk().StandardOutputBytes(), "") << c.name;
   }
 }
@@ -220,15 +206,14 @@ TEST_F(BaseTaggerTest, NoBasesGiveAnEmptyListFile) {
   // A run before leaves a tag behind in the list's results.
   PutBases({"ONE"});
   ASSERT_TRUE(RunTagger(Keys({Space, Enter})).Tagged[1]);
-  ASSERT_EQ(Disk().Bytes(DirListPath), "ONE\r\n");
+  ASSERT_EQ(Disk().Bytes(DirListPath()), "ONE\r\n");
 
   for (std::string_view fbases : {std::string_view(), std::string_view("short of one record")}) {
     StartCase();
-    Disk().Put(DirListPath, OldDirList);
-    Disk().Put(BasesPath, fbases);
+    Disk().Put(BasesPath(), fbases);
     const PickListResult result = RunTagger("x");  // a key the tagger must not wait for
     EXPECT_FALSE(result.Tagged[1]) << fbases.size();
-    EXPECT_EQ(Disk().Bytes(DirListPath), "") << fbases.size();
+    EXPECT_EQ(Disk().Bytes(DirListPath()), "") << fbases.size();
     EXPECT_EQ(CharsOf(3, 31, 46), "DRVN .DIR Tagger");
     EXPECT_EQ(CellAt(32, 7), (platform::Cell{' ', 0x1F})) << "no list drawn";
     EXPECT_TRUE(Script.Keys().KeyWaiting()) << "no key read";
@@ -239,40 +224,43 @@ TEST_F(BaseTaggerTest, ErrorsLeaveTheDirListFileUntouched) {
   const struct {
     const char* name;
     int count;  // bases in FBASES.DAT; -1 for no file
-    void (*fault)(MemoryDisk&);
+    void (*fault)(MemoryDisk&, const testing::MemoryBoard&);
     int exitCode;
     std::string_view message;  // the error report's; empty for the I/O-error stop
   } cases[] = {
       {"no FBASES.DAT", -1, nullptr, 1, "Error reading FBASES.DAT"},
       {"FBASES.DAT refused", 3,
-       [](MemoryDisk& disk) {
-         disk.Fail(MemoryDisk::Operation::Open, BasesPath, platform::DosError::AccessDenied);
+       [](MemoryDisk& disk, const testing::MemoryBoard& board) {
+         disk.Fail(MemoryDisk::Operation::Open, board.basesPath, platform::DosError::AccessDenied);
        },
        1, "Error reading FBASES.DAT"},
       {"1001 bases", 1001, nullptr, 1, "Cannot handle over 1000 file bases...YET!"},
       // The names are written beside the old file, which is replaced only
       // when the new one is complete.
-      {"disk full", 3, [](MemoryDisk& disk) { disk.LimitWrites(0); }, platform::DosError::DiskWriteError, ""},
+      {"disk full", 3, [](MemoryDisk& disk, const testing::MemoryBoard&) { disk.LimitWrites(0); },
+       platform::DosError::DiskWriteError, ""},
       {"close refused", 3,
-       [](MemoryDisk& disk) {
+       [](MemoryDisk& disk, const testing::MemoryBoard&) {
          disk.Fail(MemoryDisk::Operation::Close, "", platform::DosError::DiskWriteError);
        },
        platform::DosError::DiskWriteError, ""},
   };
   for (const auto& c : cases) {
     StartCase();
-    Disk().Put(DirListPath, OldDirList);
-    if (c.count >= 0) PutBases(NumberedBases(c.count));
-    if (c.fault != nullptr) c.fault(Disk());
+    if (c.count >= 0) {
+      PutBases(NumberedBases(c.count));
+    } else {
+      Disk().Remove(BasesPath());
+    }
+    if (c.fault != nullptr) c.fault(Disk(), board_->layout);
+    const std::vector<std::string> paths = Disk().Paths();
     const platform::RunEnd end = CatchRunEnd([&] { RunTagger(Keys({Space, Enter})); });
     EXPECT_EQ(end.exitCode, c.exitCode) << c.name;
     if (!c.message.empty()) {
       EXPECT_NE(PageText().find("       " + std::string(c.message)), std::string::npos) << c.name << "\n"
                                                                                         << PageText();
     }
-    EXPECT_EQ(Disk().Bytes(DirListPath), OldDirList) << c.name;
-    std::vector<std::string> paths = {std::string(DirListPath)};
-    if (c.count >= 0) paths.insert(paths.begin(), std::string(BasesPath));
+    EXPECT_EQ(Disk().Bytes(DirListPath()), OldDirList) << c.name;
     EXPECT_EQ(Disk().Paths(), paths) << c.name << ": no temporary file left";
   }
 }
@@ -280,7 +268,7 @@ TEST_F(BaseTaggerTest, ErrorsLeaveTheDirListFileUntouched) {
 TEST_F(BaseTaggerTest, ExactlyAThousandBasesCanAllBeTagged) {
   PutBases(NumberedBases(1000));
   const PickListResult result = RunTagger(Keys({Space, End, Space, Enter}));
-  EXPECT_EQ(Disk().Bytes(DirListPath), "B0001\r\nB1000\r\n");
+  EXPECT_EQ(Disk().Bytes(DirListPath()), "B0001\r\nB1000\r\n");
   EXPECT_TRUE(result.Tagged[1000]);
   EXPECT_EQ(result.ChosenItem, 1000);
   EXPECT_EQ(pickList_.currentItem, 1000) << "the caller's list was used";
@@ -304,6 +292,7 @@ TEST_F(BaseTaggerTest, EmptyDirListNameWritesToStandardOutput) {
     StubPresenter presenter(c.showsFrames);
     platform::SetPresenter(c.presenter ? &presenter : nullptr);
     PutBases({"ONE", "two", "THREE"});
+    const std::vector<std::string> paths = Disk().Paths();
     RunTagger(Keys({Down, Space, Down, Space, Enter}));
     platform::SetPresenter(nullptr);
     const bool onPage = c.presenter && c.showsFrames;
@@ -311,7 +300,8 @@ TEST_F(BaseTaggerTest, EmptyDirListNameWritesToStandardOutput) {
     // The tagger screen leaves the cursor at the top-left cell.
     EXPECT_EQ(CharsOf(1, 1, 6), onPage ? "two   " : "      ") << c.name << "\n" << PageText();
     EXPECT_EQ(CharsOf(2, 1, 6), onPage ? "THREE " : "      ") << c.name << "\n" << PageText();
-    EXPECT_EQ(Disk().Paths(), std::vector<std::string>{std::string(BasesPath)}) << c.name;
+    EXPECT_EQ(Disk().Paths(), paths) << c.name;
+    EXPECT_EQ(Disk().Bytes(DirListPath()), OldDirList) << c.name << ": the DIR list file is not written";
   }
 }
 
