@@ -213,9 +213,10 @@ void RunMainSequence(Run& run) {
     const std::string listName = ListFileName(run.bbsConfig.outputDir.view(), settings);
     std::string hostPath;
     run.files.Resolve(listName, hostPath);
-    run.diagnostics.Add(listName + " (" + run.files.disk().FullPath(hostPath) +
-                        "): its directory may not be written, so the list is rewritten in place, not replaced "
-                        "atomically");
+    run.diagnostics.Add(
+        listName + " (" + run.files.disk().FullPath(hostPath) +
+        "): its directory may not be written, so the list is rewritten in place, not replaced "
+        "atomically");
   }
   WriteHeader(run.listFile, run.files, settings);
 

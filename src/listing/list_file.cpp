@@ -54,7 +54,8 @@ void WriteHeader(ListFile& list, const platform::DosFiles& files, const RunSetti
     // The list file itself as its header (or footer) is taken as empty, as
     // it is once emptied: copying the previous list in would grow the file
     // on every run.
-    if (!list.out.IsTarget(files, settings.headerFile.view())) CopyTextFile(list, files, settings.headerFile.view());
+    if (!list.out.IsTarget(files, settings.headerFile.view()))
+      CopyTextFile(list, files, settings.headerFile.view());
   } else {
     WriteDefaultHeader(list, settings);
   }
@@ -159,7 +160,8 @@ void WriteRows(ListFile& list, const TopTable& table, const RunSettings& setting
 }
 
 void WriteFooter(ListFile& list, const platform::DosFiles& files, const RunSettings& settings) {
-  if (FileExists(files, settings.footerFile.view()) && !list.out.IsTarget(files, settings.footerFile.view())) {
+  if (FileExists(files, settings.footerFile.view()) &&
+      !list.out.IsTarget(files, settings.footerFile.view())) {
     CopyTextFile(list, files, settings.footerFile.view());
   }
 }

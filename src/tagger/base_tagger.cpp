@@ -91,8 +91,8 @@ void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, 
 
 }  // namespace
 
-PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard, PickList& pickList,
-                             const RunSettings& settings, const BbsConfigRecord& config,
+PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard,
+                             PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config,
                              platform::Diagnostics& diagnostics) {
   BaseFile baseFile;
   baseFile.layout = config.layout;
@@ -119,12 +119,13 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard
   // Nothing tagged (an Esc, a stray click, an empty script from a scheduler)
   // must not replace the sysop's DIR list with an empty one and publish an
   // empty list: the files stay as they are.
-  if (std::none_of(result.Tagged.begin() + 1, result.Tagged.begin() + 1 + n, [](bool tagged) { return tagged; })) {
+  if (std::none_of(result.Tagged.begin() + 1, result.Tagged.begin() + 1 + n,
+                   [](bool tagged) { return tagged; })) {
     CloseBaseFile(baseFile);
-    ReportError("No file bases were tagged.",
-                n == 0 ? baseFile.records.Name() + " holds no file bases"
-                       : "no base was tagged; " + std::string(settings.dirListFile.view()) +
-                             " and the list file are left as they were");
+    ReportError("No file bases were tagged.", n == 0 ? baseFile.records.Name() + " holds no file bases"
+                                                     : "no base was tagged; " +
+                                                           std::string(settings.dirListFile.view()) +
+                                                           " and the list file are left as they were");
   }
 
   WriteDirList(files, settings, names, result, n, diagnostics);

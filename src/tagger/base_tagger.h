@@ -12,8 +12,8 @@ namespace drvn {
 
 // Offers the bases of FBASES.DAT in the pick list and writes the tagged ones
 // as the DIR list file; returns the pick list's result.
-PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard, PickList& pickList,
-                             const RunSettings& settings, const BbsConfigRecord& config,
+PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard,
+                             PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config,
                              platform::Diagnostics& diagnostics);
 
 }  // namespace drvn

@@ -289,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    100,
                    {}},
-        DamageCase{"EmptyBaseFile", [](Board& b) { b.Bases(""); }, {"/M"}, "\r", 0, {NoRows}, ""},
+        // Nothing to tag, or nothing tagged: the error report, every file kept.
+        DamageCase{"EmptyBaseFile", [](Board& b) { b.Bases(""); }, {"/M"}, "\r", 1, {}, "GAMES\r\n"},
         DamageCase{"BaseFileWithTail",
                    [](Board& b) { b.Bases(BaseRecordBytes("GAMES") + std::string(100, 'x')); },
                    {"/M"},
@@ -351,9 +352,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Board& b) { b.Bases(EveryByteBases()); },
                    {"/M"},
                    "\r",
-                   0,
-                   {NoRows},
-                   ""},
+                   1,
+                   {},
+                   "GAMES\r\n"},
         // The tagged name is written as it stands; no such .DIR file exists.
         DamageCase{"EveryByteInBaseNamesFirstTagged",
                    [](Board& b) { b.Bases(EveryByteBases()); },

@@ -416,27 +416,66 @@ INSTANTIATE_TEST_SUITE_P(
                        {"/CC:\\DRVN.CFG", "/M"},
                        true,
                        5},
-        UnwritableCase{"DirListInAReadOnlyDirectory",
-                       [](Board& b) {
-                         // The file itself may be replaced; only its directory refuses.
-                         WriteFile(b.dir / "LISTS/DIRS.LST", PreviousDirList);
-                         fs::permissions(b.dir / "LISTS/DIRS.LST", OpenFile);
-                         fs::permissions(b.dir / "LISTS", ReadOnlyDirectory);
-                         b.Config({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\LISTS\\DIRS.LST"});
-                       },
-                       {"/CC:\\DRVN.CFG", "/M"},
-                       true,
-                       5},
         UnwritableCase{"ListReadOnly",
                        [](Board& b) { fs::permissions(b.dir / "RG/MISC/TOPTEN.ASC", ReadOnlyFile); },
                        {"/CC:\\DRVN.CFG"},
                        true,
                        5},
-        UnwritableCase{"ListInAReadOnlyDirectory",
-                       [](Board& b) { fs::permissions(b.dir / "RG/MISC", ReadOnlyDirectory); },
+        UnwritableCase{"ListReadOnlyInAReadOnlyDirectory",
+                       [](Board& b) {
+                         fs::permissions(b.dir / "RG/MISC/TOPTEN.ASC", ReadOnlyFile);
+                         fs::permissions(b.dir / "RG/MISC", ReadOnlyDirectory);
+                       },
                        {"/CC:\\DRVN.CFG"},
                        true,
                        5}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A list the sysop may write in a directory the sysop may not: no temporary
+// file can be made beside it, so it is rewritten in place, and a line on
+// standard error says the replacement was not atomic.
+struct InPlaceCase {
+  const char* name;
+  void (*arrange)(Board&);
+  std::vector<std::string> switches;
+  const char* writtenPath;  // in the board
+  const char* writtenPrefix;
+};
+void PrintTo(const InPlaceCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class InPlaceLists : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlaceLists, AreRewrittenInPlaceWithALineSayingSo) {
+  Board board;
+  std::vector<std::string> prefix;
+  if (!RunAsOrdinaryUser(board, prefix)) GTEST_SKIP() << "cannot run as an ordinary user";
+  GetParam().arrange(board);
+  const auto result = board.Run(GetParam().switches, TagFirstBase, prefix);
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(ReadFile(board.dir / GetParam().writtenPath).rfind(GetParam().writtenPrefix, 0), 0u);
+  EXPECT_NE(result.err.find("so the " + std::string(GetParam().switches.size() > 1 ? "file was" : "list is") +
+                            " rewritten in place, not replaced atomically"),
+            std::string::npos)
+      << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, InPlaceLists,
+    ::testing::Values(InPlaceCase{"DirListInAReadOnlyDirectory",
+                                  [](Board& b) {
+                                    WriteFile(b.dir / "LISTS/DIRS.LST", PreviousDirList);
+                                    fs::permissions(b.dir / "LISTS/DIRS.LST", OpenFile);
+                                    fs::permissions(b.dir / "LISTS", ReadOnlyDirectory);
+                                    b.Config({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\LISTS\\DIRS.LST"});
+                                  },
+                                  {"/CC:\\DRVN.CFG", "/M"},
+                                  "LISTS/DIRS.LST",
+                                  "GAMES\r\n"},
+                      InPlaceCase{"ListInAReadOnlyDirectory",
+                                  [](Board& b) { fs::permissions(b.dir / "RG/MISC", ReadOnlyDirectory); },
+                                  {"/CC:\\DRVN.CFG"},
+                                  "RG/MISC/TOPTEN.ASC",
+                                  "                         |1210 |11Most Downloaded Files"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -38,6 +38,7 @@ constexpr std::string_view Home = "\x1b[H";
 constexpr std::string_view End = "\x1b[F";
 constexpr std::string_view Space = " ";
 constexpr std::string_view Enter = "\r";
+constexpr std::string_view Esc = "\x1b";
 
 // FBASES.DAT of these bases, with a decoy text where each base's long name
 // lies (at 0) beside its .DIR name.
@@ -110,7 +111,7 @@ class BaseTaggerTest : public ::testing::Test {
 
   PickListResult RunTagger(std::string_view keys) {
     Script.Feed(keys);
-    return RunBaseTagger(board_->drive.files, Script.Keys(), pickList_, settings_, config_);
+    return RunBaseTagger(board_->drive.files, Script.Keys(), pickList_, settings_, config_, diagnostics_);
   }
 
   static platform::RunEnd CatchRunEnd(const std::function<void()>& action) {
@@ -136,6 +137,7 @@ class BaseTaggerTest : public ::testing::Test {
 
   std::unique_ptr<Board> board_;
   PickList pickList_;
+  platform::Diagnostics diagnostics_;
   RunSettings settings_;
   BbsConfigRecord config_;
 };
@@ -149,7 +151,6 @@ TEST_F(BaseTaggerTest, WritesTheTaggedNamesInBaseOrder) {
     std::string_view bytes;
   } cases[] = {
       {"second and third", three, Keys({Down, Space, Down, Space, Enter}), "two\r\nTHREE\r\n"},
-      {"none tagged", three, Keys({Enter}), ""},
       {"tagged last first", three, Keys({End, Space, Home, Space, Enter}), "ONE\r\nTHREE\r\n"},
       {"ended with Esc", three, Keys({Space, Down, Space}), "ONE\r\ntwo\r\n"},
       {"long name cut to 8", {"ABCDEFGHIJKL", "x"}, Keys({Space, Enter}), "ABCDEFGH\r\n"},
@@ -173,7 +174,7 @@ TEST_F(BaseTaggerTest, DrawsTheTaggerScreenAroundTheList) {
   bases[0] = "ABCDEFGHIJKL";
   bases[1] = "lower";
   PutBases(bases);
-  RunTagger(Enter);
+  RunTagger(Keys({End, Space, Home, Enter}));  // the tagged base out of sight
 
   // The image: title, key help and its double frame at columns 30-48, rows 6-19.
   EXPECT_EQ(CharsOf(3, 31, 46), "DRVN .DIR Tagger");
@@ -202,21 +203,40 @@ TEST_F(BaseTaggerTest, DrawsTheTaggerScreenAroundTheList) {
   EXPECT_EQ(CellAt(1, 25), (platform::Cell{' ', 0x07}));
 }
 
-TEST_F(BaseTaggerTest, NoBasesGiveAnEmptyListFile) {
-  // A run before leaves a tag behind in the list's results.
-  PutBases({"ONE"});
-  ASSERT_TRUE(RunTagger(Keys({Space, Enter})).Tagged[1]);
-  ASSERT_EQ(Disk().Bytes(DirListPath()), "ONE\r\n");
-
-  for (std::string_view fbases : {std::string_view(), std::string_view("short of one record")}) {
+// Nothing tagged, or nothing to tag, must not replace the sysop's DIR list
+// with an empty one (and then publish an empty list): the run ends with the
+// error report and every file stays as it was.
+TEST_F(BaseTaggerTest, NothingTaggedEndsWithTheErrorReportAndKeepsTheDirList) {
+  const struct {
+    const char* name;
+    std::string_view fbases;  // empty: three bases
+    std::string keys;
+  } cases[] = {
+      {"Enter at once", {}, Keys({Enter})},
+      {"Esc at once", {}, Keys({Esc})},
+      {"tagged and untagged again", {}, Keys({Space, Space, Enter})},
+      {"the script ran dry", {}, ""},
+      {"no bases", "", "x"},
+      {"FBASES.DAT short of one record", "short of one record", "x"},
+  };
+  for (const auto& c : cases) {
     StartCase();
-    Disk().Put(BasesPath(), fbases);
-    const PickListResult result = RunTagger("x");  // a key the tagger must not wait for
-    EXPECT_FALSE(result.Tagged[1]) << fbases.size();
-    EXPECT_EQ(Disk().Bytes(DirListPath()), "") << fbases.size();
-    EXPECT_EQ(CharsOf(3, 31, 46), "DRVN .DIR Tagger");
-    EXPECT_EQ(CellAt(32, 7), (platform::Cell{' ', 0x1F})) << "no list drawn";
-    EXPECT_TRUE(Script.Keys().KeyWaiting()) << "no key read";
+    if (c.fbases.data() == nullptr) {
+      PutBases({"ONE", "two", "THREE"});
+    } else {
+      Disk().Put(BasesPath(), c.fbases);
+    }
+    Disk().Put(DirListPath(), "BEFORE\r\n");
+    const std::vector<std::string> paths = Disk().Paths();
+    const platform::RunEnd end = CatchRunEnd([&] { RunTagger(c.keys); });
+    EXPECT_EQ(end.exitCode, 1) << c.name;
+    EXPECT_EQ(CharsOf(7, 1, 33), "       No file bases were tagged.") << c.name;
+    EXPECT_NE(end.diagnostic, "") << c.name;
+    EXPECT_EQ(Disk().Bytes(DirListPath()), "BEFORE\r\n") << c.name;
+    EXPECT_EQ(Disk().Paths(), paths) << c.name << ": no stray file";
+    if (c.fbases.data() != nullptr) {
+      EXPECT_TRUE(Script.Keys().KeyWaiting()) << c.name << ": no key read";
+    }
   }
 }
 
