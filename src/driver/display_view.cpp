@@ -1,14 +1,17 @@
-// --view: a display file streamed to standard output as the BBS shows it to
-// callers, pipe colours obeyed the way the program's own screens obey them.
+// --view: a display file shown on standard output as the BBS shows it to
+// callers. On a terminal it stops a screen at a time and waits for keys, with
+// the terminal's modes and signals taken for the while and given back at
+// every end; anything else gets the whole file at once.
 #include "driver/display_view.h"
 
 #include <cstdio>
 #include <string>
 
-#include "console/pipe_text.h"
-#include "platform/cp437.h"
+#include "driver/display_file.h"
 #include "platform/file_bytes.h"
 #include "platform/host_output.h"
+#include "platform/run_end.h"
+#include "platform/terminal_session.h"
 
 namespace drvn {
 
@@ -19,38 +22,24 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
                  dosName.data(), error);
     return 1;
   }
-  const bool colours = !plain && platform::StandardOutputIsTerminal();
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  std::uint8_t attribute = 0x07;  // callers start in light grey on black
-  int shown = -1;
-  for (std::size_t p = 0; p < bytes.size();) {
-    const auto ch = static_cast<std::uint8_t>(bytes[p]);
-    if (ch == 0x1A) break;  // the end of a DOS text file
-    if (ch == '|') {
-      attribute = ApplyPipeCode(attribute, std::string_view(bytes).substr(p + 1, 2));
-      p += 3;
-      continue;
-    }
-    ++p;
-    if (ch == '\r') {
-      if (colours) out += '\r';
-      continue;
-    }
-    if (ch == '\n') {
-      out += '\n';
-      continue;
-    }
-    if (colours && attribute != shown) {
-      out += platform::TerminalAttribute(attribute);
-      shown = attribute;
-    }
-    platform::AppendCp437Glyph(out, ch);
+  const auto toOutput = [](std::string_view text) { platform::WriteStandardOutput(text); };
+  if (plain || !platform::StandardOutputIsTerminal()) {
+    WriteDisplayFile(bytes, false, nullptr, toOutput);
+    return 0;
   }
-  if (colours) out += platform::TerminalReset();
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  platform::WriteStandardOutput(out);
-  return 0;
+  platform::TerminalSession session({.forcePlain = false, .noMouse = true, .streamed = true});
+  DisplayPaging paging{session.Keys()};
+  session.ScreenSize(paging.columns, paging.rows);
+  int exitCode = 0;
+  try {
+    WriteDisplayFile(bytes, true, &paging, toOutput);
+  } catch (const platform::RunEnd& end) {
+    // Ctrl-C: shown where the cursor stands, as the program's screens show it.
+    exitCode = end.exitCode;
+    platform::WriteStandardOutput(platform::TerminalReset() + "^C\r\n");
+  }
+  session.Finish("");
+  return exitCode;
 }
 
 }  // namespace drvn

@@ -9,9 +9,10 @@
 namespace drvn {
 
 // Writes the file to standard output: on a terminal with its pipe colours
-// obeyed and code page 437 as UTF-8; otherwise (or with plain) as text with
-// the codes removed. Returns the exit code: 0, or 1 when the file cannot be
-// read.
+// obeyed and code page 437 as UTF-8, a screen at a time (%PA and a full
+// screen wait for a key; q or Esc stops); otherwise (or with plain) the whole
+// file as text with the codes removed. Returns the exit code: 0, 1 when the
+// file cannot be read, 255 after Ctrl-C.
 int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain);
 
 }  // namespace drvn

@@ -88,6 +88,17 @@ constexpr std::array<EncodedGlyph, 256> EncodedGlyphs = EncodeAll();
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return Glyphs[byte]; }
 
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint) {
+  if (codePoint < 0x80) return static_cast<std::uint8_t>(codePoint);
+  if (codePoint == 0xA0) return std::uint8_t{0xFF};
+  if (codePoint > 0xFFFF) return std::nullopt;
+  // Keys are typed far too seldom for this scan to matter.
+  for (std::size_t byte = 1; byte < Glyphs.size(); ++byte) {
+    if (Glyphs[byte] == codePoint) return static_cast<std::uint8_t>(byte);
+  }
+  return std::nullopt;
+}
+
 bool ShowsAsBlank(std::uint8_t byte) { return Glyphs[byte] == U' '; }
 
 void AppendUtf8(std::string& out, char32_t codePoint) {

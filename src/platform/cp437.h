@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,12 @@ namespace drvn::platform {
 // The Unicode code point shown for a code page 437 byte. 00h and FFh, which
 // the PC shows as empty cells, come back as a blank.
 char32_t Cp437ToUnicode(std::uint8_t byte);
+
+// The code page 437 byte whose glyph is the code point (U+00A0, the
+// no-break space, is FFh), or nothing when code page 437 has no such
+// character. The symbols shown for the control bytes (U+263A is 01h) come
+// back as those bytes: a caller taking typed keys decides about them.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t codePoint);
 
 // True for the bytes that show as an empty cell (00h, 20h, FFh).
 bool ShowsAsBlank(std::uint8_t byte);

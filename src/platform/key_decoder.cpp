@@ -6,6 +6,9 @@
 #include "platform/key_decoder.h"
 
 #include <array>
+#include <optional>
+
+#include "platform/cp437.h"
 
 namespace drvn::platform {
 namespace {
@@ -204,6 +207,9 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<DecodedInput>& out) {
     case State::X10Mouse:
       FeedX10Mouse(byte, out);
       break;
+    case State::Utf8:
+      FeedUtf8(byte, out);
+      break;
   }
 }
 
@@ -239,8 +245,9 @@ void KeyDecoder::FeedGround(std::uint8_t byte, std::vector<DecodedInput>& out) {
     case 0x03:
       out.push_back(DecodedInput{DecodedInput::Kind::Break, {}, {}});
       break;
+    // Enter sends CR (the run's modes keep it from becoming LF); LF itself
+    // is Ctrl-J.
     case 0x0D:
-    case 0x0A:
       out.push_back(Key(13));
       break;
     case 0x7F:
@@ -252,9 +259,56 @@ void KeyDecoder::FeedGround(std::uint8_t byte, std::vector<DecodedInput>& out) {
       out.push_back(ExtendedKey(0x03));
       break;
     default:
-      out.push_back(Key(byte));
+      if (byte >= 0x80) {
+        StartUtf8(byte);
+      } else {
+        out.push_back(Key(byte));
+      }
       break;
   }
+}
+
+// A byte that cannot begin a UTF-8 character (a stray continuation byte, C0h,
+// C1h, F5h-FFh) is dropped on its own.
+void KeyDecoder::StartUtf8(std::uint8_t lead) {
+  utf8Low_ = 0x80;
+  utf8High_ = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    utf8Left_ = 1;
+    utf8Code_ = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    utf8Left_ = 2;
+    utf8Code_ = lead & 0x0Fu;
+    if (lead == 0xE0) utf8Low_ = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) utf8High_ = 0x9F;  // the surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    utf8Left_ = 3;
+    utf8Code_ = lead & 0x07u;
+    if (lead == 0xF0) utf8Low_ = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) utf8High_ = 0x8F;  // beyond U+10FFFF
+  } else {
+    return;
+  }
+  state_ = State::Utf8;
+}
+
+void KeyDecoder::FeedUtf8(std::uint8_t byte, std::vector<DecodedInput>& out) {
+  if (byte < utf8Low_ || byte > utf8High_) {
+    // A cut or broken character: what came of it is dropped, and the byte is
+    // read afresh, so a key typed after it is never lost.
+    Abandon(byte, out);
+    return;
+  }
+  utf8Code_ = (utf8Code_ << 6) | (byte & 0x3Fu);
+  utf8Low_ = 0x80;
+  utf8High_ = 0xBF;
+  if (--utf8Left_ > 0) return;
+  state_ = State::Ground;
+  // A character code page 437 lacks is dropped; so is one of the symbols it
+  // shows for the control bytes (U+266A is 0Dh), which typed must not act as
+  // Enter or another control key.
+  const std::optional<std::uint8_t> byteOf = Cp437FromUnicode(utf8Code_);
+  if (byteOf.has_value() && *byteOf >= 0x80) out.push_back(Key(*byteOf));
 }
 
 void KeyDecoder::FeedEscape(std::uint8_t byte, std::vector<DecodedInput>& out) {

@@ -1,6 +1,7 @@
 // Terminal input bytes to what the PC keyboard and mouse driver would have
 // reported: keys as (character, scan code) pairs, SGR mouse reports, and the
-// Ctrl-C byte as a break. One table of terminal sequences (xterm CSI and SS3
+// Ctrl-C byte as a break. A character typed in UTF-8 is one key, its code
+// page 437 byte. One table of terminal sequences (xterm CSI and SS3
 // with their modifier parameter, the Linux console's forms, Alt as an Esc
 // prefix) drives the decoding.
 #pragma once
@@ -63,6 +64,7 @@ class KeyDecoder {
     LinuxFKey,  // ESC [ [  (the Linux console's F1-F5)
     Ss3,        // ESC O ...
     X10Mouse,   // ESC [ M and its three raw bytes
+    Utf8,       // a UTF-8 lead byte and some of its continuation bytes
   };
 
   void FeedGround(std::uint8_t byte, std::vector<DecodedInput>& out);
@@ -70,6 +72,8 @@ class KeyDecoder {
   void FeedCsi(std::uint8_t byte, std::vector<DecodedInput>& out);
   void FeedSs3(std::uint8_t byte, std::vector<DecodedInput>& out);
   void FeedX10Mouse(std::uint8_t byte, std::vector<DecodedInput>& out);
+  void StartUtf8(std::uint8_t lead);
+  void FeedUtf8(std::uint8_t byte, std::vector<DecodedInput>& out);
   // A byte that cannot continue the sequence under way: the sequence is
   // dropped and the byte read afresh.
   void Abandon(std::uint8_t byte, std::vector<DecodedInput>& out);
@@ -90,6 +94,13 @@ class KeyDecoder {
   int sequenceBytes_ = 0;
   std::uint8_t x10Bytes_[3] = {};
   int x10Count_ = 0;
+  // The UTF-8 character under way: its bits so far, the continuation bytes
+  // still due, and the range the next one must lie in (narrower after some
+  // lead bytes, so that overlong forms and surrogates are refused).
+  char32_t utf8Code_ = 0;
+  int utf8Left_ = 0;
+  std::uint8_t utf8Low_ = 0x80;
+  std::uint8_t utf8High_ = 0xBF;
 };
 
 }  // namespace drvn::platform

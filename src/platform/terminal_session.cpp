@@ -80,12 +80,15 @@ TerminalSession::TerminalSession(const SessionOptions& options) : parts_(std::ma
   Parts& parts = *parts_;
   outputIsTerminal_ = !options.forcePlain && StandardOutputIsTerminal();
   inputIsTerminal_ = parts.modes.InputIsTerminal();
-  mouseAllowed_ = outputIsTerminal_ && inputIsTerminal_ && !options.noMouse;
+  mouseAllowed_ = outputIsTerminal_ && inputIsTerminal_ && !options.noMouse && !options.streamed;
   parts.keyboard.emplace(parts.keySource, mouseAllowed_ ? &parts.screen : nullptr);
 
   TerminalScreen& screen = parts.screen;
   const auto toScreen = [&screen](std::string_view bytes) { screen.Write(bytes); };
-  if (outputIsTerminal_) {
+  if (options.streamed) {
+    // The give-back bytes still end the run, whatever way it ends.
+    if (outputIsTerminal_) screen.Hold();
+  } else if (outputIsTerminal_) {
     int columns = 0;
     int rows = 0;
     screen.Size(columns, rows);
@@ -120,5 +123,7 @@ void TerminalSession::Finish(std::string_view runtimeErrorLine) {
 }
 
 Keyboard& TerminalSession::Keys() { return *parts_->keyboard; }
+
+void TerminalSession::ScreenSize(int& columns, int& rows) const { parts_->screen.Size(columns, rows); }
 
 }  // namespace drvn::platform

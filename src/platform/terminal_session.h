@@ -14,6 +14,9 @@ namespace drvn::platform {
 struct SessionOptions {
   bool forcePlain = false;  // --plain: never draw on the terminal
   bool noMouse = false;     // --no-mouse
+  // The caller writes standard output itself (--view) and only wants the
+  // keys, the modes and the signals: the page is never presented.
+  bool streamed = false;
 };
 
 class TerminalSession {
@@ -33,6 +36,8 @@ class TerminalSession {
 
   // The keys typed at the terminal, or standard input's bytes.
   Keyboard& Keys();
+  // Standard output's size in cells (80 x 25 when it cannot be told).
+  void ScreenSize(int& columns, int& rows) const;
 
   bool TerminalOutput() const { return outputIsTerminal_; }  // the terminal presenter is in use
   bool TerminalInput() const { return inputIsTerminal_; }    // standard input is a terminal

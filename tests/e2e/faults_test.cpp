@@ -2,14 +2,17 @@
 // disk or a file-size limit while the list file is written, a DIR list file
 // that cannot be written under /M, directories where files are expected,
 // .DIR files too long for the progress bar's 16-bit total, and Ctrl-C or a
-// termination signal in the middle of a run. Each ends with its exit code,
+// termination signal in the middle of a run, also while a read waits for a
+// FIFO that nobody writes. Each ends with its exit code,
 // keeps the callers' previous list and leaves no temporary file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -588,7 +591,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LongDirFiles,
 
 struct InterruptedRun {
   ProcessResult result;
-  bool interrupted = false;  // the condition came true before the program ended
+  bool interrupted = false;           // the condition came true before the program ended
+  std::optional<termios> modesAfter;  // on a terminal: its input modes once the program had ended
 };
 
 // Runs the program on a pseudo-terminal (or with its output into a pipe),
@@ -650,6 +654,7 @@ InterruptedRun RunAndInterrupt(std::vector<std::string> args, const std::string&
       break;
     }
   }
+  if (termios modes{}; onTerminal && tcgetattr(reader, &modes) == 0) run.modesAfter = modes;
   close(reader);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -756,6 +761,58 @@ TEST(Interrupts, CtrlCInTheTaggerLeavesTheDirListFileAsItWas) {
   EXPECT_EQ(ReadFile(board.dir / "DIRS.LST"), PreviousDirList);
   ExpectPreviousListKept(board);
   EXPECT_EQ(Listing(board.dir.path()), (std::vector<std::string>{"DIRS.LST", "DRVN.CFG", "RG"}));
+}
+
+// The DIR list file or the configuration file is a FIFO that no program
+// writes, as a hung share would be: the open and the read wait for a writer,
+// and Ctrl-C (typed, or SIGINT from kill) must still end the run at once,
+// with the screen's "^C", the terminal given back and the previous list kept.
+TEST(Interrupts, CtrlCWhileAReadWaitsForAWriter) {
+  struct WaitingReadCase {
+    const char* name;
+    const char* fifo;  // the file that is a FIFO
+    bool onTerminal;
+    std::string keys;  // typed at the terminal; empty: SIGINT is sent
+  };
+  const WaitingReadCase cases[] = {
+      {"DIR list file, Ctrl-C typed", "DIRS.LST", true, "\x03"},
+      {"DIR list file, SIGINT on a terminal", "DIRS.LST", true, ""},
+      {"DIR list file, SIGINT into a pipe", "DIRS.LST", false, ""},
+      {"configuration file, Ctrl-C typed", "DRVN.CFG", true, "\x03"},
+      {"configuration file, SIGINT into a pipe", "DRVN.CFG", false, ""},
+  };
+  using Clock = std::chrono::steady_clock;
+  for (const WaitingReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    fs::remove(board.dir / c.fifo);
+    ASSERT_EQ(mkfifo((board.dir / c.fifo).c_str(), 0644), 0);
+    const std::vector<std::string> before = Listing(board.dir / "RG/MISC");
+    // Time enough for the program to reach the read that waits.
+    const auto start = Clock::now();
+    const auto waiting = [start](const std::string&) {
+      return Clock::now() - start > std::chrono::milliseconds(500);
+    };
+    const auto run = RunAndInterrupt(board.Args({"/CC:\\DRVN.CFG"}), board.dir.path(), c.onTerminal, waiting,
+                                     c.keys, SIGINT);
+    ASSERT_TRUE(run.interrupted) << run.result.out;
+    EXPECT_EQ(run.result.exitCode, 255) << run.result.out;
+    // Far more than the run needs; a read that went on waiting hits the
+    // runner's own limit instead.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+    if (c.onTerminal) {
+      EXPECT_TRUE(ScreenShows(run.result.out, "^C")) << run.result.out;
+      EXPECT_NE(run.result.out.rfind("\x1b[0m"), std::string::npos) << "attributes reset";
+      ASSERT_TRUE(run.modesAfter.has_value());
+      EXPECT_EQ(run.modesAfter->c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO))
+          << "line editing and echo back on";
+      EXPECT_NE(run.modesAfter->c_iflag & ICRNL, 0u) << "CR to LF on input back on";
+    } else {
+      EXPECT_NE(run.result.out.find("^C"), std::string::npos) << run.result.out;
+    }
+    EXPECT_EQ(board.List(), PreviousList);
+    EXPECT_EQ(Listing(board.dir / "RG/MISC"), before) << "no stray temporary file";
+  }
 }
 
 }  // namespace

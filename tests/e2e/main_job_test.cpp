@@ -1,10 +1,11 @@
 // The main job from a sysop's side: a run on a terminal leaves its status
 // screen, DOS names resolve through --drive whatever the case on disk, and
-// --view shows a list as callers see it.
+// --view shows a list as callers see it, a screen at a time on a terminal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "support/bbs_fixture.h"
 #include "support/process_runner.h"
@@ -89,6 +90,86 @@ TEST(MainJob, ViewShowsTheListAsCallersSeeIt) {
   const auto missing = RunProcess({DRVN_BINARY, "--view", dir / "NONE.ASC"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("NONE.ASC"), std::string::npos);
+}
+
+std::string LineName(int number) { return (number < 10 ? "Line 0" : "Line ") + std::to_string(number); }
+
+// "Line 01" ... "Line 60" in changing colours, line 10 a pause of its own.
+std::string SixtyLineDisplayFile() {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) {
+    text += (i == 10 ? std::string("%PA") : "|1" + std::to_string(i % 6) + LineName(i)) + "\r\n";
+  }
+  return text;
+}
+
+ScreenReader ScreenAt(const ProcessResult& run, std::size_t step) {
+  ScreenReader screen;
+  screen.Feed(std::string_view(run.out).substr(
+      0, step < run.outAtStep.size() ? run.outAtStep[step] : run.out.size()));
+  return screen;
+}
+
+TEST(MainJob, ViewOnATerminalStopsAtEachPauseAndEachFullScreen) {
+  TempDir dir;
+  WriteFile(dir / "TOP.ASC", SixtyLineDisplayFile());
+  const auto run = RunInTerminal({DRVN_BINARY, "--view", dir / "TOP.ASC"}, {{1000, " "}, {1000, "q"}});
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.outAtStep.size(), 2u);
+
+  // %PA on line 10: the nine lines before it and the prompt.
+  const ScreenReader first = ScreenAt(run, 0);
+  for (int row = 1; row <= 9; ++row) {
+    EXPECT_EQ(first.RowTrimmed(row), LineName(row)) << row;
+  }
+  EXPECT_EQ(first.RowTrimmed(10), "[Press any key]");
+  EXPECT_EQ(first.At(1, 10).attr, 0x0F);
+  EXPECT_EQ(first.At(2, 10).attr, 0x0B);
+  EXPECT_EQ(first.RowTrimmed(11), "");
+
+  // A key: the prompt's line is cleared and 24 more rows come (that line and
+  // lines 11 to 33), then the prompt again at the bottom.
+  const ScreenReader second = ScreenAt(run, 1);
+  EXPECT_EQ(second.RowTrimmed(1), "");
+  for (int row = 2; row <= 24; ++row) {
+    EXPECT_EQ(second.RowTrimmed(row), LineName(row + 9)) << row;
+  }
+  EXPECT_EQ(second.RowTrimmed(25), "[Press any key]");
+
+  // q: the prompt is erased, nothing more is shown, the terminal is given back.
+  const ScreenReader last = ScreenAt(run, 2);
+  EXPECT_EQ(last.RowTrimmed(24), "Line 33");
+  EXPECT_EQ(run.out.find("Line 34"), std::string::npos);
+  EXPECT_EQ(last.RowTrimmed(25), "");
+  EXPECT_NE(run.out.find("\x1b[0m", run.out.rfind("Press any key")), std::string::npos) << "attributes reset";
+  EXPECT_NE(run.out.find("\x1b[?25h", run.out.rfind("Press any key")), std::string::npos) << "cursor shown";
+
+  // Output that is no terminal gets the whole file, %PA as text.
+  const auto piped = RunProcess({DRVN_BINARY, "--view", dir / "TOP.ASC"});
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_NE(piped.out.find("Line 09\n%PA\nLine 11\n"), std::string::npos) << piped.out;
+  EXPECT_NE(piped.out.find("Line 60\n"), std::string::npos);
+  EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
+}
+
+TEST(MainJob, CtrlCInTheViewEndsWith255) {
+  TempDir dir;
+  WriteFile(dir / "TOP.ASC", SixtyLineDisplayFile());
+  for (const char* key : {"\x03", "\x1b"}) {
+    SCOPED_TRACE(key[0] == 3 ? "Ctrl-C" : "Esc");
+    const auto run = RunInTerminal({DRVN_BINARY, "--view", dir / "TOP.ASC"}, {{1000, key}});
+    const ScreenReader screen = ScreenAt(run, 1);
+    if (key[0] == 3) {
+      EXPECT_EQ(run.exitCode, 255);
+      EXPECT_EQ(screen.RowTrimmed(10), "[Press any key]^C");
+    } else {
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(screen.RowTrimmed(10), "");
+    }
+    EXPECT_EQ(run.out.find("Line 11"), std::string::npos);
+    EXPECT_NE(run.out.find("\x1b[?25h", run.out.rfind("Press any key")), std::string::npos)
+        << "terminal given back";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace drvn::platform {
@@ -40,6 +41,25 @@ TEST(Cp437, EveryByteHasItsOwnPrintableGlyph) {
     }
   }
   EXPECT_EQ(seen.size(), 253u);
+}
+
+// The way back, for typed characters: every glyph finds its own byte.
+TEST(Cp437, CodePointsFindTheirBytes) {
+  for (int byte = 1; byte < 0xFF; ++byte) {
+    if (byte == 0x20) continue;
+    EXPECT_EQ(Cp437FromUnicode(Cp437ToUnicode(static_cast<std::uint8_t>(byte))), byte) << byte;
+  }
+  const struct {
+    char32_t codePoint;
+    std::optional<std::uint8_t> byte;
+  } cases[] = {
+      {U' ', 0x20},    {U'a', 'a'},  {0x7F, 0x7F},      {0xA0, 0xFF},      {U'é', 0x82},
+      {U'░', 0xB0},    {U'€', {}},   {U'о', {}},        {0x1F600, {}},     {0xFFFD, {}},
+      {U'\u00A4', {}}, {U'ÿ', 0x98}, {U'\u2302', 0x7F}, {U'\u263A', 0x01},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp437FromUnicode(c.codePoint), c.byte) << "U+" << std::hex << static_cast<int>(c.codePoint);
+  }
 }
 
 TEST(Cp437, TextBecomesUtf8) {

@@ -64,13 +64,12 @@ TEST(KeyDecoder, SingleBytesAreTheirOwnKeys) {
   ExpectCases({
       {"letter", "a", {Char('a')}},
       {"CR is Enter", "\r", {Char(13)}},
-      {"LF is Enter too", "\n", {Char(13)}},
+      {"LF is Ctrl-J, not Enter", "\n", {Char(10)}},
+      {"CR LF is Enter and Ctrl-J", "\r\n", {Char(13), Char(10)}},
       {"Tab", "\t", {Char(9)}},
       {"DEL is Backspace", "\x7f", {Char(8)}},
       {"BS is Backspace", "\x08", {Char(8)}},
       {"other control byte", "\x01", {Char(1)}},
-      {"byte 80h as it is", "\x80", {Char(0x80)}},
-      {"byte FFh as it is", "\xff", {Char(0xFF)}},
       {"zero byte is Ctrl-@, never a bare 0", std::string(1, '\0'), {Ext(0x03)}},
       {"Ctrl-C is a break", "\x03", {Break()}},
       {"typed ahead, in order", "ab\r", {Char('a'), Char('b'), Char(13)}},
@@ -143,6 +142,87 @@ TEST(KeyDecoder, TerminalSequencesGiveThePcScanCodes) {
       // Keys within a burst keep their order.
       {"burst", "\x1b[Aq\x1bOB", {Ext(0x48), Char('q'), Ext(0x50)}},
   });
+}
+
+// Characters typed in UTF-8 arrive as one key each, their code page 437 byte,
+// or not at all; no byte of them may pass as a key of its own (Cyrillic o is
+// D0 BE, and BEh once read as the Down key's scan code).
+TEST(KeyDecoder, Utf8CharactersAreOneKeyInCodePage437) {
+  ExpectCases({
+      {"Cyrillic o: no CP437 glyph", "\xD0\xBE", {}},
+      {"Cyrillic r: no CP437 glyph", "\xD1\x80", {}},
+      {"Cyrillic o between letters",
+       "a\xD0\xBE"
+       "b",
+       {Char('a'), Char('b')}},
+      {"e acute", "\xC3\xA9", {Char(0x82)}},
+      {"u diaeresis", "\xC3\xBC", {Char(0x81)}},
+      {"C cedilla, lowest byte", "\xC3\x87", {Char(0x80)}},
+      {"no-break space is FFh", "\xC2\xA0", {Char(0xFF)}},
+      {"light shade, three bytes", "\xE2\x96\x91", {Char(0xB0)}},
+      {"Greek alpha", "\xCE\xB1", {Char(0xE0)}},
+      {"euro sign: none in CP437", "\xE2\x82\xAC", {}},
+      {"emoji, four bytes", "\xF0\x9F\x98\x80", {}},
+      {"note glyph of 0Dh is no Enter", "\xE2\x99\xAA", {}},
+      {"smiley glyph of 01h is no Ctrl-A", "\xE2\x98\xBA", {}},
+      {"house glyph of 7Fh is no Backspace", "\xE2\x8C\x82", {}},
+      {"typed ahead", "\xC3\xA9\xE2\x96\x91x", {Char(0x82), Char(0xB0), Char('x')}},
+      {"Esc, then e acute", "\x1b\xC3\xA9", {Char(27), Char(0x82)}},
+      {"e acute cuts a sequence short", "\x1b[1\xC3\xA9", {Char(0x82)}},
+  });
+}
+
+TEST(KeyDecoder, BrokenUtf8IsDroppedWithoutEatingTheNextKey) {
+  ExpectCases({
+      {"lone continuation byte", "\x80", {}},
+      {"lone continuation then key",
+       "\xBE"
+       "a",
+       {Char('a')}},
+      {"byte FFh",
+       "\xFF"
+       "a",
+       {Char('a')}},
+      {"lead C0h of an overlong form",
+       "\xC0\xAF"
+       "a",
+       {Char('a')}},
+      {"overlong three-byte form",
+       "\xE0\x80\xAF"
+       "a",
+       {Char('a')}},
+      {"surrogate half",
+       "\xED\xA0\x80"
+       "a",
+       {Char('a')}},
+      {"beyond U+10FFFF",
+       "\xF4\x90\x80\x80"
+       "a",
+       {Char('a')}},
+      {"cut two-byte form, then a",
+       "\xC3"
+       "a",
+       {Char('a')}},
+      {"cut three-byte form, then a",
+       "\xE2\x96"
+       "a",
+       {Char('a')}},
+      {"cut form, then Enter", "\xE2\r", {Char(13)}},
+      {"cut form, then Esc sequence", "\xC3\x1b[B", {Ext(0x50)}},
+      {"cut form, then Ctrl-C", "\xF0\x9F\x03", {Break()}},
+      {"cut form, then a whole one", "\xE2\xC3\xA9", {Char(0x82)}},
+  });
+}
+
+// A character split across two reads (or a pause) still arrives whole.
+TEST(KeyDecoder, Utf8SplitAcrossAPauseStillDecodes) {
+  KeyDecoder decoder;
+  Inputs out = decoder.Decode("\xE2\x96");
+  EXPECT_FALSE(decoder.AwaitsMore());
+  decoder.NoMoreBytes(out);
+  EXPECT_TRUE(out.empty());
+  out = decoder.Decode("\x91");
+  EXPECT_EQ(Show(out), Show({Char(0xB0)}));
 }
 
 TEST(KeyDecoder, AltAsAnEscPrefix) {

@@ -198,6 +198,28 @@ TEST(TerminalSession, PlainWhereThereIsNoTerminalToDrawOn) {
   }
 }
 
+// --view writes standard output itself: the session takes the keys, the
+// modes and the signals, presents no page, and still gives the terminal back.
+TEST(TerminalSession, StreamedLeavesTheOutputToTheCaller) {
+  const ChildRun run = RunInChild("xterm", false, [] {
+    TerminalSession session({.forcePlain = false, .noMouse = false, .streamed = true});
+    if (!session.TerminalOutput() || session.MouseAllowed() || CurrentPresenter() != nullptr) return 10;
+    if (!RawModes(STDIN_FILENO)) return 11;
+    int columns = 0;
+    int rows = 0;
+    session.ScreenSize(columns, rows);
+    if (columns != 80 || rows != 25) return 12;
+    Page().Write("never shown");
+    PresentNow();
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, "own text", 8);
+    session.Finish("");
+    return RawModes(STDIN_FILENO) ? 13 : 0;
+  });
+  EXPECT_EQ(ExitCode(run), 0);
+  EXPECT_EQ(run.output, std::string("own text") + std::string(RestoreBytes));
+  EXPECT_TRUE(CookedModes(run.modesAtEnd));
+}
+
 TEST(TerminalSession, FatalSignalGivesTheTerminalBackAndDiscardsUnfinishedFiles) {
   for (const int signalNumber : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
     const drvn::testing::TempDir directory;

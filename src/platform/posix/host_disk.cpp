@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/posix/pending_files.h"
 #include "platform/posix/write_all.h"
 
 namespace drvn::platform::posix {
+namespace {
+
+// How long one wait for a stream's bytes lasts before the break is looked at
+// again (a SIGINT interrupts the wait at once; this covers one that came
+// just before it began).
+constexpr int StreamWaitSliceMs = 100;
+
+// A call that a signal interrupted: a pending break ends the run here, any
+// other signal lets the call go on.
+void OnInterrupted() { CheckBreak(); }
+
+}  // namespace
 
 int DosErrorFromErrno(int hostErrno) {
   switch (hostErrno) {
@@ -87,13 +101,24 @@ int HostDisk::Fail(int dosError, int hostErrno) {
 }
 
 int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
-  const int flags = mode == OpenMode::Read ? O_RDONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  const bool reading = mode == OpenMode::Read;
+  // Opened for reading without waiting, since a FIFO's open would otherwise
+  // wait for a writer where no break is noticed; reads wait for it instead.
+  int flags = reading ? O_RDONLY | O_CLOEXEC | O_NONBLOCK : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   int opened;
-  do {
+  for (;;) {
     opened = ::open(path.c_str(), flags, 0644);
-  } while (opened < 0 && errno == EINTR);
+    if (opened >= 0) break;
+    if (errno == EINTR) {
+      OnInterrupted();
+    } else if (reading && (flags & O_NONBLOCK) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      flags &= ~O_NONBLOCK;  // a file lease held by another program: wait for it as before
+    } else {
+      break;
+    }
+  }
   if (opened < 0) return Fail(DosErrorForMissing(path, errno), errno);
-  if (mode == OpenMode::Read) {
+  if (reading) {
     struct stat info;
     if (::fstat(opened, &info) != 0) {
       const int failure = errno;
@@ -106,6 +131,11 @@ int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::
       lastReason_ = "it is a directory";
       return DosError::AccessDenied;
     }
+    if ((flags & O_NONBLOCK) != 0) {
+      // Reads block again; on a stream they wait for readiness first.
+      ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    }
+    if (!S_ISREG(info.st_mode)) streams_.push_back(opened);
     if (size != nullptr) *size = static_cast<std::int64_t>(info.st_size);
   } else if (size != nullptr) {
     *size = 0;
@@ -120,9 +150,11 @@ int HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
     int opened;
-    do {
+    for (;;) {
       opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    } while (opened < 0 && errno == EINTR);
+      if (opened >= 0 || errno != EINTR) break;
+      OnInterrupted();
+    }
     if (opened >= 0) {
       handle = opened;
       tempPath = name;
@@ -140,7 +172,10 @@ int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::
   for (;;) {
     const ssize_t n = ::pread(handle, into, count, static_cast<off_t>(offset));
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        OnInterrupted();
+        continue;
+      }
       got = 0;
       return Fail(DosErrorFromErrnoOnRead(errno), errno);
     }
@@ -150,15 +185,38 @@ int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::
 }
 
 int HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) {
+  if (!streams_.empty() && IsStream(handle)) AwaitReadable(handle);
   for (;;) {
     const ssize_t n = ::read(handle, into, count);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        OnInterrupted();
+        continue;
+      }
       got = 0;
       return Fail(DosErrorFromErrnoOnRead(errno), errno);
     }
     got = static_cast<std::size_t>(n);
     return 0;
+  }
+}
+
+bool HostDisk::IsStream(Handle handle) const {
+  for (const Handle stream : streams_) {
+    if (stream == handle) return true;
+  }
+  return false;
+}
+
+// Returns once a read will not wait: bytes have come, the writer has gone, or
+// the descriptor failed (the read then reports it).
+void HostDisk::AwaitReadable(Handle handle) {
+  for (;;) {
+    pollfd request{handle, POLLIN, 0};
+    const int ready = ::poll(&request, 1, StreamWaitSliceMs);
+    if (ready > 0) return;
+    if (ready < 0 && errno != EINTR) return;
+    OnInterrupted();
   }
 }
 
@@ -169,6 +227,12 @@ int HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) 
 
 int HostDisk::Close(Handle handle) {
   if (handle == STDOUT_FILENO) return 0;  // standard output stays open
+  for (auto it = streams_.begin(); it != streams_.end(); ++it) {
+    if (*it == handle) {
+      streams_.erase(it);
+      break;
+    }
+  }
   if (::close(handle) != 0 && errno != EINTR) return Fail(DosErrorFromErrnoOnWrite(errno), errno);
   return 0;
 }

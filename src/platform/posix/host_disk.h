@@ -1,5 +1,7 @@
 // The machine's own file system behind the Disk interface, through POSIX
-// calls, with the host's errno values turned into DOS error numbers.
+// calls, with the host's errno values turned into DOS error numbers. A call
+// that waits (a FIFO with no writer yet, a hung network share) is a point
+// where Ctrl-Break ends the run, as a console write is.
 #pragma once
 
 #include <string>
@@ -49,11 +51,16 @@ class HostDisk final : public Disk {
  private:
   int Fail(int dosError, int hostErrno);
   void ForgetPending(const std::string& path);
+  bool IsStream(Handle handle) const;
+  void AwaitReadable(Handle handle);
 
   std::string lastReason_;
   // Temporary files created and not yet renamed or removed, with their
   // slots in the signal-safe pending list.
   std::vector<std::pair<std::string, int>> pending_;
+  // Open handles that are no regular file (FIFOs, devices): each read waits
+  // for them in slices, so that a break is noticed while nothing comes.
+  std::vector<Handle> streams_;
 };
 
 }  // namespace drvn::platform::posix

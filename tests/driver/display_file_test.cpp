@@ -1,0 +1,145 @@
+// A display file as the terminal gets it: whole without paging, a screen at
+// a time with it, stopped or continued by the keys typed at each pause.
+#include "driver/display_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/run_end.h"
+#include "support/key_script.h"
+
+namespace drvn {
+namespace {
+
+constexpr char Down[] = "\x1b[B";
+
+// "1\r\n2\r\n" ... for the lines from first to last.
+std::string NumberedLines(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) text += std::to_string(i) + "\r\n";
+  return text;
+}
+
+// The output with its colour sequences taken out and each pause (the prompt
+// and the sequence that erases it again) as "<pause>".
+std::string Shown(std::string out) {
+  for (std::size_t at = 0; (at = out.find("\x1b[", at)) != std::string::npos;) {
+    const std::size_t end = out.find_first_of("mDK", at + 2);
+    if (end != std::string::npos && out[end] == 'm') {
+      out.erase(at, end + 1 - at);
+    } else {
+      at += 2;
+    }
+  }
+  const std::string prompt = "[Press any key]\x1b[15D\x1b[K";
+  for (std::size_t at; (at = out.find(prompt)) != std::string::npos;)
+    out.replace(at, prompt.size(), "<pause>");
+  return out;
+}
+
+struct PagingCase {
+  const char* name;
+  std::string file;
+  std::string keys;
+  int columns;
+  int rows;
+  std::string shown;
+  bool toTheEnd;
+};
+
+// A screen of 5 rows shows 4 lines between pauses.
+TEST(DisplayFile, PagedAScreenAtATime) {
+  const std::vector<PagingCase> cases = {
+      {"fits on a screen: no pause", "1\r\n2\r\n", "", 20, 5, "1\r\n2\r\n\n", true},
+      {"exactly a screen: no pause at the end", NumberedLines(1, 4), "", 20, 5, NumberedLines(1, 4) + "\n",
+       true},
+      {"%PA waits; Space goes on", "1\r\n%PA\r\n2\r\n", " ", 20, 5, "1\r\n<pause>\r\n2\r\n\n", true},
+      {"%PA after text on its line", "1 %PA2\r\n", "\r", 20, 5, "1 <pause>2\r\n\n", true},
+      {"a full screen pauses", NumberedLines(1, 6), " ", 20, 5,
+       NumberedLines(1, 4) + "<pause>" + NumberedLines(5, 6) + "\n", true},
+      {"Enter goes on", NumberedLines(1, 5), "\r", 20, 5,
+       NumberedLines(1, 4) + "<pause>" + NumberedLines(5, 5) + "\n", true},
+      {"q stops", NumberedLines(1, 9), "q", 20, 5, NumberedLines(1, 4) + "<pause>", false},
+      {"Q stops", NumberedLines(1, 9), "Q", 20, 5, NumberedLines(1, 4) + "<pause>", false},
+      {"Esc stops", "1\r\n%PA\r\n2\r\n", "\x1b", 20, 5, "1\r\n<pause>", false},
+      {"the end of the keys stops", NumberedLines(1, 9), "", 20, 5, NumberedLines(1, 4) + "<pause>", false},
+      {"stopped mid-line, the line is ended", "ab%PAcd\r\n", "q", 20, 5, "ab<pause>\r\n", false},
+      // Down's scan code must not answer the second pause.
+      {"an extended key goes on, whole", NumberedLines(1, 12), std::string(Down) + "q", 20, 5,
+       NumberedLines(1, 4) + "<pause>" + NumberedLines(5, 8) + "<pause>", false},
+      {"the count starts again after %PA", "1\r\n%PA\r\n" + NumberedLines(2, 5), "  ", 20, 5,
+       "1\r\n<pause>\r\n" + NumberedLines(2, 4) + "<pause>5\r\n\n", true},
+      {"a full screen right before %PA pauses once", NumberedLines(1, 4) + "%PA\r\n5\r\n", " ", 20, 5,
+       NumberedLines(1, 4) + "<pause>\r\n5\r\n\n", true},
+      {"an empty line after a full screen waits too", NumberedLines(1, 4) + "\r\n5\r\n", " ", 20, 5,
+       NumberedLines(1, 4) + "\r<pause>\n5\r\n\n", true},
+      // 45 cells on a 20-column screen take three rows.
+      {"a long line counts its rows", std::string(45, 'a') + "\r\nb\r\nc\r\n", " ", 20, 5,
+       std::string(45, 'a') + "\r\nb\r\n<pause>c\r\n\n", true},
+      {"a line as wide as the screen takes one row", std::string(20, 'a') + "\r\n" + NumberedLines(1, 4), " ",
+       20, 5, std::string(20, 'a') + "\r\n" + NumberedLines(1, 3) + "<pause>4\r\n\n", true},
+      {"a 25-row terminal shows 24 lines", NumberedLines(1, 25), " ", 80, 25,
+       NumberedLines(1, 24) + "<pause>25\r\n\n", true},
+      {"pipe codes take no cells", "|11" + std::string(20, 'a') + "|12\r\n" + NumberedLines(1, 4), " ", 20, 5,
+       std::string(20, 'a') + "\r\n" + NumberedLines(1, 3) + "<pause>4\r\n\n", true},
+      {"1Ah ends the file", "1\r\n\x1a%PA\r\n", "", 20, 5, "1\r\n\n", true},
+  };
+  for (const PagingCase& c : cases) {
+    testing::ScriptedKeyboard keyboard;
+    keyboard.Feed(c.keys);
+    const DisplayPaging paging{keyboard.Keys(), c.columns, c.rows};
+    std::string out;
+    const bool toTheEnd =
+        WriteDisplayFile(c.file, true, &paging, [&out](std::string_view bytes) { out += bytes; });
+    EXPECT_EQ(Shown(out), c.shown) << c.name;
+    EXPECT_EQ(toTheEnd, c.toTheEnd) << c.name;
+  }
+}
+
+// The prompt in the BBS's colours; after it the file's own colour is sent
+// again, since the terminal was left in the prompt's.
+TEST(DisplayFile, PromptInItsColoursThenTheFilesAgain) {
+  testing::ScriptedKeyboard keyboard;
+  keyboard.Feed(" ");
+  const DisplayPaging paging{keyboard.Keys(), 80, 25};
+  std::string out;
+  WriteDisplayFile("|12a%PAb", true, &paging, [&out](std::string_view bytes) { out += bytes; });
+  EXPECT_EQ(out,
+            "\x1b[0;91;40ma"
+            "\x1b[0;97;40m[\x1b[0;96;40mPress any key\x1b[0;97;40m]"
+            "\x1b[0m\x1b[15D\x1b[K"
+            "\x1b[0;91;40mb\x1b[0m\n");
+}
+
+TEST(DisplayFile, CtrlCAtAPauseEndsTheRun) {
+  testing::ScriptedKeyboard keyboard;
+  keyboard.Feed("\x03");
+  const DisplayPaging paging{keyboard.Keys(), 80, 25};
+  std::string out;
+  int exitCode = -1;
+  try {
+    WriteDisplayFile("a\r\n%PA\r\nb\r\n", true, &paging, [&out](std::string_view bytes) { out += bytes; });
+  } catch (const platform::RunEnd& end) {
+    exitCode = end.exitCode;
+  }
+  EXPECT_EQ(exitCode, 255);
+  EXPECT_EQ(Shown(out), "a\r\n[Press any key]");
+  platform::ResetConsole();
+}
+
+// Output that is no terminal gets the file whole: codes removed, %PA as text,
+// CR dropped.
+TEST(DisplayFile, WithoutPagingTheWholeFileAsText) {
+  std::string out;
+  EXPECT_TRUE(WriteDisplayFile("|11A\xB3\r\n%PA\r\n" + NumberedLines(1, 30) + "end", false, nullptr,
+                               [&out](std::string_view bytes) { out += bytes; }));
+  std::string expected = "A\u2502\n%PA\n";
+  for (int i = 1; i <= 30; ++i) expected += std::to_string(i) + "\n";
+  EXPECT_EQ(out, expected + "end\n");
+}
+
+}  // namespace
+}  // namespace drvn
