@@ -432,11 +432,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--layout", "2000", "--seed", "39", "--bases", "3", "--files", "80"},
                   {},
                   ConfigOfSize(9499)},
-        // Cut to the 1996 size, so only the option tells the layout.
+        // A size no release wrote, so only the option tells the layout.
         BoardCase{"Layout2000LayoutOption",
                   {"--layout", "2000", "--seed", "40", "--bases", "3", "--files", "80"},
                   {},
-                  ConfigOfSize(9471),
+                  ConfigOfSize(9480),
                   "2000"},
 
         BoardCase{
