@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/layout_records.h"
 #include "support/bbs_fixture.h"
 #include "support/process_runner.h"
 
@@ -26,73 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string PreviousList = "the list the callers saw yesterday\r\n";
-
-// The 1.20 line's records, at their offsets.
-// RENEGADE.DAT: data path string[40] at 275, misc path at 316; 11401 bytes.
-std::string RenegadeDat120(std::string_view dataDir, std::string_view outputDir) {
-  std::string record = Junk(11401, 11);
-  PutCounted(record, 275, dataDir);
-  PutCounted(record, 316, outputDir);
-  return record;
-}
-
-// FBASES.DAT: area name string[40] at 0, .DIR name string[8] at 41; 221 bytes.
-std::string BaseRecord120(std::string_view dirName) {
-  std::string record = Junk(221, 12);
-  PutCounted(record, 0, "Games and more games");
-  PutCounted(record, 41, dirName);
-  return record;
-}
-
-// .DIR: name string[12] 0, description string[50] 13, downloads 32-bit 66,
-// extended offset 32-bit 117 (1-based, -1 for none), byte count 16-bit 121;
-// 124 bytes.
-struct File120 {
-  std::string name;
-  std::string description;
-  std::int32_t downloads = 0;
-  std::int32_t extendedOffset = -1;
-  std::int16_t extendedLength = 0;
-};
-
-std::string DirRecord120(const File120& file) {
-  std::string record = Junk(124, 13);
-  PutCounted(record, 0, file.name);
-  PutCounted(record, 13, file.description);
-  PutI32(record, 66, file.downloads);
-  PutI32(record, 117, file.extendedOffset);
-  PutU16(record, 121, static_cast<std::uint16_t>(file.extendedLength));
-  return record;
-}
-
-// <BASE>.EXT: one file's lines as counted strings, one after another.
-std::string Stream(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const auto& line : lines) {
-    bytes += static_cast<char>(line.size());
-    bytes += line;
-  }
-  return bytes;
-}
-
-// The 2000 release's .DIR record: downloads word 76, extended record
-// number 133; 148 bytes. Its RENEGADE.DAT is 9473 bytes, paths at 0 and 41.
-std::string DirRecord2000(std::string_view name, std::string_view description, std::uint16_t downloads,
-                          std::int32_t extendedIndex) {
-  std::string record = Junk(148, 14);
-  PutCounted(record, 0, name);
-  PutCounted(record, 13, description);
-  PutU16(record, 76, downloads);
-  PutI32(record, 133, extendedIndex);
-  return record;
-}
-
-std::string RenegadeDat2000(std::string_view dataDir, std::string_view outputDir) {
-  std::string record = Junk(9473, 15);
-  PutCounted(record, 0, dataDir);
-  PutCounted(record, 41, outputDir);
-  return record;
-}
 
 // The lines of the 1.20 board's one file, first in GAMES.EXT after another
 // file's lines that come before them.
