@@ -39,11 +39,11 @@ int OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files, std::str
 }
 
 void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record, std::optional<BbsLayout> layout) {
-  // Every layout keeps the fields read here within the first 9471 bytes, so
-  // the record is read as the 1996-99 one whatever the layout.
+  // The whole record of the chosen layout is read: a file too short for it
+  // (one named with --layout) reads past its end, as a short 1996-99 one does.
   const BbsLayout chosen = layout.value_or(LayoutForConfigSize(file.records.SizeBytes()));
-  file.records.SeekRecord(0);
-  record = ParseBbsConfig(file.records.ReadRecord(), chosen);
+  file.records.SeekByte(0);
+  record = ParseBbsConfig(file.records.ReadBytes(Describe(chosen).configSize), chosen);
   record.layout = chosen;
 }
 

@@ -670,6 +670,8 @@ TEST(MakeBbsRuns, DemoBoardIsReproducibleAndLists) {
   committed.erase("README.md");
   committed.erase(".gitignore");
   committed.erase("MISC/TOPTEN.ASC");  // left by a run in the source tree
+  // The 1.20 board beside it has a test of its own.
+  std::erase_if(committed, [](const auto& file) { return file.first.rfind("rg120/", 0) == 0; });
   SCOPED_TRACE("regenerate demo/ with the command in demo/README.md");
   ExpectSameFiles(committed, generated);
 
