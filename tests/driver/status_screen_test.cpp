@@ -189,6 +189,11 @@ TEST(ProgressBlocks, FollowsTheRoundedShareOf41) {
       {2, 41, 1},
       {1, 3, 13},
       {1, 2, 20},  // 20.5 rounds up
+      // Exact halves that a sum in doubles lands a hair below: 47 / 82 x 41
+      // is 23.5, so 24, and the bar shows one block less than that.
+      {47, 82, 23},
+      {57, 82, 28},
+      {141, 246, 23},
       {39, 40, 39},
       {40, 41, 39},
       {3, 4, 30},
