@@ -31,14 +31,16 @@ std::int32_t I32At(const std::uint8_t* bytes, std::size_t offset) {
   return static_cast<std::int32_t>(value);
 }
 
-// The one parser of every layout; given a description known at compile
-// time (the 1996-99 entry points) it folds to fixed offsets.
-inline void ParseDirFields(const std::uint8_t* bytes, DirRecord& record, const LayoutDescription& d,
-                           BbsLayout layout) {
+// The one parser of every layout, made for each layout at compile time so
+// that its offsets and capacities are constants: every record of a scan
+// that ranks passes through here.
+template <BbsLayout Layout>
+void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
+  constexpr LayoutDescription d = Describe(Layout);
   SetStoredText(record.fileName, bytes + d.fileNameOffset);
   SetStoredText(record.description, bytes + d.descriptionOffset, d.descriptionCapacity);
-  record.downloads = StoredDownloads(bytes, layout);
-  if (d.extendedStorage == ExtendedStorage::Records) {
+  record.downloads = StoredDownloads(bytes, Layout);
+  if constexpr (d.extendedStorage == ExtendedStorage::Records) {
     record.extendedIndex = I32At(bytes, d.extendedOffset);
     record.extendedOffset = -1;
     record.extendedLength = 0;
@@ -99,8 +101,7 @@ DirRecord ParseDirRecord(const std::uint8_t* bytes) {
 }
 
 void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record) {
-  constexpr LayoutDescription d = Describe(BbsLayout::Dos1996);
-  ParseDirFields(bytes, record, d, BbsLayout::Dos1996);
+  ParseDirFields<BbsLayout::Dos1996>(bytes, record);
 }
 
 DirRecord ParseDirRecord(const std::uint8_t* bytes, BbsLayout layout) {
@@ -110,7 +111,15 @@ DirRecord ParseDirRecord(const std::uint8_t* bytes, BbsLayout layout) {
 }
 
 void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record, BbsLayout layout) {
-  ParseDirFields(bytes, record, Describe(layout), layout);
+  // One case a layout, so that each parse works with fixed offsets.
+  switch (layout) {
+    case BbsLayout::Dos1996:
+      return ParseDirFields<BbsLayout::Dos1996>(bytes, record);
+    case BbsLayout::Dos2000:
+      return ParseDirFields<BbsLayout::Dos2000>(bytes, record);
+    case BbsLayout::Line120:
+      return ParseDirFields<BbsLayout::Line120>(bytes, record);
+  }
 }
 
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format) {
