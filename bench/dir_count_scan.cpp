@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
   // Page-aligned, as a scan's read buffer would be; room for a block behind
   // the tail of a record that the block before cut off.
-  auto* buffer = static_cast<unsigned char*>(::operator new(kBlockSize + 4096, std::align_val_t{4096}));
+  auto* buffer = static_cast<unsigned char*>(::operator new (kBlockSize + 4096, std::align_val_t{4096}));
   std::uint32_t highest = 0;
   std::uint64_t atHighest = 0;
   std::uint64_t records = 0;
@@ -99,6 +99,6 @@ int main(int argc, char** argv) {
   }
   std::printf("%llu records, highest count %u held by %llu\n", static_cast<unsigned long long>(records),
               highest, static_cast<unsigned long long>(atHighest));
-  ::operator delete(buffer, std::align_val_t{4096});
+  ::operator delete (buffer, std::align_val_t{4096});
   return 0;
 }

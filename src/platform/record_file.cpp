@@ -119,7 +119,10 @@ void RecordFile::Fill(std::size_t wanted) {
   // A jump away from the buffered bytes (EXTENDED.DAT's records, looked up
   // by index) reads the wanted bytes and nothing more: a tie-heavy board
   // enters thousands of records whose extended records lie far apart, and
-  // a larger window there is bytes copied for nothing.
+  // a larger window there is bytes copied for nothing. (A mapping of the
+  // file measured slower still, its page faults dearer than the reads, and
+  // a file cut short under it would end the process instead of stopping
+  // with 100.)
   const std::int64_t bufferEnd = bufferStart_ + static_cast<std::int64_t>(bufferLength_);
   if (position_ < bufferStart_ || position_ > bufferEnd) {
     onwardWindow_ = std::min(RecordBufferSize, 2 * std::max<std::size_t>(wanted, 1));
