@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Whole-run benchmark: times drvn over large generated boards against the
-# floor of reading the same .DIR files with cat, and reports medians, their
+# floor of reading the same .DIR files with cat and against the limit of a
+# scan that looks only at each record's count, and reports medians, their
 # ratios and the peak resident memory of a run. See bench/README.md.
 #
-#   bench/run_bench.sh [build-dir]      (default ./build; it builds nothing)
+#   bench/run_bench.sh [build-dir]      (default ./build; it builds only the
+#                                        limit program, bench/dir_count_scan.cpp)
 #
 # Environment: DRVN_BENCH_RUNS (timed runs per figure, default 15),
 # DRVN_BENCH_BASES and DRVN_BENCH_FILES (board size, default 200 x 5000),
 # DRVN_BENCH_TIMER=hyperfine (hyperfine per command instead of interleaved rounds),
-# TMPDIR (where the boards are written: about 450 MB each, two boards).
+# TMPDIR (where the boards are written: about 1.6 GB, four boards),
+# CXX (the compiler for the limit program, default c++).
 set -euo pipefail
 
 build=${1:-build}
@@ -36,13 +39,30 @@ trap 'rm -rf "$work"' EXIT
 # --- The boards -------------------------------------------------------------
 # random: ordinary counts, so few records enter the table; rising: counts that
 # never fall in scan order, so every record enters it and every entry with an
-# extended description reads EXTENDED.DAT.
+# extended description reads EXTENDED.DAT; ties: ordinary counts but 2 % of
+# the records, anywhere, at 65535, so every one of them after the table has
+# filled ties with its last entry and enters it, reading EXTENDED.DAT far
+# from the record read before; line120: the random board in the 1.20 line's
+# layout (124-byte records, .EXT streams).
 echo "Making the boards in $work ..."
-for kind in random rising; do
-  "$make_bbs" --out "$work/$kind" --seed 1 --bases "$bases" --files "$files" --extended-share 0.65 \
-    --data-subdir DATA --output-subdir MISC --downloads "$kind" >"$work/$kind.summary"
-  echo "  $kind: $(cat "$work/$kind.summary")"
+boards=(random rising ties line120)
+declare -A board_options=([random]="--downloads random" [rising]="--downloads rising"
+  [ties]="--downloads ties --ties-percent 2" [line120]="--downloads random --layout 1.20")
+declare -A board_layout=([random]=1996 [rising]=1996 [ties]=1996 [line120]=1.20)
+for board in "${boards[@]}"; do
+  # shellcheck disable=SC2086 # the options are words
+  "$make_bbs" --out "$work/$board" --seed 1 --bases "$bases" --files "$files" --extended-share 0.65 \
+    --data-subdir DATA --output-subdir MISC ${board_options[$board]} >"$work/$board.summary"
+  echo "  $board: $(cat "$work/$board.summary")"
 done
+
+# The limit line's program: standard C++ and POSIX, sharing nothing with
+# drvn, so it is built here with the system's compiler.
+limit_scan="$work/dir_count_scan"
+limit_problem=
+if ! "${CXX:-c++}" -std=c++20 -O2 -o "$limit_scan" "$(dirname "$0")/dir_count_scan.cpp" 2>"$work/limit.err"; then
+  limit_problem="the limit program did not build: $(head -n 1 "$work/limit.err")"
+fi
 
 # --- Timing -----------------------------------------------------------------
 timer=loop
@@ -128,6 +148,28 @@ if problem=$(drvn_works random); then
     commands+=("$(run_command rising)")
   fi
 fi
+# Every board's own floor and limit, and its plain run beside the ones above
+# (the random board's floor and plain run are (a) and (b), rising's run (d)).
+declare -A board_problem
+for board in "${boards[@]}"; do
+  if [ "$board" != random ]; then
+    names+=("floor-$board")
+    commands+=("cat '$work/$board/DATA/'*.DIR >/dev/null")
+  fi
+  if [ -z "$limit_problem" ]; then
+    names+=("limit-$board")
+    commands+=("'$limit_scan' --layout ${board_layout[$board]} '$work/$board/DATA/'*.DIR >/dev/null")
+  fi
+  case $board in
+    random | rising) ;;
+    *)
+      if board_problem[$board]=$(drvn_works "$board"); then
+        names+=("plain-$board")
+        commands+=("$(run_command "$board")")
+      fi
+      ;;
+  esac
+done
 
 # Times every command once a round, round after round, so that a drift in
 # the machine's speed (another tenant, the clock) falls on all of them
@@ -223,3 +265,58 @@ PYTHON
 else
   echo "  (b), (c), (d) and peak RSS skipped: $problem"
 fi
+
+# --- Every figure against its board's floor and limit -------------------------
+# The floor is cat of the board's .DIR files; the limit is dir_count_scan over
+# them: 64 KiB blocks, each record's count looked at and nothing else.
+median[floor-random]=$floor
+median[plain-random]=${median[plain]:-}
+median[plain-rising]=${median[worst]:-}
+board_problem[random]=${problem:-}
+board_problem[rising]=${worst_problem:-}
+# The plain runs' targets against the floor and against the limit; the 1.20
+# board must stay within the random board's ratio to its floor.
+random_b_floor=$(ratio "${median[plain]:-0}" "$floor")
+declare -A floor_target=([random]=1.0 [rising]=3.0 [ties]=1.0 [line120]=$random_b_floor)
+declare -A limit_target=([random]=1.25)
+
+echo
+echo "Against each board's floor (cat of its .DIR files) and limit (dir_count_scan: 64 KiB blocks, the count alone):"
+printf '  %-8s %10s %10s   %-24s %10s %7s %7s   %s\n' board floor limit figure ms x-floor x-limit target
+for board in "${boards[@]}"; do
+  board_floor=${median[floor-$board]}
+  board_limit=${median[limit-$board]:-}
+  limit_shown=${board_limit:-"-"}
+  [ -n "$board_limit" ] || board_limit=0
+  figures=("plain-$board")
+  labels=("plain")
+  if [ "$board" = random ] && [ -n "${median[pty]:-}" ]; then
+    figures+=(pty harness)
+    labels+=("(c) pty, screen shown" "(c0) pty, drvn --plain")
+  fi
+  first=1
+  for k in "${!figures[@]}"; do
+    value=${median[${figures[k]}]:-}
+    if [ "$first" = 1 ]; then
+      printf '  %-8s %10s %10s   ' "$board" "$board_floor" "$limit_shown"
+      first=0
+    else
+      printf '  %-8s %10s %10s   ' "" "" ""
+    fi
+    if [ -z "$value" ]; then
+      echo "${labels[k]} skipped: ${board_problem[$board]:-}"
+      continue
+    fi
+    x_floor=$(ratio "$value" "$board_floor")
+    x_limit=$(ratio "$value" "$board_limit")
+    target=
+    if [ "${figures[k]}" = "plain-$board" ]; then
+      target="x-floor <= ${floor_target[$board]} $(verdict "$x_floor" "${floor_target[$board]}")"
+      if [ -n "${limit_target[$board]:-}" ]; then
+        target+=", x-limit <= ${limit_target[$board]} $(verdict "$x_limit" "${limit_target[$board]}")"
+      fi
+    fi
+    printf '%-24s %10s %7s %7s   %s\n' "${labels[k]}" "$value" "$x_floor" "$x_limit" "$target"
+  done
+done
+[ -z "$limit_problem" ] || echo "  limit skipped: $limit_problem"

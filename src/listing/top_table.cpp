@@ -59,6 +59,10 @@ namespace {
 
 // Records taken from the read buffer at a time.
 constexpr std::size_t RecordsPerRun = 4096;
+// The most records passed between two looks for a pending Ctrl-Break: a
+// break then reaches the progress picture within microseconds, and the
+// records in between cost no call each.
+constexpr std::uint32_t RecordsBetweenBreakLooks = 64;
 
 // The scan of one .DIR file in one layout: the layout is a constant here, so
 // the record size and the count's place cost nothing per record.
@@ -72,6 +76,16 @@ void ScanRecords(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, 
   const int last = ListedPositions(settings);
   DirRecord record;             // reused: only records that rank are parsed into it
   std::uint32_t unchanged = 0;  // records the progress picture stays as it is
+  // Most records rank below the whole table; the count alone tells, so
+  // their texts are never parsed. The rest go through InsertRecord, after
+  // which the last entry's count (the bar to reach) is looked up again.
+  DownloadCount bar = last < 1 ? 0 : table.At(last).downloads;
+  const auto offer = [&](const std::uint8_t* bytes) {
+    if (last < 1 || StoredDownloads(bytes, Layout) < bar) return;
+    ParseDirRecord(bytes, record, Layout);
+    InsertRecord(table, record, extendedFile, settings);
+    bar = table.At(last).downloads;
+  };
   while (!DirAtEnd(dirFile)) {
     // The records at hand in the read buffer, taken one after another.
     std::size_t count = 0;
@@ -81,18 +95,31 @@ void ScanRecords(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, 
       total = static_cast<std::uint16_t>(DirRecordCount(dirFile));
       totalKnown = true;
     }
-    for (const std::uint8_t* end = bytes + count * RecordSize; bytes != end; bytes += RecordSize) {
-      ++recordsRead;
-      if (unchanged > 1 && !platform::BreakPending()) {
-        --unchanged;
-      } else if (progress != nullptr) {
-        unchanged = progress->Show(recordsRead, total);
+    const std::uint8_t* const end = bytes + count * RecordSize;
+    while (bytes != end) {
+      const auto left = static_cast<std::uint32_t>(static_cast<std::size_t>(end - bytes) / RecordSize);
+      // The records the picture answered for pass without a call, in short
+      // stretches with a look for a pending Ctrl-Break before each: once a
+      // break is pending, every record calls, so that the picture's drawing
+      // notices it. Without a picture nothing calls and nothing is looked for.
+      std::uint32_t stretch = 0;
+      if (progress == nullptr) {
+        stretch = left;
+      } else if (unchanged > 1 && !platform::BreakPending()) {
+        stretch = std::min({unchanged - 1, left, RecordsBetweenBreakLooks});
+        unchanged -= stretch;
       }
-      // Most records rank below the whole table; the count alone tells, so
-      // their texts are never parsed. The rest go through InsertRecord.
-      if (last < 1 || StoredDownloads(bytes, Layout) < table.At(last).downloads) continue;
-      ParseDirRecord(bytes, record, Layout);
-      InsertRecord(table, record, extendedFile, settings);
+      if (stretch == 0) {
+        ++recordsRead;
+        unchanged = progress->Show(recordsRead, total);
+        offer(bytes);
+        bytes += RecordSize;
+        continue;
+      }
+      recordsRead = static_cast<std::uint16_t>(recordsRead + stretch);
+      for (const std::uint8_t* stop = bytes + stretch * RecordSize; bytes != stop; bytes += RecordSize) {
+        offer(bytes);
+      }
     }
   }
 }

@@ -51,6 +51,9 @@ class Disk {
   virtual int Remove(const std::string& path) = 0;
 
   virtual FileAttributes Attributes(const std::string& path, bool followLinks) = 0;
+  // Whether the name itself is there (a link is, wherever it leads): what
+  // Attributes tells as exists without following links, at no more cost.
+  virtual bool Exists(const std::string& path) { return Attributes(path, /*followLinks=*/false).exists; }
   // The names in a directory ("" is the current directory); false when it
   // cannot be listed.
   virtual bool ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;

@@ -2,6 +2,7 @@
 // name is not there as written.
 #include "platform/dos_name.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -13,33 +14,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
-
 int DriveIndex(char letter) {
   const char upper = FoldCase(letter);
   return (upper >= 'A' && upper <= 'Z') ? upper - 'A' : -1;
-}
-
-// The entry of the directory whose name equals the component without regard
-// to case; when several do, the smallest by bytes, so the choice does not
-// depend on the order the directory lists them in.
-bool FindFolded(Disk& disk, const std::string& directory, std::string_view component, std::string& found) {
-  std::vector<std::string> names;
-  if (!disk.ListDirectory(directory, names)) return false;
-  bool any = false;
-  for (const std::string& name : names) {
-    if (SameIgnoringCase(name, component) && (!any || name < found)) {
-      found = name;
-      any = true;
-    }
-  }
-  return any;
 }
 
 std::string Join(const std::string& directory, std::string_view component) {
@@ -49,6 +26,73 @@ std::string Join(const std::string& directory, std::string_view component) {
 }
 
 }  // namespace
+
+// The names of each directory listed so far, by their folded spelling; of
+// several names that fold alike, the smallest by bytes, so the choice does
+// not depend on the order the directory lists them in.
+//
+// Keeping them for the run is safe because a listing is only ever asked
+// what a name that is not there as written stands for. A file the run
+// creates or renames gets a name that Resolve gave it (one found, or one
+// taken as written), and every later lookup of that name finds it as
+// written on the disk without asking the listing; a name a kept listing
+// lacks lists the directory again before it is taken as missing. What
+// could still be stale is a name the run removed, whose open then fails
+// as the missing file it is.
+class DosFiles::Listings {
+ public:
+  // The kept names of a directory, listed now when they are not kept or when
+  // fresh is asked; null when the directory cannot be listed.
+  const std::unordered_map<std::string, std::string>* Names(Disk& disk, const std::string& directory,
+                                                            bool fresh, bool& listedNow) {
+    auto kept = byDirectory_.find(directory);
+    listedNow = kept == byDirectory_.end() || fresh;
+    if (!listedNow) return &kept->second;
+    std::vector<std::string> names;
+    if (!disk.ListDirectory(directory, names)) return nullptr;
+    std::unordered_map<std::string, std::string> folded;
+    folded.reserve(names.size());
+    for (std::string& name : names) {
+      const auto [at, added] = folded.try_emplace(Folded(name), name);
+      if (!added && name < at->second) at->second = std::move(name);
+    }
+    if (kept == byDirectory_.end())
+      kept = byDirectory_.emplace(directory, std::move(folded)).first;
+    else
+      kept->second = std::move(folded);
+    return &kept->second;
+  }
+
+  static std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = FoldCase(c);
+    return folded;
+  }
+
+ private:
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> byDirectory_;
+};
+
+DosFiles::DosFiles(Disk& disk, const DriveMap& drives)
+    : disk_(disk), drives_(drives), listings_(std::make_shared<Listings>()) {}
+
+// The entry of the directory whose name equals the component without regard
+// to case, from the kept listing, or a fresh one when the kept one lacks it.
+bool DosFiles::FindFolded(const std::string& directory, std::string_view component,
+                          std::string& found) const {
+  const std::string key = Listings::Folded(component);
+  bool listedNow = false;
+  for (const bool fresh : {false, true}) {
+    const auto* names = listings_->Names(disk_, directory, fresh, listedNow);
+    if (names == nullptr) return false;
+    if (const auto match = names->find(key); match != names->end()) {
+      found = match->second;
+      return true;
+    }
+    if (listedNow) return false;  // a fresh listing lacks it too
+  }
+  return false;
+}
 
 void DriveMap::Map(char letter, std::string hostDirectory) {
   const int index = DriveIndex(letter);
@@ -91,9 +135,9 @@ bool DosFiles::Resolve(std::string_view dosName, std::string& hostPath, int* err
     start = end + 1;
     if (component.empty()) continue;
     std::string next = Join(path, component);
-    if (searching && !disk_.Attributes(next, /*followLinks=*/false).exists) {
+    if (searching && !disk_.Exists(next)) {
       std::string folded;
-      if (FindFolded(disk_, path, component, folded)) {
+      if (FindFolded(path, component, folded)) {
         next = Join(path, folded);
       } else {
         searching = false;
@@ -157,7 +201,7 @@ bool DosFiles::Exists(std::string_view dosName) const {
   if (dosName.empty()) return false;
   std::string hostPath;
   if (!Resolve(dosName, hostPath)) return false;
-  return disk_.Attributes(hostPath, /*followLinks=*/false).exists;
+  return disk_.Exists(hostPath);
 }
 
 }  // namespace drvn::platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,15 +26,20 @@ class DriveMap {
 };
 
 // The files of a run as DOS names: a disk and the drive map that leads onto it.
+// Copies share what the case-blind matching has listed (see Resolve).
 class DosFiles {
  public:
-  DosFiles(Disk& disk, const DriveMap& drives) : disk_(disk), drives_(drives) {}
+  DosFiles(Disk& disk, const DriveMap& drives);
 
   Disk& disk() const { return disk_; }
   const DriveMap& drives() const { return drives_; }
 
   // The host path for a DOS name. False (with the DOS error in *error) when
-  // a drive letter is not mapped.
+  // a drive letter is not mapped. A component that is not there as written
+  // is matched in its directory's listing, which is kept for the rest of
+  // the run: a run looks up hundreds of names in one data directory. A name
+  // that the kept listing lacks lists the directory again, so a file that
+  // appeared since is still found.
   bool Resolve(std::string_view dosName, std::string& hostPath, int* error = nullptr) const;
   // True when a file or a directory of that name exists; an empty name is
   // false. A link that leads nowhere exists: the open that follows reports it.
@@ -46,8 +52,13 @@ class DosFiles {
   std::string Explain(std::string_view dosName, int dosError) const;
 
  private:
+  class Listings;  // directory -> its names by folded case
+
+  bool FindFolded(const std::string& directory, std::string_view component, std::string& found) const;
+
   Disk& disk_;
   const DriveMap& drives_;
+  std::shared_ptr<Listings> listings_;
 };
 
 }  // namespace drvn::platform

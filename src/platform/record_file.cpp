@@ -1,8 +1,10 @@
-// Record files: whole buffers for reading on, small windows for jumps, every
-// read starting on a page boundary.
+// Record files: whole buffers for reading on, each read carrying on from the
+// last in step with the pages; the wanted bytes alone for a jump, and
+// windows that grow back to a whole buffer as reads after a jump carry on.
 #include "platform/record_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -18,9 +20,6 @@ namespace {
 constexpr std::size_t RecordBufferSize = 64 * 1024;
 // Reads start on this boundary of the file (a page).
 constexpr std::size_t ReadAlignment = 4096;
-// A read away from the buffered bytes (EXTENDED.DAT's records, looked up
-// by index) takes a small window instead of a whole buffer.
-constexpr std::size_t RandomReadSize = 8 * 1024;
 
 }  // namespace
 
@@ -39,6 +38,8 @@ int RecordFile::Open(const DosFiles& files, std::string_view dosName, std::size_
   position_ = 0;
   bufferStart_ = 0;
   bufferLength_ = 0;
+  bufferOffset_ = 0;
+  onwardWindow_ = RecordBufferSize;
   std::string hostPath;
   int error = 0;
   files_.emplace(files);
@@ -46,9 +47,10 @@ int RecordFile::Open(const DosFiles& files, std::string_view dosName, std::size_
   error = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, &size_);
   if (error != 0) return error;
   disk_ = &files.disk();
-  // Room for a whole buffer, or for one record behind the lead-in of a read
-  // that starts at the page boundary before it.
-  const std::size_t wanted = std::max(RecordBufferSize, recordSize + ReadAlignment);
+  // Room for a whole buffer behind a page that holds the part of a record
+  // kept from the buffer before, or for one record behind the lead-in of a
+  // read that starts at the page boundary before it.
+  const std::size_t wanted = ReadAlignment + std::max(RecordBufferSize, recordSize);
   if (buffer_.size() < wanted) buffer_.resize(wanted);
   return 0;
 }
@@ -97,7 +99,7 @@ const std::uint8_t* RecordFile::ReadBytes(std::size_t count) {
       position_ - bufferStart_ + wanted > static_cast<std::int64_t>(bufferLength_)) {
     Fill(count);
   }
-  const std::uint8_t* bytes = buffer_.data() + (position_ - bufferStart_);
+  const std::uint8_t* bytes = buffer_.data() + bufferOffset_ + (position_ - bufferStart_);
   position_ += wanted;
   return bytes;
 }
@@ -114,24 +116,58 @@ const std::uint8_t* RecordFile::ReadRecords(std::size_t maxRecords, std::size_t&
 }
 
 void RecordFile::Fill(std::size_t wanted) {
-  // Reading on from the buffered bytes fills the whole buffer; a jump
-  // elsewhere reads a small window around the wanted record. Every read
-  // starts at the page boundary at or before the position, so that the
-  // kernel copies whole pages into the page-aligned buffer: measurably
-  // faster than a copy whose source and target are out of step.
-  const bool onward =
-      position_ >= bufferStart_ && position_ <= bufferStart_ + static_cast<std::int64_t>(bufferLength_);
+  // A jump away from the buffered bytes (EXTENDED.DAT's records, looked up
+  // by index) reads the wanted bytes and nothing more: a tie-heavy board
+  // enters thousands of records whose extended records lie far apart, and
+  // a larger window there is bytes copied for nothing. (A mapping of the
+  // file measured slower still, its page faults dearer than the reads, and
+  // a file cut short under it would end the process instead of stopping
+  // with 100.)
+  const std::int64_t bufferEnd = bufferStart_ + static_cast<std::int64_t>(bufferLength_);
+  if (position_ < bufferStart_ || position_ > bufferEnd) {
+    onwardWindow_ = std::min(RecordBufferSize, 2 * std::max<std::size_t>(wanted, 1));
+    Load(0, position_, 0, wanted, wanted);
+    return;
+  }
+  // Reading on carries on from the buffer's end, so that no byte is read
+  // twice: the part of a record already here moves in front of the read.
+  // The read lands at the same place within a page as it has in the file
+  // and ends on a page boundary, so that the kernel copies whole pages in
+  // step (measurably faster than a copy whose source and target are out of
+  // step). After a jump the window starts small and doubles per read.
+  const auto kept = static_cast<std::size_t>(bufferEnd - position_);
+  const auto phase = static_cast<std::size_t>(bufferEnd % static_cast<std::int64_t>(ReadAlignment));
+  std::size_t window = RecordBufferSize - phase;
+  if (onwardWindow_ < RecordBufferSize) {
+    window = std::min(window, std::max(onwardWindow_, wanted - kept));
+    onwardWindow_ = std::min(RecordBufferSize, 2 * onwardWindow_);
+  }
+  if (kept <= ReadAlignment && kept + window >= wanted) {
+    const std::size_t at = ReadAlignment + phase - kept;
+    std::memmove(buffer_.data() + at, buffer_.data() + bufferOffset_ + (position_ - bufferStart_), kept);
+    Load(at, position_, kept, kept + window, wanted);
+    return;
+  }
+  // A record larger than a page: a whole buffer from the page boundary at
+  // or before the position.
   const std::int64_t start = position_ - position_ % static_cast<std::int64_t>(ReadAlignment);
   const auto lead = static_cast<std::size_t>(position_ - start);
-  std::size_t window = onward ? RecordBufferSize : std::max(lead + wanted, RandomReadSize);
-  window = static_cast<std::size_t>(
-      std::max<std::int64_t>(static_cast<std::int64_t>(lead + wanted),
-                             std::min<std::int64_t>(static_cast<std::int64_t>(window), size_ - start)));
+  Load(0, start, 0, std::max(RecordBufferSize, lead + wanted), lead + wanted);
+}
+
+void RecordFile::Load(std::size_t at, std::int64_t start, std::size_t kept, std::size_t length,
+                      std::size_t needed) {
+  // Up to length bytes from start (as many as the file holds, but never
+  // fewer than needed), the first kept of them already in place at at.
+  length = static_cast<std::size_t>(
+      std::max<std::int64_t>(static_cast<std::int64_t>(needed),
+                             std::min<std::int64_t>(static_cast<std::int64_t>(length), size_ - start)));
+  bufferOffset_ = at;
   bufferStart_ = start;
-  bufferLength_ = 0;
-  while (bufferLength_ < window) {
+  bufferLength_ = kept;
+  while (bufferLength_ < length) {
     std::size_t got = 0;
-    const int error = disk_->ReadAt(handle_, buffer_.data() + bufferLength_, window - bufferLength_,
+    const int error = disk_->ReadAt(handle_, buffer_.data() + at + bufferLength_, length - bufferLength_,
                                     bufferStart_ + static_cast<std::int64_t>(bufferLength_), got);
     if (error != 0) {
       bufferLength_ = 0;
@@ -140,7 +176,7 @@ void RecordFile::Fill(std::size_t wanted) {
     if (got == 0) break;  // the file became shorter since it was opened
     bufferLength_ += got;
   }
-  if (bufferLength_ < lead + wanted) {
+  if (bufferLength_ < needed) {
     bufferLength_ = 0;
     Stop(DosError::ReadPastEnd, "the file became shorter while it was read");
   }

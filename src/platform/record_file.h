@@ -1,5 +1,6 @@
 // A file of fixed-size records opened for reading only, read through a large
-// page-aligned buffer so that sequential reads cost no disk call per record.
+// page-aligned buffer so that sequential reads cost no disk call per record,
+// while a record looked up far from the last costs a read of its own bytes.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,7 @@ class RecordFile {
 
  private:
   void Fill(std::size_t wanted);
+  void Load(std::size_t at, std::int64_t start, std::size_t kept, std::size_t length, std::size_t needed);
 
   Disk* disk_ = nullptr;           // set while open
   std::optional<DosFiles> files_;  // what it was opened through, for diagnostics
@@ -72,8 +74,12 @@ class RecordFile {
   std::int64_t size_ = -1;     // cached length; files are not written while open
   std::int64_t position_ = 0;  // logical position of the next read
   std::vector<std::uint8_t, PageAlignedAllocator<std::uint8_t>> buffer_;
-  std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+  std::size_t bufferOffset_ = 0;  // where in buffer_ the buffered bytes start
+  std::int64_t bufferStart_ = 0;  // their file offset
   std::size_t bufferLength_ = 0;
+  // The window of the next read that carries on from the buffered bytes:
+  // a whole buffer, or after a jump a smaller one that doubles per read.
+  std::size_t onwardWindow_ = 0;
 };
 
 }  // namespace drvn::platform

@@ -61,14 +61,60 @@ TEST_F(DosNameTest, NamesOnAMappedDriveFindTheirFilesWhateverTheCase) {
       {"C:\\RG\\MISC\\TOP10.ASC", "/bbs/RG/Misc/TOP10.ASC"},
       {"C:\\rg\\NOPE\\data\\X.DAT", "/bbs/RG/NOPE/data/X.DAT"},
   };
-  // Whatever order the directory lists its names in.
+  // Whatever order the directory lists its names in; each order on files of
+  // its own, which have listed nothing yet.
   for (const bool largestFirst : {false, true}) {
     if (largestFirst) disk_.ListLargestFirst();
+    const DosFiles files(disk_, drive_.drives);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.dosName) + (largestFirst ? " listed largest first" : ""));
-      EXPECT_EQ(Resolved(c.dosName), c.host);
+      std::string host;
+      EXPECT_TRUE(files.Resolve(c.dosName, host));
+      EXPECT_EQ(host, c.host);
     }
   }
+}
+
+// A run looks up every base's .DIR file in one data directory; where the
+// names differ in case on disk, the directory is listed once for all of
+// them, through every copy of the run's files (each open file keeps one).
+TEST_F(DosNameTest, ADirectoryIsListedOnceForAllTheNamesLookedUpInIt) {
+  for (int i = 1; i <= 40; ++i) {
+    const std::string number = std::to_string(1000 + i);
+    disk_.Put("/bbs/RG/DATA/Base" + number + ".Dir", number);
+  }
+  for (int i = 1; i <= 40; ++i) {
+    const std::string number = std::to_string(1000 + i);
+    const DosFiles copy = drive_.files;
+    std::string host;
+    ASSERT_TRUE(copy.Resolve("C:\\RG\\DATA\\BASE" + number + ".DIR", host));
+    EXPECT_EQ(host, "/bbs/RG/DATA/Base" + number + ".Dir");
+  }
+  EXPECT_EQ(disk_.Listings(), 1);
+  // The other spellings of names it lists.
+  EXPECT_EQ(Resolved("C:\\RG\\DATA\\GAMES.DIR"), "/bbs/RG/DATA/games.dir");
+  EXPECT_EQ(Resolved("C:\\RG\\DATA\\ReadMe.txt"), "/bbs/RG/DATA/README.TXT");
+  EXPECT_EQ(disk_.Listings(), 1);
+}
+
+// The kept listing never makes a name missing: a name it lacks lists the
+// directory again, so a file that appeared after the listing is found in
+// whatever case it has, and one that is not there at all is taken as written.
+TEST_F(DosNameTest, ANameTheKeptListingLacksIsLookedForAfresh) {
+  EXPECT_EQ(Resolved("C:\\RG\\DATA\\GAMES.DIR"), "/bbs/RG/DATA/games.dir");
+  EXPECT_EQ(disk_.Listings(), 1);
+  disk_.Put("/bbs/RG/DATA/Utils.Dir", "utils");
+  EXPECT_EQ(Resolved("C:\\RG\\DATA\\UTILS.DIR"), "/bbs/RG/DATA/Utils.Dir");
+  EXPECT_EQ(disk_.Listings(), 2);
+  EXPECT_EQ(Resolved("C:\\RG\\DATA\\UTILS.DIR"), "/bbs/RG/DATA/Utils.Dir");
+  EXPECT_EQ(disk_.Listings(), 2) << "found in the listing kept since";
+  EXPECT_EQ(Resolved("C:\\RG\\DATA\\NONE.DIR"), "/bbs/RG/DATA/NONE.DIR");
+  EXPECT_EQ(disk_.Listings(), 3);
+  // A file the run itself creates is looked up by the name it was created
+  // under, which is there as written: no listing is asked.
+  disk_.Put("/bbs/RG/DATA/NONE.DIR", "made by the run");
+  EXPECT_EQ(Resolved("C:\\RG\\DATA\\NONE.DIR"), "/bbs/RG/DATA/NONE.DIR");
+  EXPECT_EQ(disk_.Listings(), 3);
 }
 
 TEST_F(DosNameTest, DirectoriesAreListedOnlyWhereANameIsNotThereAsWritten) {

@@ -200,6 +200,13 @@ TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {
   EXPECT_FALSE(disk_.Attributes(tree_.Host("GONE.DAT"), true).exists);
   EXPECT_FALSE(disk_.Attributes(tree_.Host("NOPE.DAT"), false).exists);
   EXPECT_FALSE(disk_.Attributes("/dev/null", true).regular) << "a device is no plain file";
+  // Exists is the name itself, as Attributes without following tells it.
+  for (const std::string& path :
+       {tree_.Host("RG/DATA/FBASES.DAT"), tree_.Host("RG/Misc"), tree_.Host("LINK.DAT"),
+        tree_.Host("GONE.DAT"), tree_.Host("NOPE.DAT"), tree_.Host("NOPE/X.DAT")}) {
+    EXPECT_EQ(disk_.Exists(path), disk_.Attributes(path, false).exists) << path;
+  }
+  EXPECT_TRUE(disk_.Exists(tree_.Host("GONE.DAT"))) << "a link that leads nowhere is there";
 
   char* real = realpath(tree_.Host("RG/DATA/FBASES.DAT").c_str(), nullptr);
   ASSERT_NE(real, nullptr);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -106,6 +107,60 @@ TEST_F(RecordFileTest, RecordsReadByNumberInAnyOrder) {
     ASSERT_EQ(NumberOf(record), k);
     ASSERT_TRUE(PatternIntact(record, k, size)) << "record " << k;
   }
+}
+
+// What reaches the disk: a record looked up far from the last is read on
+// its own (a tie-heavy board looks up thousands of EXTENDED.DAT records at
+// random), while reading on in order, from the start or after a jump, comes
+// back to whole buffers and reads no byte twice.
+TEST_F(RecordFileTest, AJumpReadsTheRecordAloneAndReadingOnReadsWholeBuffers) {
+  constexpr std::uint32_t count = 5000;
+  constexpr std::size_t size = 459;
+  constexpr std::size_t wholeBuffer = 64 * 1024;
+  disk_.Put("/bbs/EXTENDED.DAT", NumberedRecords(count, size));
+  RecordFile file;
+  ASSERT_EQ(file.Open(files_, "C:\\EXTENDED.DAT", size), 0);
+
+  for (std::uint32_t k : {4999u, 17u, 2500u, 1000u, 3u, 4000u}) {
+    disk_.ForgetReads();
+    file.SeekRecord(k);
+    const std::uint8_t* record = file.ReadRecord();
+    ASSERT_EQ(NumberOf(record), k);
+    ASSERT_TRUE(PatternIntact(record, k, size)) << "record " << k;
+    ASSERT_EQ(disk_.Reads().size(), 1u) << "record " << k;
+    EXPECT_EQ(disk_.Reads()[0].offset, static_cast<std::int64_t>(k) * static_cast<std::int64_t>(size));
+    EXPECT_EQ(disk_.Reads()[0].count, size) << "record " << k;
+  }
+
+  // On in order from record 10 to the end.
+  file.SeekRecord(9);
+  file.ReadRecord();
+  disk_.ForgetReads();
+  for (std::uint32_t k = 10; k < count; ++k) {
+    const std::uint8_t* record = file.ReadRecord();
+    ASSERT_EQ(NumberOf(record), k);
+    ASSERT_TRUE(PatternIntact(record, k, size)) << "record " << k;
+  }
+  std::int64_t next = 10 * static_cast<std::int64_t>(size);
+  std::size_t largest = 0;
+  for (const auto& read : disk_.Reads()) {
+    EXPECT_GE(read.offset, next) << "bytes read twice";
+    next = read.offset + static_cast<std::int64_t>(read.count);
+    largest = std::max(largest, read.count);
+  }
+  EXPECT_EQ(largest, wholeBuffer);
+  const std::size_t rest = (count - 10) * size;
+  EXPECT_LE(disk_.Reads().size(), rest / wholeBuffer + 10) << "the window grows back to a whole buffer";
+
+  // A file read from its start reads whole buffers at once.
+  RecordFile dir;
+  disk_.Put("/bbs/DATA/GAMES.DIR", NumberedRecords(3000, 146));
+  ASSERT_EQ(dir.Open(files_, "C:\\DATA\\GAMES.DIR", 146), 0);
+  disk_.ForgetReads();
+  dir.ReadRecord();
+  ASSERT_EQ(disk_.Reads().size(), 1u);
+  EXPECT_EQ(disk_.Reads()[0].offset, 0);
+  EXPECT_EQ(disk_.Reads()[0].count, wholeBuffer);
 }
 
 TEST_F(RecordFileTest, ARecordBeyondTheBytesIsReadPastTheEnd) {

@@ -107,6 +107,7 @@ class MemoryDisk final : public platform::Disk {
     if (offset < 0 || static_cast<std::size_t>(offset) >= bytes.size()) return 0;
     got = std::min(count, bytes.size() - static_cast<std::size_t>(offset));
     std::memcpy(into, bytes.data() + offset, got);
+    reads_.push_back({open->second.path, offset, count});
     return 0;
   }
 
@@ -197,6 +198,14 @@ class MemoryDisk final : public platform::Disk {
   }
   // How many times a directory was listed.
   int Listings() const { return listings_; }
+  // Every read that reached a file's bytes: where and how many were asked for.
+  struct ReadRequest {
+    std::string path;
+    std::int64_t offset;
+    std::size_t count;
+  };
+  const std::vector<ReadRequest>& Reads() const { return reads_; }
+  void ForgetReads() { reads_.clear(); }
   // How many files are open (standard output not counted).
   std::size_t OpenFiles() const { return handles_.size(); }
 
@@ -283,6 +292,7 @@ class MemoryDisk final : public platform::Disk {
   std::set<std::string> written_;
   std::map<Handle, OpenFile> handles_;
   std::vector<Failure> failures_;
+  std::vector<ReadRequest> reads_;
   std::string standardOutput_;
   std::string lastReason_;
   std::size_t writeCapacity_ = static_cast<std::size_t>(-1);

@@ -273,6 +273,13 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   return attributes;
 }
 
+bool HostDisk::Exists(const std::string& path) {
+  // One lstat: the name is looked up for every component of every DOS name,
+  // and whether it may be written is not asked there.
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
 bool HostDisk::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   names.clear();
   DIR* dir = ::opendir(path.empty() ? "." : path.c_str());

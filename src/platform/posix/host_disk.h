@@ -40,6 +40,7 @@ class HostDisk final : public Disk {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   FileAttributes Attributes(const std::string& path, bool followLinks) override;
+  bool Exists(const std::string& path) override;
   bool ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   std::string LinkTarget(const std::string& path) override;
   void KeepPermissions(Handle handle, const std::string& fromPath) override;
