@@ -128,7 +128,11 @@ std::string StyleSheet() {
     css += ".f" + std::to_string(colour) + "{color:" + std::string(Palette[colour]) + "}";
   }
   css += '\n';
-  for (int colour = 0; colour < 8; ++colour) {
+  // Black is the block's own background: painted again, it would cover the
+  // descenders of the line above (the lines stand close so that box-drawing
+  // characters join).
+  css += ".b0{background:none}";
+  for (int colour = 1; colour < 8; ++colour) {
     css += ".b" + std::to_string(colour) + "{background:" + std::string(Palette[colour]) + "}";
   }
   css += '\n';
