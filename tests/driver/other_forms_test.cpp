@@ -55,7 +55,7 @@ std::string Golden(const std::string& name, const std::string& actual) {
 }
 
 // The same bytes every code page 437 value but 1Ah, which ends a display
-// file, and then 1Ah: 256 bytes for the description (60) and four extended
+// file, and then 1Ah: 256 bytes for the first line (60) and four extended
 // lines (50, 50, 50, 46).
 std::string EveryByte() {
   std::string bytes;
