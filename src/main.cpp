@@ -74,8 +74,18 @@ int main(int argc, char** argv) {
   platform::posix::HostDisk disk;
   const platform::DosFiles files(disk, drives);
   if (options.view) {
+    if (!options.jsonFile.empty() || !options.exclude.empty()) {
+      std::fputs(
+          "drvn: --json and --exclude are for a run, not for --view\nTry 'drvn --help' for the options.\n",
+          stderr);
+      return 2;
+    }
+    if (!options.htmlFile.empty()) return WriteDisplayPage(files, options.viewFile, options.htmlFile);
     return ViewDisplayFile(files, options.viewFile, options.plain);
   }
+  runOptions.htmlFile = options.htmlFile;
+  runOptions.jsonFile = options.jsonFile;
+  runOptions.excluded = options.exclude;
 
   const CommandLine commandLine{parameters};
   platform::Diagnostics diagnostics;

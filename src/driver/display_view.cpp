@@ -1,27 +1,40 @@
 // --view: a display file shown on standard output as the BBS shows it to
 // callers. On a terminal it stops a screen at a time and waits for keys, with
 // the terminal's modes and signals taken for the while and given back at
-// every end; anything else gets the whole file at once.
+// every end; anything else gets the whole file at once. With --html the file
+// becomes a web page instead.
 #include "driver/display_view.h"
 
 #include <cstdio>
 #include <string>
 
 #include "driver/display_file.h"
+#include "listing/html_page.h"
 #include "platform/file_bytes.h"
 #include "platform/host_output.h"
+#include "platform/local_time.h"
 #include "platform/run_end.h"
 #include "platform/terminal_session.h"
+#include "platform/text_writer.h"
 
 namespace drvn {
+namespace {
 
-int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain) {
-  std::string bytes;
+// The display file's bytes, or the line on standard error that says why not.
+bool ReadDisplayFile(const platform::DosFiles& files, std::string_view dosName, std::string& bytes) {
   if (const int error = platform::ReadWholeFile(files, dosName, bytes); error != 0) {
     std::fprintf(stderr, "drvn: cannot read %.*s (DOS error %d)\n", static_cast<int>(dosName.size()),
                  dosName.data(), error);
-    return 1;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain) {
+  std::string bytes;
+  if (!ReadDisplayFile(files, dosName, bytes)) return 1;
   const auto toOutput = [](std::string_view text) { platform::WriteStandardOutput(text); };
   if (plain || !platform::StandardOutputIsTerminal()) {
     WriteDisplayFile(bytes, false, nullptr, toOutput);
@@ -40,6 +53,23 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   }
   session.Finish("");
   return exitCode;
+}
+
+int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile) {
+  std::string bytes;
+  if (!ReadDisplayFile(files, dosName, bytes)) return 1;
+  // The page is named after the file, without the directories on its way.
+  const std::size_t separator = dosName.find_last_of("\\/:");
+  const std::string_view name = separator == std::string_view::npos ? dosName : dosName.substr(separator + 1);
+  try {
+    platform::WriteHostFile(files.disk(), htmlFile,
+                            HtmlPage(bytes, name, platform::LocalTimeIso8601().substr(0, 10)));
+  } catch (const platform::RunEnd& end) {
+    if (!end.diagnostic.empty()) std::fprintf(stderr, "drvn: %s\n", end.diagnostic.c_str());
+    std::fprintf(stderr, "%s\n", end.runtimeErrorLine.c_str());
+    return end.exitCode;
+  }
+  return 0;
 }
 
 }  // namespace drvn

@@ -15,4 +15,9 @@ namespace drvn {
 // file cannot be read, 255 after Ctrl-C.
 int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain);
 
+// --view FILE --html OUT: writes the display file as a web page to the host
+// path instead of showing it. Returns 0, 1 when the file cannot be read, or
+// the DOS error number when the page cannot be written.
+int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile);
+
 }  // namespace drvn

@@ -3,9 +3,12 @@
 #include "driver/run_driver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "bbsdata/bbs_files.h"
 #include "bbsdata/records.h"
@@ -20,6 +23,8 @@
 #include "driver/configuration.h"
 #include "driver/status_screen.h"
 #include "driver/switches.h"
+#include "listing/html_page.h"
+#include "listing/json_list.h"
 #include "listing/list_file.h"
 #include "listing/top_table.h"
 #include "platform/console.h"
@@ -67,6 +72,7 @@ struct Run {
   ProgressBar progressBar;
   bool layoutKnown = false;  // RENEGADE.DAT has been read
   int basesRead = 0;
+  std::vector<std::string> baseNames;  // the bases scanned, in order
 };
 
 // The status screen's progress bar, told after the records of a scan.
@@ -126,6 +132,7 @@ void ScanBases(Run& run) {
   dirList.OpenOrStop(run.files, run.settings.dirListFile.view());
   while (!dirList.AtEof()) {
     run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
+    run.table.SetScannedBase(run.currentBase.view());
     ShowCurrentBase(run.currentBase);
     std::string dirFileName(run.currentBase.view());
     dirFileName += ".DIR";
@@ -145,7 +152,49 @@ void ScanBases(Run& run) {
     }
     ScanDirFile(run.dirFile, run.table, run.extendedFile, run.settings, &progress);
     ++run.basesRead;
+    run.baseNames.emplace_back(run.currentBase.view());
     CloseDirFile(run.dirFile);
+  }
+}
+
+// The bases read that FBASES.DAT does not name (a base taken off the board
+// whose .DIR file is still there); nothing is known when it cannot be read.
+std::optional<std::vector<std::string>> BasesMissing(Run& run) {
+  BaseFile baseFile;
+  baseFile.layout = run.bbsConfig.layout;
+  if (OpenBaseFile(baseFile, run.files, run.bbsConfig.dataDir.view()) != 0) return std::nullopt;
+  std::vector<std::string> known;
+  BaseRecord record;
+  const std::int32_t count = BaseCount(baseFile);
+  for (std::int32_t index = 0; index < count && index <= INT16_MAX; ++index) {
+    ReadBaseRecord(baseFile, record, static_cast<std::int16_t>(index));
+    known.emplace_back(UpperCaseText(record.dirName.view()).view());
+  }
+  CloseBaseFile(baseFile);
+  std::vector<std::string> missing;
+  for (const std::string& base : run.baseNames) {
+    if (std::find(known.begin(), known.end(), base) == known.end() &&
+        std::find(missing.begin(), missing.end(), base) == missing.end()) {
+      missing.push_back(base);
+    }
+  }
+  return missing;
+}
+
+// --html and --json, once the list file is in place: a failure to write
+// either is an I/O-error stop that leaves the list as written.
+void WriteOtherForms(Run& run) {
+  const RunOptions& options = run.options;
+  if (options.htmlFile.empty() && options.jsonFile.empty()) return;
+  const std::string written = options.writtenAt.empty() ? platform::LocalTimeIso8601() : options.writtenAt;
+  if (!options.htmlFile.empty()) {
+    platform::WriteHostFile(
+        run.files.disk(), options.htmlFile,
+        HtmlPage(run.listFile.out.Copy(), run.settings.listName.view(), written.substr(0, 10)));
+  }
+  if (!options.jsonFile.empty()) {
+    const ListFacts facts{written, run.baseNames, BasesMissing(run)};
+    platform::WriteHostFile(run.files.disk(), options.jsonFile, JsonList(run.table, run.settings, facts));
   }
 }
 
@@ -208,6 +257,7 @@ void RunMainSequence(Run& run) {
     run.extendedFile.storage = ExtendedStorage::Stream;  // opened base by base
   }
 
+  if (!run.options.htmlFile.empty()) run.listFile.out.KeepCopy();  // the page shows the same lines
   CreateListFile(run.listFile, run.files, run.bbsConfig.outputDir.view(), settings);
   if (run.listFile.out.WritesInPlace()) {
     const std::string listName = ListFileName(run.bbsConfig.outputDir.view(), settings);
@@ -224,6 +274,7 @@ void RunMainSequence(Run& run) {
   DrawImage(StatusImage());
   ShowStatusFields(settings);
   ClearTable(run.table, settings);
+  run.table.SetExcluded(run.options.excluded);
 
   ScanBases(run);
 
@@ -233,6 +284,7 @@ void RunMainSequence(Run& run) {
   CloseBbsConfig(run.bbsConfigFile);
   CloseExtendedFile(run.extendedFile);
   CloseListFile(run.listFile);
+  WriteOtherForms(run);
 
   MoveCursor(1, 12);
   SetTextColour(7);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "bbsdata/records.h"
 #include "driver/switches.h"
@@ -16,6 +18,13 @@ namespace drvn {
 // DOS program's.
 struct RunOptions {
   std::optional<BbsLayout> layout;  // --layout: read the files in this layout
+  // Host paths of the other forms of the list, written after the list file
+  // (none when empty): --html, the list as a web page; --json, the table.
+  std::string htmlFile;
+  std::string jsonFile;
+  std::vector<std::string> excluded;  // --exclude: DOS wildcard patterns of file names
+  // The time written into those files (ISO 8601); the local time when empty.
+  std::string writtenAt;
 };
 
 // Runs the main sequence over the command line, with every file reached

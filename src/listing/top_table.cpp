@@ -8,6 +8,7 @@
 
 #include "bbsdata/bbs_files.h"
 #include "console/pipe_text.h"
+#include "listing/file_pattern.h"
 #include "platform/console.h"
 
 namespace drvn {
@@ -44,6 +45,11 @@ void TopTable::ResetOrder() {
   for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint8_t>(i);
 }
 
+bool TopTable::Excludes(std::string_view fileName) const {
+  return std::any_of(excluded_.begin(), excluded_.end(),
+                     [&](const std::string& pattern) { return MatchesFilePattern(pattern, fileName); });
+}
+
 void ClearTable(TopTable& table, const RunSettings& settings) {
   table.ResetOrder();
   for (int p = 1; p <= ListedPositions(settings); ++p) {
@@ -52,6 +58,7 @@ void ClearTable(TopTable& table, const RunSettings& settings) {
     entry.downloads = 0;
     entry.description.clear();
     for (auto& line : entry.extended) line.clear();
+    entry.baseName.clear();
   }
 }
 
@@ -145,6 +152,7 @@ void InsertRecord(TopTable& table, const DirRecord& record, ExtendedFile& extend
   // Counts never increase down the table, so a record below the last entry
   // is below them all: the common case, settled by one comparison.
   if (record.downloads < table.At(last).downloads) return;
+  if (table.Excludes(record.fileName.view())) return;
   int p = 1;
   while (table.At(p).downloads > record.downloads) ++p;
   table.OpenPosition(p, last);
@@ -156,6 +164,7 @@ void FillEntry(TopTable& table, int position, const DirRecord& record, ExtendedF
   RankedFile& entry = table.At(position);
   entry.fileName = record.fileName;
   entry.downloads = record.downloads;
+  entry.baseName = table.ScannedBase();
   TakeText(entry.description, record.description, settings.stripCodes);
 
   if (!ReadExtendedDescription(extendedFile, record)) {

@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bbsdata/bbs_files.h"
 #include "bbsdata/records.h"
@@ -17,6 +21,7 @@ struct RankedFile {
   DownloadCount downloads = 0;
   CountedString<60> description;
   std::array<CountedString<50>, 9> extended;
+  CountedString<8> baseName;  // the base whose .DIR file held it
 };
 
 // Positions 1 to 50. The entries stay in place and a small array of slot
@@ -32,12 +37,22 @@ class TopTable {
   // last is lost and its slot becomes position p.
   void OpenPosition(int p, int last);
   void ResetOrder();
+  // The base whose .DIR file is being scanned: each file entered is
+  // recorded as coming from it.
+  void SetScannedBase(std::string_view base) { scannedBase_ = base; }
+  const CountedString<8>& ScannedBase() const { return scannedBase_; }
+  // DOS wildcard patterns (--exclude): a file whose name matches one is
+  // never entered, so it takes no position from another.
+  void SetExcluded(std::vector<std::string> patterns) { excluded_ = std::move(patterns); }
+  bool Excludes(std::string_view fileName) const;
 
  private:
   std::array<RankedFile, MaxPositions> entries_{};
   std::array<std::uint8_t, MaxPositions> order_{
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
       25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+  CountedString<8> scannedBase_;
+  std::vector<std::string> excluded_;
 };
 
 // What the scan tells after each record: the records read so far and the

@@ -34,6 +34,22 @@ void TakeView(std::string_view value, HostOptions& options) {
   options.viewFile = std::string(value);
 }
 
+// --html FILE, --json FILE, --exclude PATTERN: a value that may not be empty.
+void TakeNamed(std::string_view name, std::string_view value, HostOptions& options) {
+  if (value.empty()) {
+    SetError(options, std::string(name == "--exclude" ? "missing pattern for " : "missing file name for ") +
+                          std::string(name));
+    return;
+  }
+  if (name == "--html") {
+    options.htmlFile = std::string(value);
+  } else if (name == "--json") {
+    options.jsonFile = std::string(value);
+  } else {
+    options.exclude.emplace_back(value);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, HostOptions& options) {
@@ -52,7 +68,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view inlineValue = hasValue ? parameter.substr(equals + 1) : std::string_view{};
 
-    if (name == "--drive" || name == "--view" || name == "--layout") {
+    if (name == "--drive" || name == "--view" || name == "--layout" || name == "--html" || name == "--json" ||
+        name == "--exclude") {
       std::string_view value = inlineValue;
       if (!hasValue) {
         if (i + 1 >= argc) {
@@ -65,6 +82,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
         TakeDrive(value, options);
       } else if (name == "--view") {
         TakeView(value, options);
+      } else if (name == "--html" || name == "--json" || name == "--exclude") {
+        TakeNamed(name, value, options);
       } else {
         options.layout = std::string(value);
       }
@@ -119,6 +138,11 @@ std::string HostUsage() {
          "  --layout L     Read the BBS's files in the data layout L: 1996 (the 1996-99\n"
          "                 releases), 2000 (the 2000 release) or 1.20 (the 1.20 line),\n"
          "                 whatever the size of RENEGADE.DAT tells.\n"
+         "  --html FILE    Write the list as a web page too (FILE a host path); with\n"
+         "                 --view, write the viewed file as a web page instead of showing it.\n"
+         "  --json FILE    Write the table as JSON data too (FILE a host path).\n"
+         "  --exclude PAT  Keep files whose names match the DOS wildcard PAT (* and ?,\n"
+         "                 any letter case) out of the table, e.g. 'ALLFILES.*'. Repeatable.\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"
          "  --no-mouse     Leave the terminal's mouse alone.\n"
          "  --help         This text.\n"

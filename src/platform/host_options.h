@@ -16,8 +16,11 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, --drive=X=DIR
   std::string viewFile;                              // --view FILE, --view=FILE
   bool view = false;
-  std::string layout;  // --layout NAME: the BBS data layout, checked by the caller
-  std::string error;   // a malformed or unknown host option
+  std::string layout;                // --layout NAME: the BBS data layout, checked by the caller
+  std::string htmlFile;              // --html FILE: the list (or --view's file) as a web page
+  std::string jsonFile;              // --json FILE: the table as data
+  std::vector<std::string> exclude;  // --exclude PATTERN: file names kept out of the table
+  std::string error;                 // a malformed or unknown host option
 };
 
 // Takes the host options off argv[1..]; returns the remaining parameters,

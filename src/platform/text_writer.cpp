@@ -2,6 +2,7 @@
 // file whole until the new one is complete.
 #include "platform/text_writer.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/console.h"
@@ -27,16 +28,30 @@ void TextWriter::Discard() {
 
 void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool replaceWhenDone) {
   Discard();  // an unfinished file is dropped, never put in place
-  toConsole_ = false;
-  writesInPlace_ = false;
+  hostNamed_ = false;
   name_.assign(dosName);
-  buffer_.clear();
-  buffer_.reserve(WriteBufferSize);
   files_.emplace(files);
   std::string hostPath;
   int error = 0;
   if (!files.Resolve(dosName, hostPath, &error)) Stop(error);
-  Disk& disk = files.disk();
+  Open(files.disk(), hostPath, replaceWhenDone);
+}
+
+void TextWriter::CreateHostFile(Disk& disk, std::string_view hostPath, bool replaceWhenDone) {
+  Discard();
+  hostNamed_ = true;
+  name_.assign(hostPath);
+  files_.reset();
+  disk_ = &disk;  // for a stop before the open
+  Open(disk, name_, replaceWhenDone);
+}
+
+void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenDone) {
+  toConsole_ = false;
+  writesInPlace_ = false;
+  buffer_.clear();
+  buffer_.reserve(WriteBufferSize);
+  copy_.clear();
   disk_ = &disk;
   hostPath_ = hostPath;
 
@@ -80,6 +95,7 @@ void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool re
 
 void TextWriter::UseStandardOutput(const DosFiles& files, bool toConsole) {
   Discard();
+  hostNamed_ = false;
   name_.clear();
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
@@ -99,6 +115,7 @@ bool TextWriter::IsTarget(const DosFiles& files, std::string_view dosName) const
 
 void TextWriter::Write(std::string_view text) {
   if (!open_) Stop(DosError::FileNotOpen);
+  if (keepCopy_) copy_.append(text);
   if (buffer_.size() + text.size() > WriteBufferSize) {
     Flush();
     if (text.size() >= WriteBufferSize && !toConsole_) {
@@ -145,7 +162,24 @@ void TextWriter::Close() {
 }
 
 void TextWriter::Stop(int dosError) const {
+  if (hostNamed_) {
+    // The host path is where the file is: what is left to say is why.
+    std::string diagnostic = name_ + " (" + disk_->FullPath(name_) + "): ";
+    const std::string reason = disk_->LastReason();
+    const char* meaning = DosErrorMeaning(dosError);
+    diagnostic += !reason.empty()      ? reason
+                  : meaning != nullptr ? meaning
+                                       : "DOS error " + std::to_string(dosError);
+    IoErrorStop(dosError, name_, std::move(diagnostic));
+  }
   IoErrorStop(dosError, name_, files_ ? files_->Explain(name_, dosError) : std::string());
+}
+
+void WriteHostFile(Disk& disk, std::string_view hostPath, std::string_view text) {
+  TextWriter writer;
+  writer.CreateHostFile(disk, hostPath, /*replaceWhenDone=*/true);
+  writer.Write(text);
+  writer.Close();
 }
 
 }  // namespace drvn::platform

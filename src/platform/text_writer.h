@@ -23,6 +23,10 @@ class TextWriter {
   // A writer still open from before is dropped: its temporary file is
   // removed, never put in place.
   void Create(const DosFiles& files, std::string_view dosName, bool replaceWhenDone);
+  // The same for a host path, taken as it is: no drive letters, no
+  // case-blind matching, a "\" is no separator. For the files a sysop names on
+  // the host's own terms (--html, --json).
+  void CreateHostFile(Disk& disk, std::string_view hostPath, bool replaceWhenDone);
   // Writes to standard output instead of a file. With toConsole (standard
   // output is the drawn screen) the text goes onto the page at the cursor,
   // as DOS wrote it to the console, rather than past the presenter.
@@ -37,8 +41,13 @@ class TextWriter {
   // Whether the DOS name is the very file this writer writes (under any
   // name: a link, another spelling).
   bool IsTarget(const DosFiles& files, std::string_view dosName) const;
+  // Keeps a copy of every byte written from the next Create on, for
+  // writing the same text in another form.
+  void KeepCopy() { keepCopy_ = true; }
+  const std::string& Copy() const { return copy_; }
 
  private:
+  void Open(Disk& disk, const std::string& hostPath, bool replaceWhenDone);
   void Flush();
   void Discard();
   [[noreturn]] void Stop(int dosError) const;  // with the line for standard error
@@ -50,11 +59,18 @@ class TextWriter {
   bool ownsHandle_ = false;
   bool toConsole_ = false;
   bool writesInPlace_ = false;
+  bool hostNamed_ = false;  // name_ is a host path, not a DOS name
+  bool keepCopy_ = false;
   std::string hostPath_;  // the target as the name resolved
   std::string name_;
   std::string targetPath_;
   std::string tempPath_;
   std::string buffer_;
+  std::string copy_;
 };
+
+// A whole text written to a host path, replacing the file there only once
+// it is complete. Failures are I/O-error stops naming the path.
+void WriteHostFile(Disk& disk, std::string_view hostPath, std::string_view text);
 
 }  // namespace drvn::platform

@@ -1,6 +1,8 @@
 // The main job from a sysop's side: a run on a terminal leaves its status
 // screen, DOS names resolve through --drive whatever the case on disk, and
-// --view shows a list as callers see it, a screen at a time on a terminal.
+// --view shows a list as callers see it, a screen at a time on a terminal;
+// the other forms of the list (--html, --json) beside it, and --view's file
+// as a page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -170,6 +172,61 @@ TEST(MainJob, CtrlCInTheViewEndsWith255) {
     EXPECT_NE(run.out.find("\x1b[?25h", run.out.rfind("Press any key")), std::string::npos)
         << "terminal given back";
   }
+}
+
+TEST(MainJob, TheListAsAPageAndAsDataBesideTheListFile) {
+  LowerCaseBoard board;
+  const auto before = RunProcess(board.Args());
+  ASSERT_EQ(before.exitCode, 0);
+  const std::string plainList = ReadFile(board.dir / "rg/misc/TOPTEN.ASC");
+
+  // Host paths as given: the case on disk is not searched for them.
+  std::vector<std::string> args = board.Args();
+  const std::vector<std::string> extras = {
+      "--html", board.dir / "Web/Top.html", "--json", board.dir / "Web/Top.json", "--exclude", "tetris.*"};
+  args.insert(args.end(), extras.begin(), extras.end());
+  std::filesystem::create_directories(board.dir / "Web");
+  WriteFile(board.dir / "web/top.html", "another file");
+  const auto result = RunProcess(args);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadFile(board.dir / "web/top.html"), "another file");
+  const std::string list = ReadFile(board.dir / "rg/misc/TOPTEN.ASC");
+  EXPECT_EQ(list.find("TETRIS"), std::string::npos);
+  EXPECT_EQ(plainList.find("|11DOOM.ZIP"), list.find("|11DOOM.ZIP"))
+      << "the same list up to the excluded row";
+  const std::string page = ReadFile(board.dir / "Web/Top.html");
+  EXPECT_NE(page.find("<title>TOPTEN, "), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"f14 b0\">Doom</span>"), std::string::npos) << page;
+  const std::string data = ReadFile(board.dir / "Web/Top.json");
+  EXPECT_NE(data.find("\"fileName\": \"DOOM.ZIP\""), std::string::npos) << data;
+  EXPECT_EQ(data.find("TETRIS"), std::string::npos);
+
+  // A page that cannot be written: the I/O-error stop, the list in place.
+  std::filesystem::remove(board.dir / "rg/misc/TOPTEN.ASC");
+  args[5] = board.dir / "nowhere/top.html";
+  const auto refused = RunProcess(args);
+  EXPECT_EQ(refused.exitCode, 3);
+  EXPECT_NE(refused.out.find("Runtime error 3: path not found (" + board.dir / "nowhere/top.html)"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(ReadFile(board.dir / "rg/misc/TOPTEN.ASC"), list);
+}
+
+TEST(MainJob, ViewWritesAnyDisplayFileAsAPage) {
+  TempDir dir;
+  WriteFile(dir / "HEAD.ASC", "|17|14<boxed>\xB3|16\x1a after the end");
+  const auto written = RunProcess({DRVN_BINARY, "--view", dir / "HEAD.ASC", "--html", dir / "head.html"});
+  ASSERT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  const std::string page = ReadFile(dir / "head.html");
+  EXPECT_NE(page.find("<title>HEAD.ASC, "), std::string::npos);
+  EXPECT_NE(page.find("<pre>\n<span class=\"f14 b1\">&lt;boxed&gt;\u2502</span>\n</pre>"), std::string::npos)
+      << page;
+
+  const auto refused = RunProcess({DRVN_BINARY, "--view", dir / "HEAD.ASC", "--html", dir / "no/head.html"});
+  EXPECT_EQ(refused.exitCode, 3);
+  EXPECT_NE(refused.err.find("Runtime error 3: path not found"), std::string::npos) << refused.err;
+  EXPECT_EQ(RunProcess({DRVN_BINARY, "--view", dir / "HEAD.ASC", "--json", dir / "x.json"}).exitCode, 2);
 }
 
 }  // namespace

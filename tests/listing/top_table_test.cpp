@@ -201,6 +201,53 @@ TEST(TopTableRanking, RanksByCountWithLaterFilesAboveEarlierOnesOfTheSameCount) 
   }
 }
 
+TEST_F(TopTableTest, EachEntryKeepsTheBaseItWasReadFromAcrossMoves) {
+  settings_.filesToList = 3;
+  // B.ZIP and C.ZIP move down as later bases' files enter above them; the
+  // slot D.ZIP takes over was A.ZIP's, from another base.
+  ScanBases({{{"A.ZIP", "", 1}, {"B.ZIP", "", 5}}, {{"C.ZIP", "", 4}}, {{"D.ZIP", "", 9}}});
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"D.ZIP", "BASE3"}, {"B.ZIP", "BASE1"}, {"C.ZIP", "BASE2"}};
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_EQ(table_.At(p).fileName.str(), expected[static_cast<std::size_t>(p - 1)].first);
+    EXPECT_EQ(table_.At(p).baseName.str(), expected[static_cast<std::size_t>(p - 1)].second) << p;
+  }
+  ClearTable(table_, settings_);
+  EXPECT_EQ(table_.At(1).baseName.size(), 0u);
+}
+
+TEST(TopTableExclusion, ExcludedNamesAreNeverOfferedSoTheyTakeNoPosition) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> patterns;
+    Ranking expected;
+  };
+  const std::vector<DirEntry> base = {{"ALLFILES.ZIP", "", 90}, {"DOOM.ZIP", "", 40},
+                                      {"allfiles.txt", "", 80}, {"NEWFILES", "", 70},
+                                      {"TETRIS.ZIP", "", 12},   {"ARJ.EXE", "", 30}};
+  const Case cases[] = {
+      {"nothing excluded", {}, {{"ALLFILES.ZIP", 90}, {"allfiles.txt", 80}, {"NEWFILES", 70}}},
+      {"one pattern, any case", {"ALLFILES.*"}, {{"NEWFILES", 70}, {"DOOM.ZIP", 40}, {"ARJ.EXE", 30}}},
+      {"patterns add up", {"allfiles.*", "NEW*.*", "*.EXE"}, {{"DOOM.ZIP", 40}, {"TETRIS.ZIP", 12}, {"", 0}}},
+      {"a pattern that matches nothing",
+       {"*.ARC"},
+       {{"ALLFILES.ZIP", 90}, {"allfiles.txt", 80}, {"NEWFILES", 70}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive{"/c"};
+    TopTable table;
+    ExtendedFile extended;
+    RunSettings settings;
+    settings.filesToList = 3;
+    ClearTable(table, settings);
+    table.SetExcluded(c.patterns);
+    PutDirFile(drive.disk, DataPath, "BASE1", base);
+    ScanBase(drive.files, DataDir, "BASE1", table, extended, settings);
+    EXPECT_EQ(RankingOf(table, settings), c.expected);
+  }
+}
+
 TEST_F(TopTableTest, ClearTableEmptiesEveryTextAndCount) {
   PutExtended({{"line one", "line two"}});
   OpenExtended();

@@ -74,6 +74,22 @@ TEST(HostOptions, Flags) {
   EXPECT_FALSE(none.plain || none.noMouse || none.help || none.version || none.view);
 }
 
+TEST(HostOptions, OtherFormsOfTheListAndExcludedNames) {
+  HostOptions options;
+  EXPECT_EQ(Take({"--html", "/var/www/top 10.html", "/Cx", "--json=out\\top.json", "--exclude", "ALLFILES.*",
+                  "--exclude=*.TXT", "/S"},
+                 options),
+            "/Cx|/S");
+  EXPECT_EQ(options.htmlFile, "/var/www/top 10.html");
+  EXPECT_EQ(options.jsonFile, "out\\top.json");  // a host path, kept as given
+  EXPECT_EQ(options.exclude, (std::vector<std::string>{"ALLFILES.*", "*.TXT"}));
+  EXPECT_EQ(options.error, "");
+
+  HostOptions none;
+  Take({"/Cx"}, none);
+  EXPECT_TRUE(none.htmlFile.empty() && none.jsonFile.empty() && none.exclude.empty());
+}
+
 TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
   const struct {
     std::vector<const char*> parameters;
@@ -95,6 +111,9 @@ TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
        "",
        "invalid --drive value \"C:/x\": expected X=DIR, X a drive letter A-Z and DIR a directory"},
       {{"--plain=yes"}, "", "option --plain takes no value"},
+      {{"/S", "--html"}, "/S", "missing value for --html"},
+      {{"--json="}, "", "missing file name for --json"},
+      {{"--exclude", "", "/S"}, "/S", "missing pattern for --exclude"},
       // The first fault is the one reported.
       {{"--abc", "--def"}, "", "unknown option --abc"},
   };
@@ -109,8 +128,9 @@ TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
 TEST(HostOptions, UsageNamesTheSwitchesAndHostOptions) {
   const std::string usage = HostUsage();
   EXPECT_EQ(usage.rfind("Usage: drvn /C<configfile> [options...]\n", 0), 0u);
-  for (const char* item : {"/?", "/C", "/M", "/S", "/P", "/5", "/F", "/N", "/D", "/E", "--drive X=DIR",
-                           "--view FILE", "--plain", "--no-mouse", "--help", "--version"}) {
+  for (const char* item :
+       {"/?", "/C", "/M", "/S", "/P", "/5", "/F", "/N", "/D", "/E", "--drive X=DIR", "--view FILE",
+        "--html FILE", "--json FILE", "--exclude PAT", "--plain", "--no-mouse", "--help", "--version"}) {
     EXPECT_NE(usage.find(item), std::string::npos) << item;
   }
   EXPECT_EQ(usage.back(), '\n');

@@ -193,6 +193,45 @@ TEST_F(TextWriterTest, AFailingCloseOrRenameLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+TEST_F(TextWriterTest, AHostPathIsTakenAsItIsAndReplacedOnlyWhenComplete) {
+  // A "\\" is part of the name, and a file that differs only in case is
+  // another file: neither goes through the DOS name rules.
+  disk_.MakeDirectory("/www");
+  disk_.Put("/www/TOP.HTML", "another file");
+  disk_.Put("/www/a\\top.html", "old page");
+  TextWriter writer;
+  writer.CreateHostFile(disk_, "/www/a\\top.html", /*replaceWhenDone=*/true);
+  writer.Write("<p>");
+  EXPECT_EQ(disk_.Bytes("/www/a\\top.html"), "old page");
+  writer.Close();
+  EXPECT_EQ(disk_.Bytes("/www/a\\top.html"), "<p>");
+  WriteHostFile(disk_, "/www/top.html", "new page");
+  EXPECT_EQ(disk_.Bytes("/www/top.html"), "new page");
+  EXPECT_EQ(disk_.Bytes("/www/TOP.HTML"), "another file");
+  EXPECT_EQ(disk_.OpenFiles(), 0u);
+
+  // A refused rename stops the run naming the host path, the old file whole.
+  disk_.Fail(MemoryDisk::Operation::Rename, "/www/top.html", DosError::AccessDenied);
+  const Paths before = disk_.Paths();
+  const RunEnd end = CatchRunEnd([&] { WriteHostFile(disk_, "/www/top.html", "newer page"); });
+  EXPECT_EQ(end.exitCode, DosError::AccessDenied);
+  EXPECT_EQ(end.runtimeErrorLine, "Runtime error 5: access denied (/www/top.html)");
+  EXPECT_EQ(end.diagnostic, "/www/top.html (/www/top.html): failure injected by the test");
+  EXPECT_EQ(disk_.Bytes("/www/top.html"), "new page");
+  EXPECT_EQ(disk_.Paths(), before);
+}
+
+TEST_F(TextWriterTest, KeepsACopyOfWhatIsWrittenWhenAsked) {
+  TextWriter writer;
+  writer.KeepCopy();
+  writer.Create(files_, "C:\\OUT.ASC", /*replaceWhenDone=*/true);
+  writer.WriteLine("|11one");
+  writer.Write(std::string(70000, 'x'));  // past the write buffer, written straight through
+  writer.Close();
+  EXPECT_EQ(writer.Copy(), "|11one\r\n" + std::string(70000, 'x'));
+  EXPECT_EQ(writer.Copy(), disk_.Bytes("/bbs/OUT.ASC"));
+}
+
 TEST_F(TextWriterTest, AWriteTheDiskRefusesIsADiskWriteError) {
   struct Case {
     const char* what;

@@ -42,6 +42,7 @@ inline void ScanBase(const platform::DosFiles& files, std::string_view dataDir, 
                      ScanProgress* progress = nullptr) {
   DirFile dirFile;
   ASSERT_EQ(OpenDirFile(dirFile, files, std::string(base) + ".DIR", dataDir), 0) << base;
+  table.SetScannedBase(base);
   ScanDirFile(dirFile, table, extendedFile, settings, progress);
   CloseDirFile(dirFile);
 }

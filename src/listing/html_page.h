@@ -1,0 +1,19 @@
+// A pipe-coded display file (the list, a header, a footer) as one
+// self-contained HTML5 page for the board's web site: every line as the BBS
+// shows it to a caller, in an 80-column block of the PC's colours.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace drvn {
+
+// The page for the display file's bytes. Pipe codes become the colours the
+// BBS gives them (blink an animation that a reader's reduced-motion setting
+// stops), code page 437 bytes their Unicode characters, 1Ah ends the text
+// and %PA (the pause prompt) is dropped. The title and the heading give the
+// name and the date (e.g. "2026-12-24"). Inline CSS only: no script, nothing
+// fetched from elsewhere.
+std::string HtmlPage(std::string_view displayText, std::string_view name, std::string_view date);
+
+}  // namespace drvn

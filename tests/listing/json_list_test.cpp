@@ -1,0 +1,117 @@
+// The table as JSON: the text parsed back and compared with the table it
+// was made from, field by field, with the texts decoded from code page 437
+// and their colour codes gone.
+#include "listing/json_list.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/dir_fixture.h"
+#include "support/memory_board.h"
+
+namespace drvn {
+namespace {
+
+using testing::DirEntry;
+using testing::MemoryDrive;
+
+const char* const DataDir = "C:\\DATA";
+const char* const DataPath = "/c/DATA";
+
+// What the JSON must say of one table position, written out by hand.
+struct Expected {
+  int rank;
+  std::string fileName;
+  int downloads;
+  std::string base;
+  std::string description;
+  std::vector<std::string> extended;
+};
+
+class JsonListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_.listName = "TOP\x81";
+    settings_.filesToList = 5;
+    testing::PutExtendedFile(drive_.disk, DataPath,
+                             {{"|12Red line", "caf\x82 ^3au lait", "x", "after the short line"},
+                              {"\xDA\xC4\xBF box", "", "hidden"}});
+    ASSERT_EQ(OpenExtendedFile(extended_, drive_.files, DataDir, ExtendedFormat::NineLine), 0);
+    ClearTable(table_, settings_);
+    testing::PutDirFile(drive_.disk, DataPath, "GAMES",
+                        {{"DOOM.ZIP", "|14Shareware |09Doom", 40, 0}, {"", "no name", 50, -1}});
+    testing::PutDirFile(
+        drive_.disk, DataPath, "UTILS",
+        {{"PK\x8EIP.EXE", "^1The <zipper> & \"co\"", 65, 1}, {"ARJ.EXE", "|99\x1A|ok", 12, -1}});
+    testing::ScanBase(drive_.files, DataDir, "GAMES", table_, extended_, settings_);
+    testing::ScanBase(drive_.files, DataDir, "UTILS", table_, extended_, settings_);
+  }
+
+  MemoryDrive drive_{"/c"};
+  TopTable table_;
+  ExtendedFile extended_;
+  RunSettings settings_;
+};
+
+TEST_F(JsonListTest, EveryListedPositionWithItsTextsDecodedAndCodesRemoved) {
+  const ListFacts facts{"2026-12-24T04:15:00+01:00", {"GAMES", "UTILS"}, std::vector<std::string>{"UTILS"}};
+  const nlohmann::json parsed = nlohmann::json::parse(JsonList(table_, settings_, facts));
+
+  EXPECT_EQ(parsed["list"], "TOP\u00FC");
+  EXPECT_EQ(parsed["written"], "2026-12-24T04:15:00+01:00");
+  EXPECT_EQ(parsed["basesRead"], nlohmann::json({"GAMES", "UTILS"}));
+  EXPECT_EQ(parsed["basesMissing"], nlohmann::json({"UTILS"}));
+
+  // The record without a name holds position 2 but, as in the list, is not
+  // listed; extended lines end at the first too short to hold text.
+  const std::vector<Expected> expected = {
+      {1, "PK\u00C4IP.EXE", 65, "UTILS", "The <zipper> & \"co\"", {"\u250C\u2500\u2510 box"}},
+      {3, "DOOM.ZIP", 40, "GAMES", "Shareware Doom", {"Red line", "caf\u00E9 au lait"}},
+      {4, "ARJ.EXE", 12, "UTILS", "\u2192|ok", {}},
+  };
+  ASSERT_EQ(parsed["files"].size(), expected.size()) << parsed.dump(2);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const nlohmann::json& file = parsed["files"][i];
+    const Expected& want = expected[i];
+    SCOPED_TRACE(want.fileName);
+    const RankedFile& entry = table_.At(want.rank);
+    EXPECT_EQ(file["downloads"], entry.downloads);  // the table's own count
+    EXPECT_EQ(file["rank"], want.rank);
+    EXPECT_EQ(file["fileName"], want.fileName);
+    EXPECT_EQ(file["downloads"], want.downloads);
+    EXPECT_EQ(file["base"], want.base);
+    EXPECT_EQ(file["description"], want.description);
+    EXPECT_EQ(file["extended"], nlohmann::json(want.extended));
+  }
+}
+
+TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
+  const ListFacts facts{"2026-12-24T04:15:00+01:00", {}, std::nullopt};
+  const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(JsonList(table_, settings_, facts));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : parsed.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"list", "written", "basesRead", "basesMissing", "files"}));
+  EXPECT_TRUE(parsed["basesMissing"].is_null());
+  EXPECT_EQ(parsed["basesRead"], nlohmann::ordered_json::array());
+  keys.clear();
+  for (const auto& [key, value] : parsed["files"][0].items()) keys.push_back(key);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"rank", "fileName", "downloads", "base", "description", "extended"}));
+}
+
+TEST(JsonList, AnEmptyTableListsNoFiles) {
+  TopTable table;
+  RunSettings settings;
+  settings.listName = "TOPTEN";
+  settings.filesToList = 10;
+  ClearTable(table, settings);
+  const std::string text = JsonList(table, settings, {"2026-12-24T04:15:00+01:00", {"GAMES"}, {}});
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(nlohmann::json::parse(text)["files"], nlohmann::json::array());
+}
+
+}  // namespace
+}  // namespace drvn
