@@ -10,6 +10,7 @@
 #include "driver/display_view.h"
 #include "driver/run_driver.h"
 #include "driver/switches.h"
+#include "listing/json_list.h"
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "platform/host_options.h"
@@ -82,6 +83,13 @@ int main(int argc, char** argv) {
     }
     if (!options.htmlFile.empty()) return WriteDisplayPage(files, options.viewFile, options.htmlFile);
     return ViewDisplayFile(files, options.viewFile, options.plain);
+  }
+  if (!options.jsonFile.empty() && !JsonListAvailable()) {
+    std::fputs(
+        "drvn: this drvn was built without JSON support (--json): build it again with nlohmann-json "
+        "installed (apt-get install nlohmann-json3-dev)\n",
+        stderr);
+    return 2;
   }
   runOptions.htmlFile = options.htmlFile;
   runOptions.jsonFile = options.jsonFile;

@@ -3,6 +3,8 @@
 // colour codes, so a consumer never has to know the BBS.
 #include "listing/json_list.h"
 
+#if defined(DRVN_JSON)
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -56,3 +58,13 @@ std::string JsonList(const TopTable& table, const RunSettings& settings, const L
 }
 
 }  // namespace drvn
+
+#else  // a build without nlohmann-json: no --json
+
+namespace drvn {
+
+std::string JsonList(const TopTable&, const RunSettings&, const ListFacts&) { return {}; }
+
+}  // namespace drvn
+
+#endif

@@ -21,7 +21,16 @@ struct ListFacts {
   std::optional<std::vector<std::string>> basesMissing;
 };
 
-// The JSON text, ending in a line end.
+// Whether this build writes JSON (it was built with nlohmann-json).
+constexpr bool JsonListAvailable() {
+#if defined(DRVN_JSON)
+  return true;
+#else
+  return false;
+#endif
+}
+
+// The JSON text, ending in a line end; empty in a build without JSON.
 std::string JsonList(const TopTable& table, const RunSettings& settings, const ListFacts& facts);
 
 }  // namespace drvn
