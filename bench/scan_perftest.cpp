@@ -86,6 +86,7 @@ void Scan(benchmark::State& state, bool rising) {
     }
     ScanDirFile(dirFile, table, extendedFile, settings, &progress);
     CloseDirFile(dirFile);
+    ReadPendingExtended(table, extendedFile, settings);
   }
   CloseExtendedFile(extendedFile);
   state.SetItemsProcessed(state.iterations() * records);

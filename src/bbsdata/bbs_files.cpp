@@ -124,6 +124,11 @@ void ReadExtendedLines(ExtendedFile& file, ExtendedRecord& record, std::int32_t 
   }
 }
 
+void CheckExtendedRecord(ExtendedFile& file, std::int32_t index) {
+  file.records.SeekRecord(index);
+  file.records.CheckBytes(ExtendedRecord::Size(file.format));
+}
+
 bool ReadExtendedDescription(ExtendedFile& file, const DirRecord& record) {
   if (file.storage == ExtendedStorage::Stream) {
     if (record.extendedOffset == -1) return false;

@@ -73,6 +73,9 @@ int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::s
 int OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
                          std::string_view dataDirectory);
 void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index);
+// Stops as ReadExtendedRecord would when the record is not in the file,
+// without reading it.
+void CheckExtendedRecord(ExtendedFile& file, std::int32_t index);
 // A file's extended lines in the stream layout: length bytes from the
 // 1-based offset. An offset or a length outside the file, or a counted
 // string running past the length, is bad data: the stop with 100, as a bad

@@ -70,7 +70,9 @@ struct Run {
   TopTable table;
   PickList pickList;
   ProgressBar progressBar;
-  bool layoutKnown = false;  // RENEGADE.DAT has been read
+  // From RENEGADE.DAT to the last extended line: a failure then may come of
+  // reading the board in the wrong layout.
+  bool readingBoard = false;
   int basesRead = 0;
   std::vector<std::string> baseNames;  // the bases scanned, in order
 };
@@ -226,7 +228,7 @@ void RunMainSequence(Run& run) {
   }
   ReadBbsConfig(run.bbsConfigFile, run.bbsConfig, run.options.layout);
   const BbsLayout layout = run.bbsConfig.layout;
-  run.layoutKnown = true;
+  run.readingBoard = true;
   run.dirFile.layout = layout;
   if (settings.fourLineFormat && layout != BbsLayout::Dos1996) {
     // Only the 1996-99 releases wrote the four-line EXTENDED.DAT.
@@ -277,6 +279,8 @@ void RunMainSequence(Run& run) {
   run.table.SetExcluded(run.options.excluded);
 
   ScanBases(run);
+  ReadPendingExtended(run.table, run.extendedFile, settings);
+  run.readingBoard = false;
 
   WriteRows(run.listFile, run.table, settings);
   WriteFooter(run.listFile, run.files, settings);
@@ -314,7 +318,7 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
   } catch (platform::RunEnd& end) {
     // A board read in the wrong layout fails in ways that only make sense
     // once the layout is known.
-    if (run->layoutKnown && !end.diagnostic.empty()) {
+    if (run->readingBoard && !end.diagnostic.empty()) {
       end.diagnostic += " (" + std::string(LayoutName(run->bbsConfig.layout)) + " data layout)";
     }
     throw;

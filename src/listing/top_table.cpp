@@ -29,6 +29,19 @@ void TakeText(CountedString<N>& target, const CountedString<N>& source, bool str
   }
 }
 
+// The entry's extended lines from the record last read.
+void TakeExtendedLines(RankedFile& entry, const ExtendedFile& extendedFile, const RunSettings& settings) {
+  const ExtendedRecord& extended = extendedFile.lastRead;
+  const std::size_t taken = extendedFile.format == ExtendedFormat::FourLine ? 4 : 9;
+  for (std::size_t k = 0; k < entry.extended.size(); ++k) {
+    if (k < taken) {
+      TakeText(entry.extended[k], extended.lines[k], settings.stripCodes);
+    } else {
+      entry.extended[k].clear();
+    }
+  }
+}
+
 }  // namespace
 
 void TopTable::OpenPosition(int p, int last) {
@@ -59,6 +72,7 @@ void ClearTable(TopTable& table, const RunSettings& settings) {
     entry.description.clear();
     for (auto& line : entry.extended) line.clear();
     entry.baseName.clear();
+    entry.pendingExtended = -1;
   }
 }
 
@@ -167,18 +181,30 @@ void FillEntry(TopTable& table, int position, const DirRecord& record, ExtendedF
   entry.baseName = table.ScannedBase();
   TakeText(entry.description, record.description, settings.stripCodes);
 
+  entry.pendingExtended = -1;
+  if (extendedFile.storage == ExtendedStorage::Records) {
+    // Checked now, so that a record number past the end stops the run where
+    // reading it would; read only if the file is still listed at the end.
+    for (auto& line : entry.extended) line.clear();
+    if (record.extendedIndex == -1) return;
+    CheckExtendedRecord(extendedFile, record.extendedIndex);
+    entry.pendingExtended = record.extendedIndex;
+    return;
+  }
   if (!ReadExtendedDescription(extendedFile, record)) {
     for (auto& line : entry.extended) line.clear();
     return;
   }
-  const ExtendedRecord& extended = extendedFile.lastRead;
-  const std::size_t taken = extendedFile.format == ExtendedFormat::FourLine ? 4 : 9;
-  for (std::size_t k = 0; k < entry.extended.size(); ++k) {
-    if (k < taken) {
-      TakeText(entry.extended[k], extended.lines[k], settings.stripCodes);
-    } else {
-      entry.extended[k].clear();
-    }
+  TakeExtendedLines(entry, extendedFile, settings);
+}
+
+void ReadPendingExtended(TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings) {
+  for (int p = 1; p <= ListedPositions(settings); ++p) {
+    RankedFile& entry = table.At(p);
+    if (entry.pendingExtended == -1) continue;
+    ReadExtendedRecord(extendedFile, extendedFile.lastRead, entry.pendingExtended);
+    entry.pendingExtended = -1;
+    TakeExtendedLines(entry, extendedFile, settings);
   }
 }
 

@@ -22,6 +22,10 @@ struct RankedFile {
   CountedString<60> description;
   std::array<CountedString<50>, 9> extended;
   CountedString<8> baseName;  // the base whose .DIR file held it
+  // An EXTENDED.DAT record checked but not yet read, -1 for none: most files
+  // that enter are pushed out again, so the lines are read only for those
+  // that stand in the table at the end (ReadPendingExtended).
+  std::int32_t pendingExtended = -1;
 };
 
 // Positions 1 to 50. The entries stay in place and a small array of slot
@@ -74,5 +78,9 @@ void InsertRecord(TopTable& table, const DirRecord& record, ExtendedFile& extend
                   const RunSettings& settings);
 void FillEntry(TopTable& table, int position, const DirRecord& record, ExtendedFile& extendedFile,
                const RunSettings& settings);
+// Reads the EXTENDED.DAT lines of the entries that still wait for them, once
+// every .DIR file has been scanned. The list is the same as if each had been
+// read when its file entered.
+void ReadPendingExtended(TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings);
 
 }  // namespace drvn

@@ -88,13 +88,17 @@ bool RecordFile::AtEnd() const { return position_ >= SizeBytes(); }
 
 const std::uint8_t* RecordFile::ReadRecord() { return ReadBytes(recordSize_); }
 
-const std::uint8_t* RecordFile::ReadBytes(std::size_t count) {
+void RecordFile::CheckBytes(std::size_t count) const {
   const std::int64_t size = SizeBytes();
-  const auto wanted = static_cast<std::int64_t>(count);
-  if (position_ < 0 || position_ > size - wanted || count > RecordBufferSize) {
+  if (position_ < 0 || position_ > size - static_cast<std::int64_t>(count) || count > RecordBufferSize) {
     Stop(DosError::ReadPastEnd, "read past the end: " + std::to_string(count) + " bytes at byte " +
                                     std::to_string(position_) + " of a file of " + std::to_string(size));
   }
+}
+
+const std::uint8_t* RecordFile::ReadBytes(std::size_t count) {
+  CheckBytes(count);
+  const auto wanted = static_cast<std::int64_t>(count);
   if (position_ < bufferStart_ ||
       position_ - bufferStart_ + wanted > static_cast<std::int64_t>(bufferLength_)) {
     Fill(count);

@@ -56,6 +56,9 @@ class RecordFile {
   // Reads count bytes (at most 64 KiB) at the position and advances, with
   // the checks of ReadRecord: bytes past the end are the stop with 100.
   const std::uint8_t* ReadBytes(std::size_t count);
+  // The checks of ReadBytes without the read: the stop with 100 when the
+  // bytes at the position lie past the end.
+  void CheckBytes(std::size_t count) const;
 
   const std::string& Name() const { return name_; }
   // The I/O-error stop for this file, with the line for standard error that

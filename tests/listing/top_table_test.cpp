@@ -325,6 +325,41 @@ TEST_F(TopTableTest, ExtendedRecordIsReadOnlyForRecordsThatEnterTheTable) {
   EXPECT_EQ(end.exitCode, 100);
 }
 
+// Only the files that stand in the table at the end have their lines read,
+// but a record number past the end stops the run the moment its file
+// enters, as reading it then would, even when a later file pushes it out.
+TEST_F(TopTableTest, AnExtendedRecordPastTheEndStopsWhenItsFileEntersThoughItIsPushedOut) {
+  PutExtended({{"only record"}});
+  OpenExtended();
+  settings_.filesToList = 1;
+  const platform::RunEnd end = testing::CatchRunEnd([&] {
+    ScanBases({{{"BAD.ZIP", "", 5, 1}, {"GOOD.ZIP", "", 9, 0}}});
+  });
+  EXPECT_EQ(end.exitCode, 100);
+  EXPECT_NE(end.diagnostic.find("459 bytes at byte 459 of a file of 459"), std::string::npos)
+      << end.diagnostic;
+}
+
+TEST_F(TopTableTest, TheLinesOfAFilePushedOutAreNeverReadAndTheRestAreReadOnce) {
+  PutExtended({{"zero"}, {"one"}, {"two"}});
+  OpenExtended();
+  settings_.filesToList = 2;
+  ClearTable(table_, settings_);
+  PutDirFile(drive_.disk, DataPath, "BASE", {{"A", "", 1, 0}, {"B", "", 2, 1}, {"C", "", 3, 2}});
+  DirFile dirFile;
+  ASSERT_EQ(OpenDirFile(dirFile, drive_.files, "BASE.DIR", DataDir), 0);
+  drive_.disk.ForgetReads();
+  ScanDirFile(dirFile, table_, extended_, settings_, nullptr);
+  EXPECT_EQ(table_.At(1).pendingExtended, 2) << "not read while the scan goes on";
+  EXPECT_EQ(drive_.disk.Reads().size(), 1u) << "the .DIR file alone";
+  drive_.disk.ForgetReads();
+  ReadPendingExtended(table_, extended_, settings_);
+  EXPECT_EQ(ExtendedLines(table_.At(1))[0], "two");
+  EXPECT_EQ(ExtendedLines(table_.At(2))[0], "one");
+  EXPECT_EQ(table_.At(1).pendingExtended, -1);
+  EXPECT_EQ(drive_.disk.Reads().size(), 2u) << "one read for each listed file, none for A";
+}
+
 TEST_F(TopTableTest, TellsRecordsReadAndTheRecordCountAfterEveryRecord) {
   settings_.filesToList = 1;
   ClearTable(table_, settings_);

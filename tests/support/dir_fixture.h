@@ -36,7 +36,8 @@ inline void PutExtendedFile(MemoryDisk& disk, std::string_view directory,
 }
 
 // Opens BASE.DIR in the data directory (a DOS name), scans it into the table
-// and closes it.
+// and closes it; then the extended lines of the entries that stand in the
+// table are read, as the run reads them after its last base.
 inline void ScanBase(const platform::DosFiles& files, std::string_view dataDir, std::string_view base,
                      TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
                      ScanProgress* progress = nullptr) {
@@ -45,6 +46,7 @@ inline void ScanBase(const platform::DosFiles& files, std::string_view dataDir, 
   table.SetScannedBase(base);
   ScanDirFile(dirFile, table, extendedFile, settings, progress);
   CloseDirFile(dirFile);
+  ReadPendingExtended(table, extendedFile, settings);
 }
 
 }  // namespace drvn::testing
