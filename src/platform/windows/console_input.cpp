@@ -176,14 +176,28 @@ KeySource::Read ConsoleInput::ReadAvailable(char* buffer, std::size_t size) {
   }
   DWORD asked = static_cast<DWORD>(size);
   if (pipe_) {
-    DWORD available = 0;
-    if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) == 0) return {Read::Kind::Ended, 0};
-    if (available == 0) return {Read::Kind::Nothing, 0};
-    asked = std::min(asked, available);
+    unsigned long available = 0;
+    if (!PeekPipe(available)) return {Read::Kind::Ended, 0};
+    if (pipe_ && available == 0) return {Read::Kind::Nothing, 0};
+    if (pipe_) asked = std::min(asked, static_cast<DWORD>(available));
   }
   DWORD got = 0;
   if (ReadFile(input_, buffer, asked, &got, nullptr) == 0 || got == 0) return {Read::Kind::Ended, 0};
   return {Read::Kind::Bytes, got};
+}
+
+bool ConsoleInput::PeekPipe(unsigned long& available) {
+  DWORD count = 0;
+  if (PeekNamedPipe(input_, nullptr, 0, nullptr, &count, nullptr) != 0) {
+    available = count;
+    return true;
+  }
+  if (GetLastError() == ERROR_BROKEN_PIPE) return false;
+  // A pipe that cannot be looked into (Wine's for a POSIX pipe) is read as a
+  // file is: each read waits for its bytes.
+  pipe_ = false;
+  available = 0;
+  return true;
 }
 
 void ConsoleInput::TakeInputs(std::vector<DecodedInput>& out) {
@@ -211,9 +225,8 @@ KeySource::Wait ConsoleInput::WaitReadable(int milliseconds) {
   if (!pipe_) return Wait::Ready;  // a file: its bytes, or its end, are there
   const ULONGLONG start = GetTickCount64();
   for (;;) {
-    DWORD available = 0;
-    if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) == 0 || available > 0)
-      return Wait::Ready;
+    unsigned long available = 0;
+    if (!PeekPipe(available) || !pipe_ || available > 0) return Wait::Ready;
     if (milliseconds >= 0 && GetTickCount64() - start >= static_cast<ULONGLONG>(milliseconds)) {
       return Wait::TimedOut;
     }

@@ -75,6 +75,9 @@ class ConsoleInput final : public KeySource, public TerminalModes, public Termin
 
  private:
   void ApplyRunModes();
+  // The bytes waiting in the pipe on standard input; false when it is broken
+  // (the writer has gone: the end of the input).
+  bool PeekPipe(unsigned long& available);
 
   void* input_;
   bool console_;

@@ -117,6 +117,15 @@ int HostDisk::Fail(int dosError, unsigned long code) {
 int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
   const std::wstring name = WideName(path);
   const bool reading = mode == OpenMode::Read;
+  if (!reading) {
+    // Windows refuses to replace a read-only file; said here too, where the
+    // file system would let the superuser do it (Wine as root).
+    const DWORD existing = GetFileAttributesW(name.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        (existing & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Fail(DosError::AccessDenied, ERROR_ACCESS_DENIED);
+    }
+  }
   const HANDLE file =
       CreateFileW(name.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, reading ? ShareAll : FILE_SHARE_READ,
                   nullptr, reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
