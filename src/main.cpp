@@ -13,8 +13,9 @@
 #include "listing/json_list.h"
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"
+#include "platform/host_disk.h"
 #include "platform/host_options.h"
-#include "platform/posix/host_disk.h"
+#include "platform/process_arguments.h"
 #include "platform/run_end.h"
 #include "platform/terminal_session.h"
 
@@ -43,8 +44,10 @@ void WriteDiagnostic(const std::string& line) {
 
 int main(int argc, char** argv) {
   using namespace drvn;
+  const platform::ProcessArguments arguments(argc, argv);
   platform::HostOptions options;
-  const std::vector<std::string> parameters = platform::TakeHostOptions(argc, argv, options);
+  const std::vector<std::string> parameters =
+      platform::TakeHostOptions(arguments.Count(), arguments.Values(), options);
   if (!options.error.empty()) {
     std::fprintf(stderr, "drvn: %s\nTry 'drvn --help' for the options.\n", options.error.c_str());
     return 2;
@@ -69,10 +72,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   platform::DriveMap drives;
+  platform::MapHostDrives(drives);
   for (const auto& [letter, directory] : options.drives) {
     drives.Map(letter, directory);
   }
-  platform::posix::HostDisk disk;
+  platform::HostDisk disk;
   const platform::DosFiles files(disk, drives);
   if (options.view) {
     if (!options.jsonFile.empty() || !options.exclude.empty()) {

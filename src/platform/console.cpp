@@ -1,17 +1,19 @@
 // The process-wide console state over the text page.
 #include "platform/console.h"
 
-#include <csignal>
-#include <ctime>
+#include <atomic>
 
+#include "platform/host_clock.h"
 #include "platform/run_end.h"
 
 namespace drvn::platform {
 namespace {
 
 TextPage ThePage;
-// Set by the SIGINT handler.
-volatile std::sig_atomic_t BreakFlag = 0;
+// Set by the SIGINT handler, or by the thread that Windows runs its console
+// control handler on; lock-free, so a signal handler may set it.
+std::atomic<int> BreakFlag = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The presenter and the pacing of its frames.
 struct FramePacer {
@@ -29,20 +31,10 @@ constexpr std::uint64_t ChangesPerClockCheck = 32;
 
 constexpr long long FrameIntervalNs = 1'000'000'000LL / 60;
 
-long long CoarseNowNs() {
-  timespec ts{};
-#ifdef CLOCK_MONOTONIC_COARSE
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-#else
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-#endif
-  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
-
 void ShowFrame() {
   Frames.presenter->Show(ThePage);
   Frames.shownVersion = ThePage.version;
-  Frames.lastFrameNs = CoarseNowNs();
+  Frames.lastFrameNs = SteadyNowNs();
 }
 
 }  // namespace
@@ -84,8 +76,8 @@ void SetCursorShown(bool shown) {
 }
 
 void DelayMs(unsigned milliseconds) {
-  timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000L};
-  while (nanosleep(&ts, &ts) != 0) {
+  long long left = static_cast<long long>(milliseconds) * 1'000'000LL;
+  while (!SleepUninterrupted(left)) {
     CheckBreak();
   }
 }
@@ -117,7 +109,7 @@ void PresentIfDue() {
     return;
   }
   Frames.clockCheckedVersion = ThePage.version;
-  if (CoarseNowNs() - Frames.lastFrameNs >= FrameIntervalNs) {
+  if (SteadyNowNs() - Frames.lastFrameNs >= FrameIntervalNs) {
     ShowFrame();
   }
 }

@@ -174,6 +174,18 @@ const FinalByteForm* FindFinal(const FinalByteForm (&forms)[N], std::uint8_t fin
 
 }  // namespace
 
+std::uint8_t ModifiedScanCode(std::uint8_t plainScanCode, bool shift, bool ctrl, bool alt) {
+  for (const ScanCodes& codes : PcScanCodes) {
+    if (codes.plain != plainScanCode) continue;
+    if (alt) return codes.alt;
+    if (ctrl) return codes.ctrl;
+    return shift ? codes.shift : codes.plain;
+  }
+  return 0;
+}
+
+std::uint8_t AltKeyScanCode(std::uint8_t character) { return AltScanCode(character); }
+
 void KeyDecoder::Reset() { *this = KeyDecoder{}; }
 
 std::vector<DecodedInput> KeyDecoder::Decode(std::string_view bytes) {

@@ -39,6 +39,16 @@ struct DecodedInput {
   friend bool operator==(const DecodedInput&, const DecodedInput&) = default;
 };
 
+// The PC's scan codes, for a console that reports keys by the key pressed
+// (the Win32 console) rather than by terminal sequences. An extended key's
+// code with the modifiers held, given its plain code (F1 3Bh, Up 48h, the Tab
+// key 0Fh for Shift-Tab): Alt wins over Ctrl and Ctrl over Shift, as on the
+// PC; 0 for a code that is no extended key or a combination the PC lacks.
+std::uint8_t ModifiedScanCode(std::uint8_t plainScanCode, bool shift, bool ctrl, bool alt);
+// Alt with a letter, a digit, minus or equals: the code the PC gives it
+// (Alt-X 2Dh, Alt-1 78h); 0 for any other character.
+std::uint8_t AltKeyScanCode(std::uint8_t character);
+
 class KeyDecoder {
  public:
   // Takes the next input byte; appends whatever it completes to out.

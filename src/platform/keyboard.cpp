@@ -137,6 +137,12 @@ void Keyboard::ReadAvailable() {
       case KeySource::Read::Kind::Bytes:
         DecodeBytes(buffer, got.count);
         break;
+      case KeySource::Read::Kind::Inputs: {
+        std::vector<DecodedInput> decoded;
+        source_.TakeInputs(decoded);
+        Deliver(decoded);
+        break;
+      }
       case KeySource::Read::Kind::Nothing:
         return;
       case KeySource::Read::Kind::Ended:

@@ -3,14 +3,18 @@
 // the program must not read.
 #pragma once
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -22,8 +26,19 @@ namespace drvn::testing {
 class TempDir {
  public:
   TempDir() {
+#if defined(_WIN32)
+    // No mkdtemp: a name of this process's own, taken when it is free.
+    static std::atomic<int> made = 0;
+    const auto base = std::filesystem::temp_directory_path();
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      const auto name = base / ("drvn-test-" + std::to_string(seed) + "-" + std::to_string(made++));
+      if (std::filesystem::create_directory(name)) path_ = name.generic_string();
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "drvn-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
+#endif
   }
   ~TempDir() {
     // Directories a test made read-only must not keep the tree from going.

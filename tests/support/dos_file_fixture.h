@@ -4,12 +4,15 @@
 // I/O-error stop throws.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -55,6 +58,32 @@ class ScratchTree : public TempDir {
 // Makes a file read-only for this process while it lives. The superuser may
 // write a mode-0444 file anyway, so for it the immutable flag refuses
 // writing instead; made() is false where that flag cannot be set.
+#if defined(_WIN32)
+class ReadOnlyFile {
+ public:
+  // Windows: the read-only attribute, which refuses writing to everyone.
+  explicit ReadOnlyFile(std::string hostPath) : path_(std::move(hostPath)) {
+    std::error_code failed;
+    std::filesystem::permissions(path_, std::filesystem::perms::all, std::filesystem::perm_options::remove,
+                                 failed);
+    made_ = !failed;
+  }
+  ~ReadOnlyFile() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::all, std::filesystem::perm_options::add,
+                                 ignored);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+#else
 class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(std::string hostPath) : path_(std::move(hostPath)) {
@@ -88,6 +117,7 @@ class ReadOnlyFile {
   bool made_ = false;
   bool immutable_ = false;
 };
+#endif
 
 // Runs the action and returns the RunEnd it ends with; a failure when it
 // returns normally.

@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/host_disk.h"
 #include "platform/posix/pending_files.h"
 #include "platform/posix/write_all.h"
 
@@ -329,3 +330,9 @@ std::string HostDisk::FullPath(const std::string& path) {
 Disk::Handle HostDisk::StandardOutput() { return STDOUT_FILENO; }
 
 }  // namespace drvn::platform::posix
+
+namespace drvn::platform {
+
+void MapHostDrives(DriveMap&) {}
+
+}  // namespace drvn::platform

@@ -1,0 +1,358 @@
+// HostDisk: the Disk interface on the Win32 file API.
+#include "platform/windows/host_disk.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/dos_error.h"
+#include "platform/host_disk.h"
+#include "platform/windows/host_path.h"
+#include "platform/windows/pending_files.h"
+
+namespace drvn::platform::windows {
+namespace {
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The system's words for an error code, without the closing line end.
+std::string ErrorMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message;
+  if (length > 0 && text != nullptr) message = Utf8Name(std::wstring_view(text, length));
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
+                              message.back() == '.')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = "Windows error " + std::to_string(code);
+  return message;
+}
+
+// The file's identity and attributes through a handle, following links.
+bool FileInformation(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE file = CreateFileW(WideName(path).c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool got = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return got;
+}
+
+}  // namespace
+
+int DosErrorFromWin32(unsigned long code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return DosError::FileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return DosError::PathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return DosError::TooManyOpenFiles;
+    case ERROR_HANDLE_EOF:
+      return DosError::ReadPastEnd;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return DosError::DiskWriteError;
+    default:
+      // ERROR_ACCESS_DENIED, a sharing violation, a locked file and whatever
+      // else the host refuses with.
+      return DosError::AccessDenied;
+  }
+}
+
+int DosErrorFromWin32OnWrite(unsigned long code) {
+  switch (code) {
+    case ERROR_WRITE_FAULT:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_FILE_TOO_LARGE:
+      return DosError::DiskWriteError;
+    default:
+      return DosErrorFromWin32(code);
+  }
+}
+
+HostDisk::HostDisk() : handles_{GetStdHandle(STD_OUTPUT_HANDLE)} {}
+
+HostDisk::~HostDisk() {
+  for (const auto& [path, slot] : pending_) {
+    DeleteFileW(WideName(path).c_str());
+    ReleasePendingFile(slot);
+  }
+  for (std::size_t i = 1; i < handles_.size(); ++i) {
+    if (handles_[i] != nullptr) CloseHandle(handles_[i]);
+  }
+}
+
+void* HostDisk::Native(Handle handle) const {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return nullptr;
+  return handles_[static_cast<std::size_t>(handle)];
+}
+
+Disk::Handle HostDisk::Keep(void* native) {
+  const auto free = std::find(handles_.begin() + 1, handles_.end(), nullptr);
+  if (free != handles_.end()) {
+    *free = native;
+    return static_cast<Handle>(free - handles_.begin());
+  }
+  handles_.push_back(native);
+  return static_cast<Handle>(handles_.size() - 1);
+}
+
+int HostDisk::Fail(int dosError, unsigned long code) {
+  lastReason_ = ErrorMessage(code);
+  return dosError;
+}
+
+int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
+  const std::wstring name = WideName(path);
+  const bool reading = mode == OpenMode::Read;
+  if (!reading) {
+    // Windows refuses to replace a read-only file; said here too, where the
+    // file system would let the superuser do it (Wine as root).
+    const DWORD existing = GetFileAttributesW(name.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        (existing & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Fail(DosError::AccessDenied, ERROR_ACCESS_DENIED);
+    }
+  }
+  const HANDLE file =
+      CreateFileW(name.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, reading ? ShareAll : FILE_SHARE_READ,
+                  nullptr, reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      // Refused as DOS refuses to open a directory.
+      lastReason_ = "it is a directory";
+      return DosError::AccessDenied;
+    }
+    return Fail(DosErrorFromWin32(code), code);
+  }
+  if (size != nullptr) {
+    LARGE_INTEGER length{};
+    *size = reading && GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &length) != 0
+                ? static_cast<std::int64_t>(length.QuadPart)
+                : 0;
+  }
+  handle = Keep(file);
+  return 0;
+}
+
+int HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
+  const std::string stem = besidePath + ".~tmp" + std::to_string(GetCurrentProcessId());
+  DWORD code = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    const std::wstring wide = WideName(name);
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle = Keep(file);
+      tempPath = name;
+      pending_.emplace_back(name, RegisterPendingFile(wide));
+      return 0;
+    }
+    code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
+  }
+  return Fail(DosErrorFromWin32(code), code);
+}
+
+int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                     std::size_t& got) {
+  got = 0;
+  const HANDLE file = Native(handle);
+  if (file == nullptr) return Fail(DosError::AccessDenied, ERROR_INVALID_HANDLE);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD read = 0;
+  const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x7FFFFFFF));
+  if (ReadFile(file, into, asked, &read, &at) == 0) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF) return 0;  // at or past the end: nothing read
+    return Fail(DosErrorFromWin32(code), code);
+  }
+  got = read;
+  return 0;
+}
+
+int HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) {
+  got = 0;
+  const HANDLE file = Native(handle);
+  if (file == nullptr) return Fail(DosError::AccessDenied, ERROR_INVALID_HANDLE);
+  DWORD read = 0;
+  const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x7FFFFFFF));
+  if (ReadFile(file, into, asked, &read, nullptr) == 0) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;  // the end of a file or a pipe
+    return Fail(DosErrorFromWin32(code), code);
+  }
+  got = read;
+  return 0;
+}
+
+int HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) {
+  const HANDLE file = Native(handle);
+  if (file == nullptr) return Fail(DosError::AccessDenied, ERROR_INVALID_HANDLE);
+  while (count > 0) {
+    DWORD written = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x40000000));
+    if (WriteFile(file, from, asked, &written, nullptr) == 0) {
+      const DWORD code = GetLastError();
+      return Fail(DosErrorFromWin32OnWrite(code), code);
+    }
+    if (written == 0) return Fail(DosError::DiskWriteError, ERROR_WRITE_FAULT);
+    from += written;
+    count -= written;
+  }
+  return 0;
+}
+
+int HostDisk::Close(Handle handle) {
+  if (handle == StandardOutputHandle) return 0;  // standard output stays open
+  const HANDLE file = Native(handle);
+  if (file == nullptr) return Fail(DosError::FileNotOpen, ERROR_INVALID_HANDLE);
+  handles_[static_cast<std::size_t>(handle)] = nullptr;
+  if (CloseHandle(file) == 0) {
+    const DWORD code = GetLastError();
+    return Fail(DosErrorFromWin32OnWrite(code), code);
+  }
+  return 0;
+}
+
+int HostDisk::Rename(const std::string& from, const std::string& to) {
+  if (MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+    const DWORD code = GetLastError();
+    return Fail(DosErrorFromWin32(code), code);
+  }
+  ForgetPending(from);
+  return 0;
+}
+
+int HostDisk::Remove(const std::string& path) {
+  int result = 0;
+  if (DeleteFileW(WideName(path).c_str()) == 0) {
+    const DWORD code = GetLastError();
+    result = Fail(DosErrorFromWin32(code), code);
+  }
+  ForgetPending(path);
+  return result;
+}
+
+void HostDisk::ForgetPending(const std::string& path) {
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    if (it->first != path) continue;
+    ReleasePendingFile(it->second);
+    pending_.erase(it);
+    return;
+  }
+}
+
+FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
+  FileAttributes attributes;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(WideName(path).c_str(), GetFileExInfoStandard, &data) == 0) return attributes;
+  DWORD flags = data.dwFileAttributes;
+  std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  const bool reparse = (flags & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (reparse && followLinks) {
+    // The attributes above are the link's own; those of what it leads to
+    // come through a handle.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!FileInformation(path, info)) return attributes;
+    flags = info.dwFileAttributes;
+    size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
+  attributes.exists = true;
+  attributes.directory = (flags & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  attributes.regular = !attributes.directory && (flags & FILE_ATTRIBUTE_DEVICE) == 0;
+  attributes.link = reparse && !followLinks;
+  attributes.size = static_cast<std::int64_t>(size);
+  // The read-only attribute is what refuses a write here; a directory's is
+  // no such refusal on Windows. Access lists are found out by the write.
+  attributes.writable = attributes.directory || (flags & FILE_ATTRIBUTE_READONLY) == 0;
+  if (!attributes.writable) lastReason_ = "the file is read-only";
+  return attributes;
+}
+
+bool HostDisk::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  std::wstring pattern = WideName(path.empty() ? "." : path);
+  if (pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    names.push_back(Utf8Name(found.cFileName));
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
+  return true;
+}
+
+std::string HostDisk::LinkTarget(const std::string& path) {
+  const DWORD flags = GetFileAttributesW(WideName(path).c_str());
+  if (flags == INVALID_FILE_ATTRIBUTES || (flags & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+  const HANDLE file = CreateFileW(WideName(path).c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::wstring target(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
+  if (length >= target.size()) {
+    target.resize(length + 1);
+    length = GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()), 0);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= target.size()) return path;
+  target.resize(length);
+  // The final path comes in the \\?\ form; the plain form reads better and
+  // opens the same file.
+  if (target.rfind(L"\\\\?\\", 0) == 0) target.erase(0, 4);
+  return Utf8Name(target);
+}
+
+void HostDisk::KeepPermissions(Handle, const std::string&) {
+  // A new file takes its directory's access list, as the one it replaces
+  // did; there is no owner or mode to carry over.
+}
+
+bool HostDisk::SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return FileInformation(a, first) && FileInformation(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+std::string HostDisk::FullPath(const std::string& path) {
+  const std::wstring name = WideName(path.empty() ? "." : path);
+  const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(name.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return Utf8Name(full);
+}
+
+}  // namespace drvn::platform::windows
+
+namespace drvn::platform {
+
+void MapHostDrives(DriveMap& drives) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) drives.Map(letter, std::string{letter, ':'});
+}
+
+}  // namespace drvn::platform

@@ -1,0 +1,63 @@
+// The machine's own file system behind the Disk interface, through the Win32
+// file API. Windows' error codes for files are DOS's own (2, 3, 4, 5) and
+// pass through; the few others are turned into DOS error numbers. Paths are
+// UTF-8, with code page 437 for bytes that are not (host_path.h); "\" and "/"
+// both separate, and a drive letter is the drive itself.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace drvn::platform::windows {
+
+// The DOS error number for a Win32 error code: in general, and after a write
+// (a full disk or a broken pipe is 101).
+int DosErrorFromWin32(unsigned long code);
+int DosErrorFromWin32OnWrite(unsigned long code);
+
+class HostDisk final : public Disk {
+ public:
+  HostDisk();
+  ~HostDisk() override;
+  HostDisk(const HostDisk&) = delete;
+  HostDisk& operator=(const HostDisk&) = delete;
+
+  int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override;
+  int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override;
+  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+             std::size_t& got) override;
+  int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override;
+  int Write(Handle handle, const std::uint8_t* from, std::size_t count) override;
+  int Close(Handle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  FileAttributes Attributes(const std::string& path, bool followLinks) override;
+  bool ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  std::string LinkTarget(const std::string& path) override;
+  void KeepPermissions(Handle handle, const std::string& fromPath) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+  std::string FullPath(const std::string& path) override;
+  Handle StandardOutput() override { return StandardOutputHandle; }
+  std::string LastReason() const override { return lastReason_; }
+
+ private:
+  static constexpr Handle StandardOutputHandle = 0;
+
+  // The Win32 handle behind a handle number, or null.
+  void* Native(Handle handle) const;
+  Handle Keep(void* native);
+  int Fail(int dosError, unsigned long code);
+  void ForgetPending(const std::string& path);
+
+  std::string lastReason_;
+  // Win32 handles by handle number; slot 0 is standard output.
+  std::vector<void*> handles_;
+  // Temporary files created and not yet renamed or removed, with their
+  // slots in the pending list.
+  std::vector<std::pair<std::string, int>> pending_;
+};
+
+}  // namespace drvn::platform::windows

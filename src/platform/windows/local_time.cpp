@@ -1,0 +1,30 @@
+// The local time from Windows' clock and time zone.
+#include "platform/local_time.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace drvn::platform {
+
+std::string LocalTimeIso8601() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  TIME_ZONE_INFORMATION zone{};
+  const DWORD which = GetTimeZoneInformation(&zone);
+  long bias = zone.Bias;  // minutes to add to local time for UTC
+  if (which == TIME_ZONE_ID_DAYLIGHT) {
+    bias += zone.DaylightBias;
+  } else if (which == TIME_ZONE_ID_STANDARD) {
+    bias += zone.StandardBias;
+  }
+  const long offset = -bias;
+  const long magnitude = offset < 0 ? -offset : offset;
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02uT%02u:%02u:%02u%c%02ld:%02ld", local.wYear, local.wMonth,
+                local.wDay, local.wHour, local.wMinute, local.wSecond, offset < 0 ? '-' : '+', magnitude / 60,
+                magnitude % 60);
+  return stamp;
+}
+
+}  // namespace drvn::platform
