@@ -3,6 +3,7 @@
 // text conversions the screens need.
 #include "console/pipe_text.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/console.h"
@@ -48,8 +49,10 @@ void WritePipeText(std::string_view text) {
       platform::SetAttribute(ApplyPipeCode(platform::Attribute(), shown.substr(p + 1, 2)));
       p += 3;  // the bar and its two characters are never shown
     } else {
-      platform::WriteChar(static_cast<std::uint8_t>(shown[p]));
-      ++p;
+      // The characters up to the next bar go to the console as one run.
+      const std::size_t bar = std::min(shown.find(static_cast<char>(Bar), p), shown.size());
+      platform::WriteText(shown.substr(p, bar - p));
+      p = bar;
     }
   }
 }
