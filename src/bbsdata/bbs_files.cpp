@@ -90,24 +90,29 @@ int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::s
   return OpenIn(file.records, files, dataDirectory, "EXTENDED.DAT", ExtendedRecord::Size(format));
 }
 
-int OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
-                         std::string_view dataDirectory) {
+void OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
+                          std::string_view dataDirectory) {
   file.storage = ExtendedStorage::Stream;
   file.format = ExtendedFormat::NineLine;
-  std::string name = WithBackslash(dataDirectory);
-  name += baseName;
-  name += ".EXT";
-  // A base none of whose files has extended lines may have no such file;
-  // a file that then asks for lines finds it missing (2) when it reads.
-  const int error = file.records.Open(files, name, 1);
-  return error == platform::DosError::FileNotFound ? 0 : error;
+  file.records.Close();
+  file.streamName = WithBackslash(dataDirectory);
+  file.streamName += baseName;
+  file.streamName += ".EXT";
+  // Opened when a file of the base first asks for its lines: most bases of
+  // a scan have no file that enters the table with lines to read.
+  file.streamFiles.emplace(files);
 }
 
 void ReadExtendedLines(ExtendedFile& file, ExtendedRecord& record, std::int32_t offset, std::int16_t length) {
   platform::RecordFile& records = file.records;
-  if (!records.IsOpen()) {
-    records.Stop(platform::DosError::FileNotFound,
-                 "a file record has extended lines, but the base has no .EXT file");
+  if (!records.IsOpen() && file.streamFiles) {
+    const int error = records.Open(*file.streamFiles, file.streamName, 1);
+    file.streamFiles.reset();
+    // A base none of whose files has extended lines may have no such file.
+    if (error == platform::DosError::FileNotFound) {
+      records.Stop(error, "a file record has extended lines, but the base has no .EXT file");
+    }
+    if (error != 0) records.Stop(error);
   }
   if (offset < 1 || length < 0) {
     records.Stop(platform::DosError::ReadPastEnd, "a file record gives its extended lines at byte offset " +

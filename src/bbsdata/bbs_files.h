@@ -34,6 +34,9 @@ struct ExtendedFile {
   platform::RecordFile records;
   ExtendedFormat format = ExtendedFormat::NineLine;
   ExtendedStorage storage = ExtendedStorage::Records;
+  // The stream layout: the base's .EXT file, opened at its first use.
+  std::string streamName;
+  std::optional<platform::DosFiles> streamFiles;
   // The record last read, reused so that a read parses in place (lines
   // past the format's last stay empty).
   ExtendedRecord lastRead;
@@ -68,10 +71,11 @@ void CloseDirFile(DirFile& file);
 
 int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
                      ExtendedFormat format);
-// The stream layout: the base's own <base>.EXT beside its .DIR file. 0 when
-// the base has none (its files then have no extended lines to read).
-int OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
-                         std::string_view dataDirectory);
+// The stream layout: the base's own <base>.EXT beside its .DIR file, opened
+// when a file of the base first needs its lines (a missing file is then the
+// stop with 2).
+void OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
+                          std::string_view dataDirectory);
 void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index);
 // Stops as ReadExtendedRecord would when the record is not in the file,
 // without reading it.

@@ -145,12 +145,7 @@ void ScanBases(Run& run) {
     }
     if (run.extendedFile.storage == ExtendedStorage::Stream) {
       // The stream layout keeps each base's extended lines beside its .DIR.
-      if (const int error = OpenBaseExtendedFile(run.extendedFile, run.files, run.currentBase.view(),
-                                                 run.bbsConfig.dataDir.view());
-          error != 0) {
-        const std::string& name = run.extendedFile.records.Name();
-        platform::IoErrorStop(error, name, run.files.Explain(name, error));
-      }
+      OpenBaseExtendedFile(run.extendedFile, run.files, run.currentBase.view(), run.bbsConfig.dataDir.view());
     }
     ScanDirFile(run.dirFile, run.table, run.extendedFile, run.settings, &progress);
     ++run.basesRead;
