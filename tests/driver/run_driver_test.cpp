@@ -94,29 +94,8 @@ class BreakingDisk final : public platform::Disk {
 
 // The list file as the writer lays it out: the default header, a row per
 // ranked file with its extended lines, and the trailer, for the known table.
-// clang-format off
-const std::string Rule10(10, '\xC4');
-const std::string Rule54(54, '\xC4');
-std::string DefaultHeader(const char* filesToList) {
-  return std::string(25, ' ') + "|12" + filesToList + " |11Most Downloaded Files\r\n"
-    "\r\n"
-    "|09|17\xDA" + Rule10 + "|00\xBF|16 |09|17\xDA\xC4\xC4|00\xBF|16 |09|17\xDA" + Rule54 + "|00\xBF|16\r\n"
-    "|09|17\xB3 |11FileName |00\xB3|16 |09|17\xB3|12##|00\xB3|16 |09|17\xB3 |10Description..." +
-        std::string(39, ' ') + "|00\xB3|16\r\n"
-    "|09|17\xC0|00" + Rule10 + "\xD9|16 |09|17\xC0|00\xC4\xC4\xD9|16 |09|17\xC0|00" + Rule54 + "\xD9|16\r\n"
-    "\r\n";
-}
-const std::string Trailer =
-    "|08" + std::string(68, '\xC4') + "\r\n"
-    " |11List created using |10Dorvane |14(|15DRVN|14) |11version |127.0\xE2|11.\r\n"
-    "  by:  |09" + std::string(credits::MakerName) + " |15@ |10" + std::string(credits::CompanyName) +
-        "   |13[|09" + std::string(credits::BoardName) + "|13] |13(|03" + std::string(credits::BoardPhone) +
-        "|13)\r\n"
-    "  |08[|11" + std::string(credits::Address1) + "|08]   [|11" + std::string(credits::Address2) +
-        "|08]   |08[|11" + std::string(credits::Address3) + "|08]\r\n"
-    "%PA\r\n";
-// clang-format on
-
+using testing::DefaultHeader;
+using testing::Trailer;
 const std::string BothBasesList = DefaultHeader("10") + Board.rows + Trailer;
 const std::string GamesOnlyList = DefaultHeader("10") + Board.gamesRows + Trailer;
 

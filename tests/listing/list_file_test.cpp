@@ -20,39 +20,15 @@
 namespace drvn {
 namespace {
 
+using testing::DefaultHeader;
 using testing::DirEntry;
 using testing::MemoryDisk;
 using testing::MemoryDrive;
 using testing::PutDirFile;
 using testing::PutExtendedFile;
+using testing::Trailer;
 
-// The default header after its first line, and the trailer: fixed bytes of
-// code page 437 whatever the run.
 // clang-format off
-const std::string Rule10(10, '\xC4');
-const std::string Rule54(54, '\xC4');
-const std::string DefaultHeaderBoxes =
-    "\r\n"
-    "|09|17\xDA" + Rule10 + "|00\xBF|16 |09|17\xDA\xC4\xC4|00\xBF|16 |09|17\xDA" + Rule54 + "|00\xBF|16\r\n"
-    "|09|17\xB3 |11FileName |00\xB3|16 |09|17\xB3|12##|00\xB3|16 |09|17\xB3 |10Description..." +
-        std::string(39, ' ') + "|00\xB3|16\r\n"
-    "|09|17\xC0|00" + Rule10 + "\xD9|16 |09|17\xC0|00\xC4\xC4\xD9|16 |09|17\xC0|00" + Rule54 + "\xD9|16\r\n"
-    "\r\n";
-
-std::string DefaultHeader(const char* filesToList) {
-  return std::string(25, ' ') + "|12" + filesToList + " |11Most Downloaded Files\r\n" + DefaultHeaderBoxes;
-}
-
-const std::string Trailer =
-    "|08" + std::string(68, '\xC4') + "\r\n"
-    " |11List created using |10Dorvane |14(|15DRVN|14) |11version |127.0\xE2|11.\r\n"
-    "  by:  |09" + std::string(credits::MakerName) + " |15@ |10" + std::string(credits::CompanyName) +
-        "   |13[|09" + std::string(credits::BoardName) + "|13] |13(|03" + std::string(credits::BoardPhone) +
-        "|13)\r\n"
-    "  |08[|11" + std::string(credits::Address1) + "|08]   [|11" + std::string(credits::Address2) +
-        "|08]   |08[|11" + std::string(credits::Address3) + "|08]\r\n"
-    "%PA\r\n";
-
 // The extended lines' indent: 19 spaces.
 #define EXTENDED_INDENT "                   "
 // clang-format on

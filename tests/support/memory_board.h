@@ -9,11 +9,37 @@
 #include <string_view>
 #include <utility>
 
+#include "console/credits.h"
 #include "platform/dos_name.h"
 #include "support/bbs_fixture.h"
 #include "support/memory_disk.h"
 
 namespace drvn::testing {
+
+// The list file's fixed pieces, as the writer lays them out: the default
+// header (for a count of files) and the trailer, bytes of code page 437.
+// clang-format off
+inline std::string DefaultHeader(const char* filesToList) {
+  const std::string rule10(10, '\xC4');
+  const std::string rule54(54, '\xC4');
+  return std::string(25, ' ') + "|12" + filesToList + " |11Most Downloaded Files\r\n"
+    "\r\n"
+    "|09|17\xDA" + rule10 + "|00\xBF|16 |09|17\xDA\xC4\xC4|00\xBF|16 |09|17\xDA" + rule54 + "|00\xBF|16\r\n"
+    "|09|17\xB3 |11FileName |00\xB3|16 |09|17\xB3|12##|00\xB3|16 |09|17\xB3 |10Description..." +
+        std::string(39, ' ') + "|00\xB3|16\r\n"
+    "|09|17\xC0|00" + rule10 + "\xD9|16 |09|17\xC0|00\xC4\xC4\xD9|16 |09|17\xC0|00" + rule54 + "\xD9|16\r\n"
+    "\r\n";
+}
+inline const std::string Trailer =
+    "|08" + std::string(68, '\xC4') + "\r\n"
+    " |11List created using |10Dorvane |14(|15DRVN|14) |11version |127.0\xE2|11.\r\n"
+    "  by:  |09" + std::string(credits::MakerName) + " |15@ |10" + std::string(credits::CompanyName) +
+        "   |13[|09" + std::string(credits::BoardName) + "|13] |13(|03" + std::string(credits::BoardPhone) +
+        "|13)\r\n"
+    "  |08[|11" + std::string(credits::Address1) + "|08]   [|11" + std::string(credits::Address2) +
+        "|08]   |08[|11" + std::string(credits::Address3) + "|08]\r\n"
+    "%PA\r\n";
+// clang-format on
 
 // What PutBoard wrote. DOS names are on drive C:, which the caller maps to
 // the root (MemoryDrive does); host paths are the disk's own.
