@@ -256,15 +256,7 @@ void RunMainSequence(Run& run) {
 
   if (!run.options.htmlFile.empty()) run.listFile.out.KeepCopy();  // the page shows the same lines
   CreateListFile(run.listFile, run.files, run.bbsConfig.outputDir.view(), settings);
-  if (run.listFile.out.WritesInPlace()) {
-    const std::string listName = ListFileName(run.bbsConfig.outputDir.view(), settings);
-    std::string hostPath;
-    run.files.Resolve(listName, hostPath);
-    run.diagnostics.Add(
-        listName + " (" + run.files.disk().FullPath(hostPath) +
-        "): its directory may not be written, so the list is rewritten in place, not replaced "
-        "atomically");
-  }
+  if (run.listFile.out.WritesInPlace()) run.diagnostics.Add(run.listFile.out.InPlaceNote());
   WriteHeader(run.listFile, run.files, settings);
 
   platform::ClearScreen();

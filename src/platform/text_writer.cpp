@@ -107,6 +107,11 @@ void TextWriter::UseStandardOutput(const DosFiles& files, bool toConsole) {
   toConsole_ = toConsole;
 }
 
+std::string TextWriter::InPlaceNote() const {
+  return name_ + " (" + disk_->FullPath(hostPath_) +
+         "): its directory may not be written, so the file is rewritten in place, not replaced atomically";
+}
+
 bool TextWriter::IsTarget(const DosFiles& files, std::string_view dosName) const {
   if (hostPath_.empty() || disk_ == nullptr) return false;
   std::string path;

@@ -38,6 +38,8 @@ class TextWriter {
   // True when the replacing writer could not make its temporary file (the
   // directory may not be written) and writes the file in place instead.
   bool WritesInPlace() const { return writesInPlace_; }
+  // The line for standard error that says so: the file and where it is.
+  std::string InPlaceNote() const;
   // Whether the DOS name is the very file this writer writes (under any
   // name: a link, another spelling).
   bool IsTarget(const DosFiles& files, std::string_view dosName) const;

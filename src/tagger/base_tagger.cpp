@@ -61,14 +61,6 @@ void DrawTaggerScreen() {
   DrawCrunchedImage(image.data(), 0, static_cast<std::uint16_t>(image.size()));
 }
 
-// The line that says a file was rewritten in place rather than replaced.
-std::string NotReplacedAtomically(const platform::DosFiles& files, std::string_view dosName) {
-  std::string hostPath;
-  files.Resolve(dosName, hostPath);
-  return std::string(dosName) + " (" + files.disk().FullPath(hostPath) +
-         "): its directory may not be written, so the file was rewritten in place, not replaced atomically";
-}
-
 // The tagged names, one line each. The file is written beside the old one and
 // put in its place only once complete, so a stop half way through leaves the
 // sysop's earlier list as it was. With no file name the names go to the
@@ -81,7 +73,7 @@ void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, 
     dirList.UseStandardOutput(files, platform::PresenterShowsFrames());
   } else {
     dirList.Create(files, settings.dirListFile.view(), /*replaceWhenDone=*/true);
-    if (dirList.WritesInPlace()) diagnostics.Add(NotReplacedAtomically(files, settings.dirListFile.view()));
+    if (dirList.WritesInPlace()) diagnostics.Add(dirList.InPlaceNote());
   }
   for (int base = 1; base <= n; ++base) {
     if (result.Tagged[static_cast<std::size_t>(base)]) dirList.WriteLine(names.Name(base));

@@ -456,8 +456,9 @@ TEST_P(InPlaceLists, AreRewrittenInPlaceWithALineSayingSo) {
   const auto result = board.Run(GetParam().switches, TagFirstBase, prefix);
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(ReadFile(board.dir / GetParam().writtenPath).rfind(GetParam().writtenPrefix, 0), 0u);
-  EXPECT_NE(result.err.find("so the " + std::string(GetParam().switches.size() > 1 ? "file was" : "list is") +
-                            " rewritten in place, not replaced atomically"),
+  EXPECT_NE(result.err.find(std::string(GetParam().writtenPath) +
+                            "): its directory may not be written, so the file is rewritten in place, not "
+                            "replaced atomically"),
             std::string::npos)
       << result.err;
 }
