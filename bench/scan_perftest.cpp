@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bbsdata/bbs_files.h"
-#include "bbsdata/run_settings.h"
+#include "driver/run_settings.h"
 #include "driver/status_screen.h"
 #include "listing/top_table.h"
 #include "platform/console.h"

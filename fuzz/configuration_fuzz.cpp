@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bbsdata/run_settings.h"
+#include "driver/run_settings.h"
 #include "driver/configuration.h"
 #include "platform/console.h"
 #include "platform/dos_name.h"

@@ -86,34 +86,11 @@ void CloseDirFile(DirFile& file) { file.records.Close(); }
 int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
                      ExtendedFormat format) {
   file.format = format;
-  file.storage = ExtendedStorage::Records;
   return OpenIn(file.records, files, dataDirectory, "EXTENDED.DAT", ExtendedRecord::Size(format));
 }
 
-void OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
-                          std::string_view dataDirectory) {
-  file.storage = ExtendedStorage::Stream;
-  file.format = ExtendedFormat::NineLine;
-  file.records.Close();
-  file.streamName = WithBackslash(dataDirectory);
-  file.streamName += baseName;
-  file.streamName += ".EXT";
-  // Opened when a file of the base first asks for its lines: most bases of
-  // a scan have no file that enters the table with lines to read.
-  file.streamFiles.emplace(files);
-}
-
-void ReadExtendedLines(ExtendedFile& file, ExtendedRecord& record, std::int32_t offset, std::int16_t length) {
-  platform::RecordFile& records = file.records;
-  if (!records.IsOpen() && file.streamFiles) {
-    const int error = records.Open(*file.streamFiles, file.streamName, 1);
-    file.streamFiles.reset();
-    // A base none of whose files has extended lines may have no such file.
-    if (error == platform::DosError::FileNotFound) {
-      records.Stop(error, "a file record has extended lines, but the base has no .EXT file");
-    }
-    if (error != 0) records.Stop(error);
-  }
+void ReadExtendedLines(platform::RecordFile& records, ExtendedRecord& record, std::int32_t offset,
+                       std::int16_t length) {
   if (offset < 1 || length < 0) {
     records.Stop(platform::DosError::ReadPastEnd, "a file record gives its extended lines at byte offset " +
                                                       std::to_string(offset) + ", length " +
@@ -132,17 +109,6 @@ void ReadExtendedLines(ExtendedFile& file, ExtendedRecord& record, std::int32_t 
 void CheckExtendedRecord(ExtendedFile& file, std::int32_t index) {
   file.records.SeekRecord(index);
   file.records.CheckBytes(ExtendedRecord::Size(file.format));
-}
-
-bool ReadExtendedDescription(ExtendedFile& file, const DirRecord& record) {
-  if (file.storage == ExtendedStorage::Stream) {
-    if (record.extendedOffset == -1) return false;
-    ReadExtendedLines(file, file.lastRead, record.extendedOffset, record.extendedLength);
-    return true;
-  }
-  if (record.extendedIndex == -1) return false;
-  ReadExtendedRecord(file, file.lastRead, record.extendedIndex);
-  return true;
 }
 
 void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index) {

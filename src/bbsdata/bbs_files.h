@@ -28,18 +28,10 @@ struct DirFile {
   platform::RecordFile records;
   BbsLayout layout = BbsLayout::Dos1996;
 };
-// The extended descriptions: EXTENDED.DAT's records, or in the stream
-// layout the counted strings of the base being scanned, in <base>.EXT.
+// EXTENDED.DAT: fixed records in the nine-line or the four-line format.
 struct ExtendedFile {
   platform::RecordFile records;
   ExtendedFormat format = ExtendedFormat::NineLine;
-  ExtendedStorage storage = ExtendedStorage::Records;
-  // The stream layout: the base's .EXT file, opened at its first use.
-  std::string streamName;
-  std::optional<platform::DosFiles> streamFiles;
-  // The record last read, reused so that a read parses in place (lines
-  // past the format's last stay empty).
-  ExtendedRecord lastRead;
 };
 
 // A directory with "\" appended unless it already ends in one; "" gives "\".
@@ -71,23 +63,16 @@ void CloseDirFile(DirFile& file);
 
 int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
                      ExtendedFormat format);
-// The stream layout: the base's own <base>.EXT beside its .DIR file, opened
-// when a file of the base first needs its lines (a missing file is then the
-// stop with 2).
-void OpenBaseExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view baseName,
-                          std::string_view dataDirectory);
 void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index);
 // Stops as ReadExtendedRecord would when the record is not in the file,
 // without reading it.
 void CheckExtendedRecord(ExtendedFile& file, std::int32_t index);
-// A file's extended lines in the stream layout: length bytes from the
+// A file's extended lines in a base's .EXT stream: length bytes from the
 // 1-based offset. An offset or a length outside the file, or a counted
 // string running past the length, is bad data: the stop with 100, as a bad
-// record number is in the other layouts.
-void ReadExtendedLines(ExtendedFile& file, ExtendedRecord& record, std::int32_t offset, std::int16_t length);
-// The record's extended description into the file's lastRead, by the
-// file's storage; false when the record has none.
-bool ReadExtendedDescription(ExtendedFile& file, const DirRecord& record);
+// record number is in EXTENDED.DAT.
+void ReadExtendedLines(platform::RecordFile& file, ExtendedRecord& record, std::int32_t offset,
+                       std::int16_t length);
 void CloseExtendedFile(ExtendedFile& file);
 
 }  // namespace drvn

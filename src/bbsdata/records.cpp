@@ -89,8 +89,12 @@ BbsConfigRecord ParseBbsConfig(const std::uint8_t* bytes, BbsLayout layout) {
 BaseRecord ParseBaseRecord(const std::uint8_t* bytes) { return ParseBaseRecord(bytes, BbsLayout::Dos1996); }
 
 BaseRecord ParseBaseRecord(const std::uint8_t* bytes, BbsLayout layout) {
+  const LayoutDescription d = Describe(layout);
   BaseRecord record;
-  SetStoredText(record.dirName, bytes + Describe(layout).dirNameOffset);
+  SetStoredText(record.title, bytes);
+  SetStoredText(record.dirName, bytes + d.dirNameOffset);
+  SetStoredText(record.downloadPath, bytes + d.downloadPathOffset);
+  record.flags = bytes[d.baseFlagsOffset];
   return record;
 }
 

@@ -77,6 +77,8 @@ struct LayoutDescription {
   std::size_t baseRecordSize;       // FBASES.DAT
   std::size_t dirNameOffset;        // the .DIR file's name
   std::size_t dirNameCapacity;      // as stored; the program keeps 8 characters
+  std::size_t downloadPathOffset;   // the base's download path, string[40]
+  std::size_t baseFlagsOffset;      // the base's flags, a set of eight in one byte
   std::size_t dirRecordSize;        // a base's .DIR file
   std::size_t fileNameOffset;       // string[12]
   std::size_t descriptionOffset;    // first description line
@@ -91,13 +93,13 @@ struct LayoutDescription {
 constexpr LayoutDescription Describe(BbsLayout layout) {
   switch (layout) {
     case BbsLayout::Dos2000:
-      return {9473, 0, 41, 237, 41, 12, 148, 0, 13, 60, 76, 2, ExtendedStorage::Records, 133, 0};
+      return {9473, 0, 41, 237, 41, 12, 54, 163, 148, 0, 13, 60, 76, 2, ExtendedStorage::Records, 133, 0};
     case BbsLayout::Line120:
-      return {11401, 275, 316, 221, 41, 8, 124, 0, 13, 50, 66, 4, ExtendedStorage::Stream, 117, 121};
+      return {11401, 275, 316, 221, 41, 8, 50, 220, 124, 0, 13, 50, 66, 4, ExtendedStorage::Stream, 117, 121};
     case BbsLayout::Dos1996:
       break;
   }
-  return {9471, 0, 41, 237, 41, 12, 146, 0, 13, 60, 76, 2, ExtendedStorage::Records, 131, 0};
+  return {9471, 0, 41, 237, 41, 12, 54, 163, 146, 0, 13, 60, 76, 2, ExtendedStorage::Records, 131, 0};
 }
 
 // The layout a board's RENEGADE.DAT size tells: each release wrote its own
@@ -135,10 +137,14 @@ struct BbsConfigRecord {
   BbsLayout layout = BbsLayout::Dos1996;
 };
 
-// FBASES.DAT, one record per file base.
+// FBASES.DAT, one record per file base. Every layout starts the record with
+// the base's title, a string[40].
 struct BaseRecord {
   static constexpr std::size_t Size = 237;  // the 1996-99 layout; see Describe()
-  CountedString<8> dirName;                 // the stored text cut to 8 characters
+  CountedString<40> title;
+  CountedString<8> dirName;  // the stored text cut to 8 characters
+  CountedString<40> downloadPath;
+  std::uint8_t flags = 0;
 };
 
 // A base's .DIR file, one record per file.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bbsdata/run_settings.h"
+#include "driver/run_settings.h"
 #include "platform/dos_name.h"
 #include "platform/text_reader.h"
 

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "bbsdata/bbs_files.h"
-#include "bbsdata/records.h"
-#include "bbsdata/run_settings.h"
+#include "bbsdata/board.h"
 #include "console/credits.h"
 #include "console/crunched_image.h"
 #include "console/error_report.h"
@@ -21,11 +20,14 @@
 #include "console/screen_images.h"
 #include "console/video.h"
 #include "driver/configuration.h"
+#include "driver/run_settings.h"
 #include "driver/status_screen.h"
 #include "driver/switches.h"
 #include "listing/html_page.h"
 #include "listing/json_list.h"
 #include "listing/list_file.h"
+#include "listing/list_model.h"
+#include "listing/list_style.h"
 #include "listing/top_table.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
@@ -51,7 +53,12 @@ std::string VersionField() {
 struct Run {
   Run(const CommandLine& line, const platform::DosFiles& dosFiles, platform::Keyboard& keys,
       platform::Diagnostics& lines, const RunOptions& chosen)
-      : commandLine(line), files(dosFiles), keyboard(keys), diagnostics(lines), options(chosen) {}
+      : commandLine(line),
+        files(dosFiles),
+        keyboard(keys),
+        diagnostics(lines),
+        options(chosen),
+        board(dosFiles) {}
 
   const CommandLine& commandLine;
   const platform::DosFiles& files;
@@ -60,22 +67,23 @@ struct Run {
   const RunOptions& options;
   // Filled once near the start, then only read.
   RunSettings settings;
-  BbsConfigRecord bbsConfig;
   // The base whose .DIR file is being scanned, upper case.
   CountedString<8> currentBase;
-  BbsConfigFile bbsConfigFile;
-  ExtendedFile extendedFile;
-  DirFile dirFile;
+  Board board;
   ListFile listFile;
   TopTable table;
   PickList pickList;
   ProgressBar progressBar;
+  ListModel model;
   // From RENEGADE.DAT to the last extended line: a failure then may come of
   // reading the board in the wrong layout.
   bool readingBoard = false;
-  int basesRead = 0;
-  std::vector<std::string> baseNames;  // the bases scanned, in order
 };
+
+ListStyle StyleOf(const RunSettings& settings) {
+  return {settings.fileNameColour, settings.downloadsColour, settings.descriptionColour,
+          settings.extendedColour, settings.stripCodes};
+}
 
 // The status screen's progress bar, told after the records of a scan.
 class StatusProgress final : public ScanProgress {
@@ -134,48 +142,12 @@ void ScanBases(Run& run) {
   dirList.OpenOrStop(run.files, run.settings.dirListFile.view());
   while (!dirList.AtEof()) {
     run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
-    run.table.SetScannedBase(run.currentBase.view());
     ShowCurrentBase(run.currentBase);
-    std::string dirFileName(run.currentBase.view());
-    dirFileName += ".DIR";
-    if (const int error = OpenDirFile(run.dirFile, run.files, dirFileName, run.bbsConfig.dataDir.view());
-        error != 0) {
-      ReportError("Problem reading " + dirFileName + ".",
-                  run.files.Explain(run.dirFile.records.Name(), error));
-    }
-    if (run.extendedFile.storage == ExtendedStorage::Stream) {
-      // The stream layout keeps each base's extended lines beside its .DIR.
-      OpenBaseExtendedFile(run.extendedFile, run.files, run.currentBase.view(), run.bbsConfig.dataDir.view());
-    }
-    ScanDirFile(run.dirFile, run.table, run.extendedFile, run.settings, &progress);
-    ++run.basesRead;
-    run.baseNames.emplace_back(run.currentBase.view());
-    CloseDirFile(run.dirFile);
-  }
-}
-
-// The bases read that FBASES.DAT does not name (a base taken off the board
-// whose .DIR file is still there); nothing is known when it cannot be read.
-std::optional<std::vector<std::string>> BasesMissing(Run& run) {
-  BaseFile baseFile;
-  baseFile.layout = run.bbsConfig.layout;
-  if (OpenBaseFile(baseFile, run.files, run.bbsConfig.dataDir.view()) != 0) return std::nullopt;
-  std::vector<std::string> known;
-  BaseRecord record;
-  const std::int32_t count = BaseCount(baseFile);
-  for (std::int32_t index = 0; index < count && index <= INT16_MAX; ++index) {
-    ReadBaseRecord(baseFile, record, static_cast<std::int16_t>(index));
-    known.emplace_back(UpperCaseText(record.dirName.view()).view());
-  }
-  CloseBaseFile(baseFile);
-  std::vector<std::string> missing;
-  for (const std::string& base : run.baseNames) {
-    if (std::find(known.begin(), known.end(), base) == known.end() &&
-        std::find(missing.begin(), missing.end(), base) == missing.end()) {
-      missing.push_back(base);
+    if (const int error = run.board.ScanBase(run.currentBase.view(), run.table, &progress); error != 0) {
+      ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.",
+                  run.files.Explain(run.board.DirFileName(), error));
     }
   }
-  return missing;
 }
 
 // --html and --json, once the list file is in place: a failure to write
@@ -183,15 +155,20 @@ std::optional<std::vector<std::string>> BasesMissing(Run& run) {
 void WriteOtherForms(Run& run) {
   const RunOptions& options = run.options;
   if (options.htmlFile.empty() && options.jsonFile.empty()) return;
-  const std::string written = options.writtenAt.empty() ? platform::LocalTimeIso8601() : options.writtenAt;
+  run.model.written = options.writtenAt.empty() ? platform::LocalTimeIso8601() : options.writtenAt;
   if (!options.htmlFile.empty()) {
     platform::WriteHostFile(
         run.files.disk(), options.htmlFile,
-        HtmlPage(run.listFile.out.Copy(), run.settings.listName.view(), written.substr(0, 10)));
+        HtmlPage(run.listFile.out.Copy(), run.settings.listName.view(), run.model.written.substr(0, 10)));
   }
   if (!options.jsonFile.empty()) {
-    const ListFacts facts{written, run.baseNames, BasesMissing(run)};
-    platform::WriteHostFile(run.files.disk(), options.jsonFile, JsonList(run.table, run.settings, facts));
+    // The bases read that FBASES.DAT does not name (a base taken off the
+    // board whose .DIR file is still there); nothing is known when it
+    // cannot be read.
+    BaseList bases;
+    if (run.board.ReadBases(bases, static_cast<std::size_t>(INT16_MAX) + 1) == 0)
+      NameBases(run.model, bases.bases);
+    platform::WriteHostFile(run.files.disk(), options.jsonFile, JsonList(run.model));
   }
 }
 
@@ -217,24 +194,20 @@ void RunMainSequence(Run& run) {
   }
   ReadConfiguration(run.files, settings);
 
-  if (const int error = OpenBbsConfig(run.bbsConfigFile, run.files, settings.bbsDir.view()); error != 0) {
-    ReportError("An error occurred reading RENEGADE.DAT.",
-                run.files.Explain(run.bbsConfigFile.records.Name(), error));
+  Board& board = run.board;
+  if (const int error = board.Open(settings.bbsDir.view(), run.options.layout); error != 0) {
+    ReportError("An error occurred reading RENEGADE.DAT.", run.files.Explain(board.ConfigFileName(), error));
   }
-  ReadBbsConfig(run.bbsConfigFile, run.bbsConfig, run.options.layout);
-  const BbsLayout layout = run.bbsConfig.layout;
   run.readingBoard = true;
-  run.dirFile.layout = layout;
-  if (settings.fourLineFormat && layout != BbsLayout::Dos1996) {
-    // Only the 1996-99 releases wrote the four-line EXTENDED.DAT.
+  if (settings.fourLineFormat && !board.HasFourLineFormat()) {
     settings.fourLineFormat = false;
     run.diagnostics.Add("/5 is for the 1996-99 data layout only; ignored for the " +
-                        std::string(LayoutName(layout)) + " layout");
+                        std::string(board.LayoutName()) + " layout");
   }
   SetCursorVisible(false);
 
   if (HasSwitch(run.commandLine, 'M')) {
-    RunBaseTagger(run.files, run.keyboard, run.pickList, settings, run.bbsConfig, run.diagnostics);
+    RunBaseTagger(run.files, run.keyboard, run.pickList, settings.dirListFile.view(), board, run.diagnostics);
   }
   if (!FileExists(run.files, settings.dirListFile.view())) {
     ReportError("File listing .DIRs to process does not exist.",
@@ -242,38 +215,34 @@ void RunMainSequence(Run& run) {
                     ? "line 6 of " + std::string(settings.configPath.view()) + " names no DIR list file"
                     : run.files.Explain(settings.dirListFile.view(), platform::DosError::FileNotFound));
   }
-  if (Describe(layout).extendedStorage == ExtendedStorage::Records) {
-    const ExtendedFormat format =
-        settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-    if (const int error = OpenExtendedFile(run.extendedFile, run.files, run.bbsConfig.dataDir.view(), format);
-        error != 0) {
-      ReportError("An error occurred reading EXTENDED.DAT.",
-                  run.files.Explain(run.extendedFile.records.Name(), error));
-    }
-  } else {
-    run.extendedFile.storage = ExtendedStorage::Stream;  // opened base by base
+  const ExtendedFormat format = settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
+  if (const int error = board.OpenExtended(format); error != 0) {
+    ReportError("An error occurred reading EXTENDED.DAT.",
+                run.files.Explain(board.ExtendedFileName(), error));
   }
 
   if (!run.options.htmlFile.empty()) run.listFile.out.KeepCopy();  // the page shows the same lines
-  CreateListFile(run.listFile, run.files, run.bbsConfig.outputDir.view(), settings);
+  CreateListFile(run.listFile, run.files, board.Config().outputDir.view(), settings.listName.view());
   if (run.listFile.out.WritesInPlace()) run.diagnostics.Add(run.listFile.out.InPlaceNote());
-  WriteHeader(run.listFile, run.files, settings);
+  WriteHeader(run.listFile, run.files, settings.headerFile.view(), settings.filesToList);
 
   platform::ClearScreen();
   DrawImage(StatusImage());
   ShowStatusFields(settings);
-  ClearTable(run.table, settings);
+  ClearTable(run.table, settings.filesToList);
   run.table.SetExcluded(run.options.excluded);
 
   ScanBases(run);
-  ReadPendingExtended(run.table, run.extendedFile, settings);
+  const ListStyle style = StyleOf(settings);
+  run.model.listName = settings.listName.view();
+  run.model.basesRead = board.ScannedBases();
+  run.model.files = ListedFiles(run.table, board, style.stripCodes);
   run.readingBoard = false;
 
-  WriteRows(run.listFile, run.table, settings);
-  WriteFooter(run.listFile, run.files, settings);
+  WriteRows(run.listFile, run.model.files, style);
+  WriteFooter(run.listFile, run.files, settings.footerFile.view());
   WriteTrailer(run.listFile);
-  CloseBbsConfig(run.bbsConfigFile);
-  CloseExtendedFile(run.extendedFile);
+  board.Close();
   CloseListFile(run.listFile);
   WriteOtherForms(run);
 
@@ -306,22 +275,21 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
     // A board read in the wrong layout fails in ways that only make sense
     // once the layout is known.
     if (run->readingBoard && !end.diagnostic.empty()) {
-      end.diagnostic += " (" + std::string(LayoutName(run->bbsConfig.layout)) + " data layout)";
+      end.diagnostic += " (" + std::string(run->board.LayoutName()) + " data layout)";
     }
     throw;
   }
   if (!platform::StandardOutputIsTerminal()) {
     // The line a scheduled run's log keeps: when, what, how much.
     std::string listPath;
-    files.Resolve(ListFileName(run->bbsConfig.outputDir.view(), run->settings), listPath);
+    files.Resolve(ListFileName(run->board.Config().outputDir.view(), run->settings.listName.view()),
+                  listPath);
     listPath = files.disk().FullPath(listPath);
-    int listed = 0;
-    for (int p = 1; p <= std::min<int>(run->settings.filesToList, TopTable::MaxPositions); ++p) {
-      if (!run->table.At(p).fileName.empty()) ++listed;
-    }
+    const std::size_t listed = run->model.files.size();
+    const std::size_t basesRead = run->board.ScannedBases().size();
     diagnostics.Add(platform::LocalTimeIso8601() + " wrote " + listPath + ": " + std::to_string(listed) +
-                    (listed == 1 ? " file" : " files") + " listed from " + std::to_string(run->basesRead) +
-                    (run->basesRead == 1 ? " base" : " bases"));
+                    (listed == 1 ? " file" : " files") + " listed from " + std::to_string(basesRead) +
+                    (basesRead == 1 ? " base" : " bases"));
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "bbsdata/run_settings.h"
+#include "driver/run_settings.h"
 
 namespace drvn {
 

@@ -30,29 +30,26 @@ Json Names(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string JsonList(const TopTable& table, const RunSettings& settings, const ListFacts& facts) {
+std::string JsonList(const ListModel& model) {
   Json files = Json::array();
-  const int positions = std::min<int>(settings.filesToList, TopTable::MaxPositions);
-  for (int p = 1; p <= positions; ++p) {
-    const RankedFile& entry = table.At(p);
-    if (entry.fileName.empty()) continue;
+  for (const ListedFile& file : model.files) {
     // The extended lines the list shows: up to the first too short for text.
     Json extended = Json::array();
-    for (const auto& line : entry.extended) {
-      if (line.size() < 2) break;
-      extended.push_back(PlainText(line.view()));
+    const std::size_t shown = std::min<std::size_t>(file.extended.size(), 9);
+    for (std::size_t k = 0; k < shown && file.extended[k].size() >= 2; ++k) {
+      extended.push_back(PlainText(file.extended[k].view()));
     }
-    files.push_back({{"rank", p},
-                     {"fileName", Decoded(entry.fileName.view())},
-                     {"downloads", entry.downloads},
-                     {"base", Decoded(entry.baseName.view())},
-                     {"description", PlainText(entry.description.view())},
+    files.push_back({{"rank", file.rank},
+                     {"fileName", Decoded(file.fileName.view())},
+                     {"downloads", file.downloads},
+                     {"base", Decoded(file.base)},
+                     {"description", PlainText(file.description.view())},
                      {"extended", std::move(extended)}});
   }
-  Json list = {{"list", Decoded(settings.listName.view())},
-               {"written", facts.written},
-               {"basesRead", Names(facts.basesRead)},
-               {"basesMissing", facts.basesMissing ? Names(*facts.basesMissing) : Json(nullptr)},
+  Json list = {{"list", Decoded(model.listName)},
+               {"written", model.written},
+               {"basesRead", Names(model.basesRead)},
+               {"basesMissing", model.basesMissing ? Names(*model.basesMissing) : Json(nullptr)},
                {"files", std::move(files)}};
   return list.dump(2) + "\n";
 }
@@ -63,7 +60,7 @@ std::string JsonList(const TopTable& table, const RunSettings& settings, const L
 
 namespace drvn {
 
-std::string JsonList(const TopTable&, const RunSettings&, const ListFacts&) { return {}; }
+std::string JsonList(const ListModel&) { return {}; }
 
 }  // namespace drvn
 

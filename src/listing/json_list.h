@@ -3,23 +3,11 @@
 // UTF-8 with the BBS's colour codes removed.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "bbsdata/run_settings.h"
-#include "listing/top_table.h"
+#include "listing/list_model.h"
 
 namespace drvn {
-
-// What the run knows beside the table.
-struct ListFacts {
-  std::string written;                 // ISO 8601 with the offset from UTC
-  std::vector<std::string> basesRead;  // in the order scanned
-  // The bases read that FBASES.DAT does not name; none known when it could
-  // not be read.
-  std::optional<std::vector<std::string>> basesMissing;
-};
 
 // Whether this build writes JSON (it was built with nlohmann-json).
 constexpr bool JsonListAvailable() {
@@ -31,6 +19,6 @@ constexpr bool JsonListAvailable() {
 }
 
 // The JSON text, ending in a line end; empty in a build without JSON.
-std::string JsonList(const TopTable& table, const RunSettings& settings, const ListFacts& facts);
+std::string JsonList(const ListModel& model);
 
 }  // namespace drvn

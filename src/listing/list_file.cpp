@@ -37,34 +37,33 @@ std::string CountField(DownloadCount count) {
 
 }  // namespace
 
-std::string ListFileName(std::string_view outputDir, const RunSettings& settings) {
+std::string ListFileName(std::string_view outputDir, std::string_view listName) {
   std::string name(outputDir);
-  name += settings.listName.view();
+  name += listName;
   name += ".ASC";
   return name;
 }
 
 void CreateListFile(ListFile& list, const platform::DosFiles& files, std::string_view outputDir,
-                    const RunSettings& settings) {
-  list.out.Create(files, ListFileName(outputDir, settings), /*replaceWhenDone=*/true);
+                    std::string_view listName) {
+  list.out.Create(files, ListFileName(outputDir, listName), /*replaceWhenDone=*/true);
 }
 
-void WriteHeader(ListFile& list, const platform::DosFiles& files, const RunSettings& settings) {
-  if (FileExists(files, settings.headerFile.view())) {
+void WriteHeader(ListFile& list, const platform::DosFiles& files, std::string_view headerFile,
+                 int filesToList) {
+  if (FileExists(files, headerFile)) {
     // The list file itself as its header (or footer) is taken as empty, as
     // it is once emptied: copying the previous list in would grow the file
     // on every run.
-    if (!list.out.IsTarget(files, settings.headerFile.view()))
-      CopyTextFile(list, files, settings.headerFile.view());
+    if (!list.out.IsTarget(files, headerFile)) CopyTextFile(list, files, headerFile);
   } else {
-    WriteDefaultHeader(list, settings);
+    WriteDefaultHeader(list, filesToList);
   }
 }
 
-void WriteDefaultHeader(ListFile& list, const RunSettings& settings) {
+void WriteDefaultHeader(ListFile& list, int filesToList) {
   platform::TextWriter& out = list.out;
-  out.WriteLine(std::string(24, ' ') + " |12" + std::to_string(settings.filesToList) +
-                " |11Most Downloaded Files");
+  out.WriteLine(std::string(24, ' ') + " |12" + std::to_string(filesToList) + " |11Most Downloaded Files");
   out.WriteLine("");
 
   std::string top = "|09|17";
@@ -133,36 +132,33 @@ void CopyTextFile(ListFile& list, const platform::DosFiles& files, std::string_v
   in.Close();
 }
 
-void WriteRows(ListFile& list, const TopTable& table, const RunSettings& settings) {
+void WriteRows(ListFile& list, const std::vector<ListedFile>& files, const ListStyle& style) {
   platform::TextWriter& out = list.out;
-  const int positions = std::min<int>(settings.filesToList, TopTable::MaxPositions);
   std::string line;
-  for (int p = 1; p <= positions; ++p) {
-    const RankedFile& entry = table.At(p);
-    if (entry.fileName.empty()) continue;
-    line.assign(settings.fileNameColour.view());
-    line += entry.fileName.view();
-    line += settings.downloadsColour.view();
-    line += CountField(entry.downloads);
+  for (const ListedFile& file : files) {
+    line.assign(style.fileNameColour.view());
+    line += file.fileName.view();
+    line += style.downloadsColour.view();
+    line += CountField(file.downloads);
     line += "  ";
-    line += settings.descriptionColour.view();
-    line += entry.description.view();
+    line += style.descriptionColour.view();
+    line += file.description.view();
     out.WriteLine(line);
-    // The first line too short to hold text ends the entry's extended lines.
-    for (const auto& extended : entry.extended) {
-      if (extended.size() < 2) break;
+    // At most nine, and the first line too short to hold text ends the
+    // file's extended lines.
+    const std::size_t shown = std::min<std::size_t>(file.extended.size(), 9);
+    for (std::size_t k = 0; k < shown && file.extended[k].size() >= 2; ++k) {
       line.assign(19, ' ');
-      line += settings.extendedColour.view();
-      line += extended.view();
+      line += style.extendedColour.view();
+      line += file.extended[k].view();
       out.WriteLine(line);
     }
   }
 }
 
-void WriteFooter(ListFile& list, const platform::DosFiles& files, const RunSettings& settings) {
-  if (FileExists(files, settings.footerFile.view()) &&
-      !list.out.IsTarget(files, settings.footerFile.view())) {
-    CopyTextFile(list, files, settings.footerFile.view());
+void WriteFooter(ListFile& list, const platform::DosFiles& files, std::string_view footerFile) {
+  if (FileExists(files, footerFile) && !list.out.IsTarget(files, footerFile)) {
+    CopyTextFile(list, files, footerFile);
   }
 }
 

@@ -4,16 +4,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "bbsdata/run_settings.h"
-#include "listing/top_table.h"
+#include "listing/list_model.h"
+#include "listing/list_style.h"
 #include "platform/dos_name.h"
 #include "platform/text_writer.h"
 
 namespace drvn {
 
 // The list file's DOS name: outputDir + listName + ".ASC", joined as they are.
-std::string ListFileName(std::string_view outputDir, const RunSettings& settings);
+std::string ListFileName(std::string_view outputDir, std::string_view listName);
 
 // The list file being written. It is written beside its target and takes
 // the target's place only when it is closed, so a run that ends early
@@ -23,12 +24,16 @@ struct ListFile {
 };
 
 void CreateListFile(ListFile& list, const platform::DosFiles& files, std::string_view outputDir,
-                    const RunSettings& settings);
-void WriteHeader(ListFile& list, const platform::DosFiles& files, const RunSettings& settings);
-void WriteDefaultHeader(ListFile& list, const RunSettings& settings);
+                    std::string_view listName);
+// The header file's lines when it exists, else the built-in header for the
+// count of files.
+void WriteHeader(ListFile& list, const platform::DosFiles& files, std::string_view headerFile,
+                 int filesToList);
+void WriteDefaultHeader(ListFile& list, int filesToList);
 void CopyTextFile(ListFile& list, const platform::DosFiles& files, std::string_view dosName);
-void WriteRows(ListFile& list, const TopTable& table, const RunSettings& settings);
-void WriteFooter(ListFile& list, const platform::DosFiles& files, const RunSettings& settings);
+// One row for each listed file, with its extended lines.
+void WriteRows(ListFile& list, const std::vector<ListedFile>& files, const ListStyle& style);
+void WriteFooter(ListFile& list, const platform::DosFiles& files, std::string_view footerFile);
 void WriteTrailer(ListFile& list);
 void CloseListFile(ListFile& list);
 

@@ -1,5 +1,8 @@
 // The most-downloaded table: the filesToList files with the highest counts
-// seen so far over all .DIR files, one ranking across all bases.
+// offered so far over all bases, one ranking across all of them. A pure
+// ranking: it is handed plain records and keeps what the list needs of them,
+// with where each came from, so that its extended lines can be read once the
+// ranking is done.
 #pragma once
 
 #include <array>
@@ -9,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "bbsdata/bbs_files.h"
+#include "bbsdata/board.h"
 #include "bbsdata/records.h"
-#include "bbsdata/run_settings.h"
 #include "platform/counted_string.h"
 
 namespace drvn {
@@ -19,68 +21,54 @@ namespace drvn {
 struct RankedFile {
   CountedString<12> fileName;  // length 0 marks an empty entry
   DownloadCount downloads = 0;
-  CountedString<60> description;
-  std::array<CountedString<50>, 9> extended;
-  CountedString<8> baseName;  // the base whose .DIR file held it
-  // An EXTENDED.DAT record checked but not yet read, -1 for none: most files
-  // that enter are pushed out again, so the lines are read only for those
-  // that stand in the table at the end (ReadPendingExtended).
-  std::int32_t pendingExtended = -1;
+  CountedString<60> description;  // as stored: colour codes are the list's business
+  // The base it came from and where its extended lines are.
+  FileRef source;
 };
 
 // Positions 1 to 50. The entries stay in place and a small array of slot
-// numbers gives their order, so an insertion moves bytes, not entries.
-class TopTable {
+// numbers gives their order, so an insertion moves bytes, not entries. As a
+// sink of the board's scan it enters every record offered to it that earns
+// a position.
+class TopTable final : public RecordSink {
  public:
   static constexpr int MaxPositions = 50;
+
   const RankedFile& At(int position) const {
     return entries_[order_[static_cast<std::size_t>(position - 1)]];
   }
   RankedFile& At(int position) { return entries_[order_[static_cast<std::size_t>(position - 1)]]; }
+  // The positions in use, 1 to 50 (0 before the table is cleared).
+  int Positions() const { return positions_; }
+  void SetPositions(int positions);
   // Moves the entries at positions p to last - 1 one down; the entry at
   // last is lost and its slot becomes position p.
   void OpenPosition(int p, int last);
   void ResetOrder();
-  // The base whose .DIR file is being scanned: each file entered is
-  // recorded as coming from it.
-  void SetScannedBase(std::string_view base) { scannedBase_ = base; }
-  const CountedString<8>& ScannedBase() const { return scannedBase_; }
   // DOS wildcard patterns (--exclude): a file whose name matches one is
   // never entered, so it takes no position from another.
   void SetExcluded(std::vector<std::string> patterns) { excluded_ = std::move(patterns); }
   bool Excludes(std::string_view fileName) const;
+
+  // The count the last position holds: a record below it cannot enter.
+  DownloadCount Bar() const override;
+  bool Offer(const DirRecord& record, const FileRef& ref) override;
 
  private:
   std::array<RankedFile, MaxPositions> entries_{};
   std::array<std::uint8_t, MaxPositions> order_{
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
       25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
-  CountedString<8> scannedBase_;
+  int positions_ = 0;
   std::vector<std::string> excluded_;
 };
 
-// What the scan tells after each record: the records read so far and the
-// file's record count cut to 16 bits (the status screen's progress bar). It
-// answers how many records, counting this one, leave its picture as it is:
-// 1 asks to be told after every record, a larger number lets the scan pass
-// the next ones without a call (a pending Ctrl-Break still calls at once).
-class ScanProgress {
- public:
-  virtual ~ScanProgress() = default;
-  virtual std::uint32_t Show(std::uint16_t done, std::uint16_t total) = 0;
-};
-
-void ClearTable(TopTable& table, const RunSettings& settings);
-// Reads the open .DIR file from its start to its end, entering each record.
-void ScanDirFile(DirFile& dirFile, TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
-                 ScanProgress* progress);
-void InsertRecord(TopTable& table, const DirRecord& record, ExtendedFile& extendedFile,
-                  const RunSettings& settings);
-void FillEntry(TopTable& table, int position, const DirRecord& record, ExtendedFile& extendedFile,
-               const RunSettings& settings);
-// Reads the EXTENDED.DAT lines of the entries that still wait for them, once
-// every .DIR file has been scanned. The list is the same as if each had been
-// read when its file entered.
-void ReadPendingExtended(TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings);
+// Empties positions 1 to filesToList (at most 50) and puts them in use.
+void ClearTable(TopTable& table, int filesToList);
+// Enters the record when its count earns a position (later records above
+// earlier ones of the same count); returns the position, or 0 when it does
+// not enter.
+int InsertRecord(TopTable& table, const DirRecord& record, const FileRef& ref);
+void FillEntry(TopTable& table, int position, const DirRecord& record, const FileRef& ref);
 
 }  // namespace drvn

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bbsdata/bbs_files.h"
 #include "console/crunched_image.h"
 #include "console/error_report.h"
 #include "console/screen_images.h"
@@ -46,15 +45,6 @@ struct BaseNames {
   }
 };
 
-// Reads the names of the n bases of the open FBASES.DAT.
-void ReadBaseNames(BaseFile& baseFile, BaseNames& names, int n) {
-  BaseRecord record;
-  for (int base = 1; base <= n; ++base) {
-    ReadBaseRecord(baseFile, record, static_cast<std::int16_t>(base - 1));
-    names.Set(base, record.dirName.view());
-  }
-}
-
 void DrawTaggerScreen() {
   platform::ClearScreen();
   const auto image = TaggerImage();
@@ -65,14 +55,14 @@ void DrawTaggerScreen() {
 // put in its place only once complete, so a stop half way through leaves the
 // sysop's earlier list as it was. With no file name the names go to the
 // standard output.
-void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, const BaseNames& names,
+void WriteDirList(const platform::DosFiles& files, std::string_view dirListFile, const BaseNames& names,
                   const PickListResult& result, int n, platform::Diagnostics& diagnostics) {
   platform::TextWriter dirList;
-  if (settings.dirListFile.empty()) {
+  if (dirListFile.empty()) {
     // On a drawn screen the page is the screen: the names go onto it.
     dirList.UseStandardOutput(files, platform::PresenterShowsFrames());
   } else {
-    dirList.Create(files, settings.dirListFile.view(), /*replaceWhenDone=*/true);
+    dirList.Create(files, dirListFile, /*replaceWhenDone=*/true);
     if (dirList.WritesInPlace()) diagnostics.Add(dirList.InPlaceNote());
   }
   for (int base = 1; base <= n; ++base) {
@@ -84,23 +74,22 @@ void WriteDirList(const platform::DosFiles& files, const RunSettings& settings, 
 }  // namespace
 
 PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard,
-                             PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config,
+                             PickList& pickList, std::string_view dirListFile, const Board& board,
                              platform::Diagnostics& diagnostics) {
-  BaseFile baseFile;
-  baseFile.layout = config.layout;
-  if (const int error = OpenBaseFile(baseFile, files, config.dataDir.view()); error != 0) {
-    ReportError("Error reading FBASES.DAT", files.Explain(baseFile.records.Name(), error));
+  BaseList bases;
+  if (const int error = board.ReadBases(bases, MaxBases); error != 0) {
+    ReportError("Error reading FBASES.DAT", files.Explain(bases.fileName, error));
   }
-  const std::int32_t count = BaseCount(baseFile);
-  if (count > MaxBases) {
-    CloseBaseFile(baseFile);
+  if (bases.count > MaxBases) {
     ReportError(
         "Cannot handle over 1000 file bases...YET!",
-        baseFile.records.Name() + " holds " + std::to_string(count) + " file bases; the tagger takes 1000");
+        bases.fileName + " holds " + std::to_string(bases.count) + " file bases; the tagger takes 1000");
   }
-  const int n = static_cast<int>(count);
+  const int n = static_cast<int>(bases.count);
   BaseNames names;
-  ReadBaseNames(baseFile, names, n);
+  for (int base = 1; base <= n; ++base) {
+    names.Set(base, bases.bases[static_cast<std::size_t>(base - 1)].dirName.view());
+  }
 
   DrawTaggerScreen();
   // A list needs at least one item: a board without bases has nothing to tag.
@@ -113,15 +102,12 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard
   // empty list: the files stay as they are.
   if (std::none_of(result.Tagged.begin() + 1, result.Tagged.begin() + 1 + n,
                    [](bool tagged) { return tagged; })) {
-    CloseBaseFile(baseFile);
-    ReportError("No file bases were tagged.", n == 0 ? baseFile.records.Name() + " holds no file bases"
-                                                     : "no base was tagged; " +
-                                                           std::string(settings.dirListFile.view()) +
+    ReportError("No file bases were tagged.", n == 0 ? bases.fileName + " holds no file bases"
+                                                     : "no base was tagged; " + std::string(dirListFile) +
                                                            " and the list file are left as they were");
   }
 
-  WriteDirList(files, settings, names, result, n, diagnostics);
-  CloseBaseFile(baseFile);
+  WriteDirList(files, dirListFile, names, result, n, diagnostics);
   return result;
 }
 

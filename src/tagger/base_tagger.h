@@ -2,18 +2,20 @@
 // tagged names written as the DIR list file.
 #pragma once
 
-#include "bbsdata/records.h"
-#include "bbsdata/run_settings.h"
+#include <string_view>
+
+#include "bbsdata/board.h"
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "tagger/pick_list.h"
 
 namespace drvn {
 
-// Offers the bases of FBASES.DAT in the pick list and writes the tagged ones
-// as the DIR list file; returns the pick list's result.
+// Offers the board's bases in the pick list and writes the tagged ones as
+// the DIR list file (its DOS name; empty: standard output); returns the pick
+// list's result.
 PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard& keyboard,
-                             PickList& pickList, const RunSettings& settings, const BbsConfigRecord& config,
+                             PickList& pickList, std::string_view dirListFile, const Board& board,
                              platform::Diagnostics& diagnostics);
 
 }  // namespace drvn

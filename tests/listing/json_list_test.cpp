@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "listing/list_model.h"
+#include "listing/top_table.h"
 #include "support/dir_fixture.h"
 #include "support/memory_board.h"
 
@@ -34,31 +38,41 @@ struct Expected {
 class JsonListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_.listName = "TOP\x81";
-    settings_.filesToList = 5;
+    model_.listName = "TOP\x81";
     testing::PutExtendedFile(drive_.disk, DataPath,
                              {{"|12Red line", "caf\x82 ^3au lait", "x", "after the short line"},
                               {"\xDA\xC4\xBF box", "", "hidden"}});
-    ASSERT_EQ(OpenExtendedFile(extended_, drive_.files, DataDir, ExtendedFormat::NineLine), 0);
-    ClearTable(table_, settings_);
+    ASSERT_EQ(board_.OpenExtended(ExtendedFormat::NineLine), 0);
+    ClearTable(table_, 5);
     testing::PutDirFile(drive_.disk, DataPath, "GAMES",
                         {{"DOOM.ZIP", "|14Shareware |09Doom", 40, 0}, {"", "no name", 50, -1}});
     testing::PutDirFile(
         drive_.disk, DataPath, "UTILS",
         {{"PK\x8EIP.EXE", "^1The <zipper> & \"co\"", 65, 1}, {"ARJ.EXE", "|99\x1A|ok", 12, -1}});
-    testing::ScanBase(drive_.files, DataDir, "GAMES", table_, extended_, settings_);
-    testing::ScanBase(drive_.files, DataDir, "UTILS", table_, extended_, settings_);
+    testing::ScanBase(board_, "GAMES", table_);
+    testing::ScanBase(board_, "UTILS", table_);
+    model_.files = ListedFiles(table_, board_, false);
+  }
+
+  // The model with the run's facts.
+  ListModel With(std::string written, std::vector<std::string> basesRead,
+                 std::optional<std::vector<std::string>> basesMissing) const {
+    ListModel model = model_;
+    model.written = std::move(written);
+    model.basesRead = std::move(basesRead);
+    model.basesMissing = std::move(basesMissing);
+    return model;
   }
 
   MemoryDrive drive_{"/c"};
+  Board board_{drive_.files, testing::DataDirConfig(DataDir)};
   TopTable table_;
-  ExtendedFile extended_;
-  RunSettings settings_;
+  ListModel model_;
 };
 
 TEST_F(JsonListTest, EveryListedPositionWithItsTextsDecodedAndCodesRemoved) {
-  const ListFacts facts{"2026-12-24T04:15:00+01:00", {"GAMES", "UTILS"}, std::vector<std::string>{"UTILS"}};
-  const nlohmann::json parsed = nlohmann::json::parse(JsonList(table_, settings_, facts));
+  const nlohmann::json parsed = nlohmann::json::parse(
+      JsonList(With("2026-12-24T04:15:00+01:00", {"GAMES", "UTILS"}, std::vector<std::string>{"UTILS"})));
 
   EXPECT_EQ(parsed["list"], "TOP\u00FC");
   EXPECT_EQ(parsed["written"], "2026-12-24T04:15:00+01:00");
@@ -89,8 +103,8 @@ TEST_F(JsonListTest, EveryListedPositionWithItsTextsDecodedAndCodesRemoved) {
 }
 
 TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
-  const ListFacts facts{"2026-12-24T04:15:00+01:00", {}, std::nullopt};
-  const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(JsonList(table_, settings_, facts));
+  const nlohmann::ordered_json parsed =
+      nlohmann::ordered_json::parse(JsonList(With("2026-12-24T04:15:00+01:00", {}, std::nullopt)));
   std::vector<std::string> keys;
   for (const auto& [key, value] : parsed.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"list", "written", "basesRead", "basesMissing", "files"}));
@@ -102,13 +116,12 @@ TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
             (std::vector<std::string>{"rank", "fileName", "downloads", "base", "description", "extended"}));
 }
 
-TEST(JsonList, AnEmptyTableListsNoFiles) {
-  TopTable table;
-  RunSettings settings;
-  settings.listName = "TOPTEN";
-  settings.filesToList = 10;
-  ClearTable(table, settings);
-  const std::string text = JsonList(table, settings, {"2026-12-24T04:15:00+01:00", {"GAMES"}, {}});
+TEST(JsonList, AnEmptyListListsNoFiles) {
+  ListModel model;
+  model.listName = "TOPTEN";
+  model.written = "2026-12-24T04:15:00+01:00";
+  model.basesRead = {"GAMES"};
+  const std::string text = JsonList(model);
   EXPECT_EQ(text.back(), '\n');
   EXPECT_EQ(nlohmann::json::parse(text)["files"], nlohmann::json::array());
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/bbs_files.h"
+#include "bbsdata/board.h"
 #include "console/credits.h"
 #include "platform/text_reader.h"
 #include "support/dir_fixture.h"
@@ -41,13 +41,7 @@ const char* const ListPath = "/c/MISC/TOP10.ASC";
 
 class ListFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    drive_.disk.MakeDirectory("/c/MISC");
-    settings_.listName = "TOP10";
-    settings_.filesToList = 10;
-    settings_.headerFile = "C:\\MISC\\NOHEADER.ANS";
-    settings_.footerFile = "C:\\MISC\\NOFOOTER.ANS";
-  }
+  void SetUp() override { drive_.disk.MakeDirectory("/c/MISC"); }
 
   void PutExtended(const std::vector<std::vector<std::string>>& records, bool fourLine = false) {
     PutExtendedFile(drive_.disk, DataPath, records, fourLine);
@@ -64,33 +58,37 @@ class ListFileTest : public ::testing::Test {
 
   // The run driver's order over BASE1.DIR to BASEn.DIR as they are on the disk.
   void MakeListOf(std::size_t baseCount) {
-    const auto format = settings_.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-    ExtendedFile extended;
-    ASSERT_EQ(OpenExtendedFile(extended, drive_.files, DataDir, format), 0);
+    const auto format = fourLineFormat_ ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
+    Board board(drive_.files, testing::DataDirConfig(DataDir));
+    ASSERT_EQ(board.OpenExtended(format), 0);
     ListFile list;
     TopTable table;
-    CreateListFile(list, drive_.files, OutputDir, settings_);
-    WriteHeader(list, drive_.files, settings_);
-    ClearTable(table, settings_);
+    CreateListFile(list, drive_.files, OutputDir, "TOP10");
+    WriteHeader(list, drive_.files, headerFile_, filesToList_);
+    ClearTable(table, filesToList_);
     for (std::size_t i = 0; i < baseCount; ++i) {
-      testing::ScanBase(drive_.files, DataDir, "BASE" + std::to_string(i + 1), table, extended, settings_);
+      testing::ScanBase(board, "BASE" + std::to_string(i + 1), table);
     }
-    WriteRows(list, table, settings_);
-    WriteFooter(list, drive_.files, settings_);
+    WriteRows(list, ListedFiles(table, board, style_.stripCodes), style_);
+    WriteFooter(list, drive_.files, footerFile_);
     WriteTrailer(list);
-    CloseExtendedFile(extended);
+    board.Close();
     CloseListFile(list);
   }
 
   std::string List() const { return drive_.disk.Bytes(ListPath); }
 
   MemoryDrive drive_{"/c"};
-  RunSettings settings_;
+  ListStyle style_;
+  bool fourLineFormat_ = false;
+  int filesToList_ = 10;
+  std::string headerFile_ = "C:\\MISC\\NOHEADER.ANS";
+  std::string footerFile_ = "C:\\MISC\\NOFOOTER.ANS";
 };
 
 TEST_F(ListFileTest, RanksAcrossBasesUnderTheDefaultHeader) {
   PutExtended({{"Line one", "Line two", "x", "hidden"}});
-  settings_.filesToList = 7;
+  filesToList_ = 7;
   MakeList({
       {{"DOOM.ZIP", "Doom shareware", 7},
        {"QUAKE.ZIP", "Quake |14demo", 65535, 0},
@@ -120,12 +118,12 @@ TEST_F(ListFileTest, StripsCodesReadsFourLinesAndWritesTheSwitchColours) {
   // Record 1 of the four-line format lies at byte 204.
   PutExtended({{"|15one", "^2two", "three", "four"}, {"|15|17Big", "ok|99", "^3", "more"}},
               /*fourLine=*/true);
-  settings_.fourLineFormat = true;
-  settings_.stripCodes = true;
-  settings_.filesToList = 2;
-  settings_.fileNameColour = "|09";  // /F09
-  settings_.downloadsColour = "|";   // /N with no value
-  settings_.extendedColour = "|12";  // /E123 cut to three characters
+  fourLineFormat_ = true;
+  style_.stripCodes = true;
+  filesToList_ = 2;
+  style_.fileNameColour = "|09";  // /F09
+  style_.downloadsColour = "|";   // /N with no value
+  style_.extendedColour = "|12";  // /E123 cut to three characters
   MakeList({{{"A|12^1.ZIP", "^1Hello |14World", 12, 0}, {"B.ZIP", "|1", 3, 1}}});
 
   // clang-format off
@@ -148,10 +146,10 @@ TEST_F(ListFileTest, CopiesHeaderAndFooterFilesAsTheyAre) {
   drive_.disk.Put("/c/MISC/HEADER.ANS",
                   "|14Welcome ^1caller\r\n" + longLine + "\r\n\r\nlast\nline without end");
   drive_.disk.Put("/c/MISC/FOOTER.ANS", "|10Bye\r\nsee you\x1Anot copied\r\n");
-  settings_.headerFile = "C:\\MISC\\header.ans";  // found whatever its case
-  settings_.footerFile = "C:\\MISC\\FOOTER.ANS";
-  settings_.stripCodes = true;  // never applies to copied lines
-  settings_.filesToList = 50;
+  headerFile_ = "C:\\MISC\\header.ans";  // found whatever its case
+  footerFile_ = "C:\\MISC\\FOOTER.ANS";
+  style_.stripCodes = true;  // never applies to copied lines
+  filesToList_ = 50;
   PutExtended({{"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9"}});
   MakeList({{{"TWELVECHARS.", "All nine lines", 1, 0}}});
 
@@ -166,13 +164,13 @@ TEST_F(ListFileTest, CopiesHeaderAndFooterFilesAsTheyAre) {
 TEST_F(ListFileTest, EmptyHeaderFileWritesNoHeaderAndEmptyEntriesWriteNoRows) {
   PutExtended({});
   drive_.disk.Put("/c/MISC/HEADER.ANS", "");
-  settings_.headerFile = "C:\\MISC\\HEADER.ANS";
-  settings_.filesToList = 1;
+  headerFile_ = "C:\\MISC\\HEADER.ANS";
+  filesToList_ = 1;
   MakeList({{{"A.ZIP", "a", 5}, {"", "no name", 5}}});
   EXPECT_EQ(List(), Trailer);
 
   // The default header with one position, and a base with no records at all.
-  settings_.headerFile = "C:\\MISC\\NOHEADER.ANS";
+  headerFile_ = "C:\\MISC\\NOHEADER.ANS";
   MakeList({{}});
   EXPECT_EQ(List(), DefaultHeader("1") + Trailer);
 }
@@ -188,20 +186,16 @@ TEST(ListFileNameText, JoinsOutputDirectoryAndListNameAsTheyAre) {
       {"C:\\BBS\\MISC", "TOP10", "C:\\BBS\\MISCTOP10.ASC"},
       {"", "TOPTEN", "TOPTEN.ASC"},
   };
-  for (const auto& c : cases) {
-    RunSettings settings;
-    settings.listName = c.listName;
-    EXPECT_EQ(ListFileName(c.outputDir, settings), c.name);
-  }
+  for (const auto& c : cases) EXPECT_EQ(ListFileName(c.outputDir, c.listName), c.name);
 }
 
 TEST_F(ListFileTest, ReplacesTheListFileWhereTheJoinedNameSays) {
   drive_.disk.Put(ListPath, std::string(5000, 'o'));  // longer than the new list
-  settings_.filesToList = 1;
+  filesToList_ = 1;
   for (const char* outputDir : {"C:\\MISC\\", "C:\\MISC"}) {
     ListFile list;
-    CreateListFile(list, drive_.files, outputDir, settings_);
-    WriteDefaultHeader(list, settings_);
+    CreateListFile(list, drive_.files, outputDir, "TOP10");
+    WriteDefaultHeader(list, 1);
     CloseListFile(list);
   }
   EXPECT_EQ(List(), DefaultHeader("1"));
@@ -259,19 +253,16 @@ TEST_F(ListFileTest, RunEndingEarlyLeavesThePreviousListAndNoOtherFile) {
     PutDirFile(drive.disk, DataPath, "BASE1", c.base);
     const std::vector<std::string> before = drive.disk.Paths();
     if (c.refuse) c.refuse(drive.disk);
-    RunSettings settings = settings_;
-    settings.headerFile = c.headerFile;
-
     const platform::RunEnd end = testing::CatchRunEnd([&] {
-      ExtendedFile extended;
-      ASSERT_EQ(OpenExtendedFile(extended, drive.files, DataDir, ExtendedFormat::NineLine), 0);
+      Board board(drive.files, testing::DataDirConfig(DataDir));
+      ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0);
       ListFile list;
       TopTable table;
-      CreateListFile(list, drive.files, OutputDir, settings);
-      WriteHeader(list, drive.files, settings);
-      ClearTable(table, settings);
-      testing::ScanBase(drive.files, DataDir, "BASE1", table, extended, settings);
-      WriteRows(list, table, settings);
+      CreateListFile(list, drive.files, OutputDir, "TOP10");
+      WriteHeader(list, drive.files, c.headerFile, 10);
+      ClearTable(table, 10);
+      testing::ScanBase(board, "BASE1", table);
+      WriteRows(list, ListedFiles(table, board, false), ListStyle{});
       WriteTrailer(list);
       CloseListFile(list);
     });
@@ -298,33 +289,25 @@ TEST(MemoryBoardList, TheBoardListsItsRows) {
   const testing::MemoryBoard board = testing::PutBoard(drive.disk, "/srv/bbs");
   EXPECT_EQ(drive.disk.Bytes("/srv/bbs/DRVN.CFG"), "C:\\RG\\\r\nTOPTEN\r\n\r\n\r\n10\r\nC:\\DIRS.LST\r\n");
 
-  BbsConfigFile configFile;
-  ASSERT_EQ(OpenBbsConfig(configFile, drive.files, board.bbsDir), 0);
-  BbsConfigRecord config;
-  ReadBbsConfig(configFile, config);
-  CloseBbsConfig(configFile);
-  EXPECT_EQ(config.dataDir.view(), board.dataDir);
-  EXPECT_EQ(config.outputDir.view(), board.outputDir);
+  Board bbs(drive.files);
+  ASSERT_EQ(bbs.Open(board.bbsDir, std::nullopt), 0);
+  EXPECT_EQ(bbs.Config().dataDir.view(), board.dataDir);
+  EXPECT_EQ(bbs.Config().outputDir.view(), board.outputDir);
 
-  RunSettings settings;
-  settings.listName = "TOPTEN";
-  settings.filesToList = 10;
-  ExtendedFile extended;
-  ASSERT_EQ(OpenExtendedFile(extended, drive.files, board.dataDir, ExtendedFormat::NineLine), 0);
+  ASSERT_EQ(bbs.OpenExtended(ExtendedFormat::NineLine), 0);
   ListFile list;
   TopTable table;
-  CreateListFile(list, drive.files, board.outputDir, settings);
-  WriteHeader(list, drive.files, settings);
-  ClearTable(table, settings);
+  CreateListFile(list, drive.files, bbs.Config().outputDir.view(), "TOPTEN");
+  WriteHeader(list, drive.files, "", 10);
+  ClearTable(table, 10);
   platform::TextReader dirList;
   dirList.OpenOrStop(drive.files, board.dirListName);
-  while (!dirList.AtEof())
-    testing::ScanBase(drive.files, board.dataDir, dirList.ReadLine(8), table, extended, settings);
+  while (!dirList.AtEof()) testing::ScanBase(bbs, dirList.ReadLine(8), table);
   dirList.Close();
-  WriteRows(list, table, settings);
-  WriteFooter(list, drive.files, settings);
+  WriteRows(list, ListedFiles(table, bbs, false), ListStyle{});
+  WriteFooter(list, drive.files, "");
   WriteTrailer(list);
-  CloseExtendedFile(extended);
+  bbs.Close();
   CloseListFile(list);
   EXPECT_EQ(drive.disk.Bytes(board.listPath), DefaultHeader("10") + board.rows + Trailer);
 }

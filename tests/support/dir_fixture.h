@@ -1,6 +1,7 @@
-// Test helpers for the most-downloaded table and the list file: .DIR and
-// EXTENDED.DAT files put byte by byte (through bbs_fixture.h) into a data
-// directory of a disk in memory, and a base scanned as the run driver scans it.
+// Test helpers for the board's scan, the list model and the list file: .DIR
+// and EXTENDED.DAT files put byte by byte (through bbs_fixture.h) into a
+// data directory of a disk in memory, a board over that directory, and a
+// base scanned through the board's own ScanBase, as a run scans it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bbsdata/bbs_files.h"
-#include "bbsdata/run_settings.h"
+#include "bbsdata/board.h"
+#include "bbsdata/records.h"
 #include "listing/top_table.h"
-#include "platform/dos_name.h"
 #include "support/bbs_fixture.h"
 #include "support/memory_disk.h"
 
@@ -35,18 +35,18 @@ inline void PutExtendedFile(MemoryDisk& disk, std::string_view directory,
   disk.Put(std::string(directory) + "/EXTENDED.DAT", bytes);
 }
 
-// Opens BASE.DIR in the data directory (a DOS name), scans it into the table
-// and closes it; then the extended lines of the entries that stand in the
-// table are read, as the run reads them after its last base.
-inline void ScanBase(const platform::DosFiles& files, std::string_view dataDir, std::string_view base,
-                     TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
-                     ScanProgress* progress = nullptr) {
-  DirFile dirFile;
-  ASSERT_EQ(OpenDirFile(dirFile, files, std::string(base) + ".DIR", dataDir), 0) << base;
-  table.SetScannedBase(base);
-  ScanDirFile(dirFile, table, extendedFile, settings, progress);
-  CloseDirFile(dirFile);
-  ReadPendingExtended(table, extendedFile, settings);
+// The configuration a board over a data directory (a DOS name) needs, as if
+// read from a RENEGADE.DAT of the layout.
+inline BbsConfigRecord DataDirConfig(std::string_view dataDir, BbsLayout layout = BbsLayout::Dos1996) {
+  BbsConfigRecord config;
+  config.dataDir = dataDir;
+  config.layout = layout;
+  return config;
+}
+
+// Scans BASE.DIR of the board into the table, as the run driver does.
+inline void ScanBase(Board& board, std::string_view base, TopTable& table, ScanProgress* progress = nullptr) {
+  ASSERT_EQ(board.ScanBase(base, table, progress), 0) << base;
 }
 
 }  // namespace drvn::testing

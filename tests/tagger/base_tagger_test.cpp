@@ -60,7 +60,7 @@ using testing::Keys;
 const std::string OldDirList = testing::DosLines({"GAMES", "UTILS"});
 
 // The disk, the drive map and the board one case works on.
-struct Board {
+struct TaggerBoard {
   testing::MemoryDrive drive{"/C"};
   testing::MemoryBoard layout = testing::PutBoard(drive.disk, "/C");
 };
@@ -81,7 +81,7 @@ class BaseTaggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartCase();
-    settings_.dirListFile = std::string_view(board_->layout.dirListName);
+    dirListFile_ = board_->layout.dirListName;
     config_.dataDir = std::string_view(board_->layout.dataDir);
   }
   void TearDown() override {
@@ -98,7 +98,7 @@ class BaseTaggerTest : public ::testing::Test {
     InitScreenInfo();
     pickList_ = PickList{};
     InitPickList(pickList_);
-    board_ = std::make_unique<Board>();
+    board_ = std::make_unique<TaggerBoard>();
   }
 
   MemoryDisk& Disk() const { return board_->drive.disk; }
@@ -111,7 +111,8 @@ class BaseTaggerTest : public ::testing::Test {
 
   PickListResult RunTagger(std::string_view keys) {
     Script.Feed(keys);
-    return RunBaseTagger(board_->drive.files, Script.Keys(), pickList_, settings_, config_, diagnostics_);
+    const drvn::Board bbs(board_->drive.files, config_);
+    return RunBaseTagger(board_->drive.files, Script.Keys(), pickList_, dirListFile_, bbs, diagnostics_);
   }
 
   static platform::RunEnd CatchRunEnd(const std::function<void()>& action) {
@@ -135,10 +136,10 @@ class BaseTaggerTest : public ::testing::Test {
   }
   static const platform::Cell& CellAt(int column, int row) { return platform::Page().At(column, row); }
 
-  std::unique_ptr<Board> board_;
+  std::unique_ptr<TaggerBoard> board_;
   PickList pickList_;
   platform::Diagnostics diagnostics_;
-  RunSettings settings_;
+  std::string dirListFile_;
   BbsConfigRecord config_;
 };
 
@@ -308,7 +309,7 @@ TEST_F(BaseTaggerTest, EmptyDirListNameWritesToStandardOutput) {
   };
   for (const auto& c : cases) {
     StartCase();
-    settings_.dirListFile = "";
+    dirListFile_ = "";
     StubPresenter presenter(c.showsFrames);
     platform::SetPresenter(c.presenter ? &presenter : nullptr);
     PutBases({"ONE", "two", "THREE"});

@@ -1,5 +1,6 @@
 // The run's settings: filled once from the switches and the configuration
-// file, then only read by the scan, the list writer and the tagger.
+// file, then only read: the driver hands each part of the run what it uses
+// of them (the list style, the count of files, the DIR list file name).
 #pragma once
 
 #include <cstdint>

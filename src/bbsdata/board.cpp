@@ -1,0 +1,200 @@
+// The board's files read in each layout: RENEGADE.DAT once, FBASES.DAT when
+// asked, the .DIR files one at a time, and the extended lines from
+// EXTENDED.DAT or the bases' .EXT streams.
+#include "bbsdata/board.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/console.h"
+#include "platform/dos_error.h"
+
+namespace drvn {
+namespace {
+
+// Records taken from the read buffer at a time.
+constexpr std::size_t RecordsPerRun = 4096;
+// The most records passed between two looks for a pending Ctrl-Break: a
+// break then reaches the progress picture within microseconds, and the
+// records in between cost no call each.
+constexpr std::uint32_t RecordsBetweenBreakLooks = 64;
+
+// The lines a record of the format holds.
+ExtendedLines LinesOf(const ExtendedRecord& record, std::size_t count) {
+  return ExtendedLines(record.lines.begin(), record.lines.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+}  // namespace
+
+Board::Board(const platform::DosFiles& files) : files_(files) {}
+
+Board::Board(const platform::DosFiles& files, const BbsConfigRecord& config)
+    : files_(files), config_(config) {}
+
+int Board::Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout) {
+  if (const int error = OpenBbsConfig(configFile_, files_, bbsDirectory); error != 0) return error;
+  ReadBbsConfig(configFile_, config_, layout);
+  return 0;
+}
+
+bool Board::HasFourLineFormat() const { return config_.layout == BbsLayout::Dos1996; }
+
+int Board::OpenExtended(ExtendedFormat format) {
+  if (Describe(config_.layout).extendedStorage != ExtendedStorage::Records) return 0;
+  return OpenExtendedFile(extendedFile_, files_, config_.dataDir.view(), format);
+}
+
+int Board::ReadBases(BaseList& list, std::size_t upTo) const {
+  BaseFile baseFile;
+  baseFile.layout = config_.layout;
+  const int error = OpenBaseFile(baseFile, files_, config_.dataDir.view());
+  list.fileName = baseFile.records.Name();
+  list.bases.clear();
+  list.count = 0;
+  if (error != 0) return error;
+  list.count = BaseCount(baseFile);
+  const auto wanted = std::min<std::size_t>(static_cast<std::size_t>(list.count), upTo);
+  list.bases.reserve(wanted);
+  for (std::size_t index = 0; index < wanted; ++index) {
+    list.bases.push_back(ParseBaseRecord(baseFile.records.ReadRecord(), config_.layout));
+  }
+  CloseBaseFile(baseFile);
+  return 0;
+}
+
+int Board::ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* progress) {
+  dirFile_.layout = config_.layout;
+  std::string dirFileName(baseName);
+  dirFileName += ".DIR";
+  if (const int error = OpenDirFile(dirFile_, files_, dirFileName, config_.dataDir.view()); error != 0) {
+    return error;
+  }
+  scannedBases_.emplace_back(baseName);
+  // One scan a layout, so that its record size and offsets are constants.
+  switch (config_.layout) {
+    case BbsLayout::Dos1996:
+      ScanRecords<BbsLayout::Dos1996>(sink, progress);
+      break;
+    case BbsLayout::Dos2000:
+      ScanRecords<BbsLayout::Dos2000>(sink, progress);
+      break;
+    case BbsLayout::Line120:
+      ScanRecords<BbsLayout::Line120>(sink, progress);
+      break;
+  }
+  CloseDirFile(dirFile_);
+  return 0;
+}
+
+template <BbsLayout Layout>
+void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
+  constexpr LayoutDescription d = Describe(Layout);
+  constexpr std::size_t RecordSize = d.dirRecordSize;
+  std::uint16_t recordsRead = 0;
+  std::uint16_t total = 0;
+  bool totalKnown = false;
+  DirRecord record;  // reused: only records that reach the bar are parsed into it
+  FileRef ref;
+  ref.base = static_cast<std::uint32_t>(scannedBases_.size() - 1);
+  std::uint32_t unchanged = 0;  // records the progress picture stays as it is
+  // Most records rank below the whole table; the count alone tells, so
+  // their texts are never parsed. After a record is offered, the bar is
+  // asked again.
+  DownloadCount bar = sink.Bar();
+  const auto offer = [&](const std::uint8_t* bytes) {
+    if (StoredDownloads(bytes, Layout) < bar) return;
+    ParseDirRecord(bytes, record, Layout);
+    if constexpr (d.extendedStorage == ExtendedStorage::Records) {
+      ref.extendedAt = record.extendedIndex;
+      ref.extendedLength = 0;
+    } else {
+      ref.extendedAt = record.extendedOffset;
+      ref.extendedLength = record.extendedLength;
+    }
+    if (sink.Offer(record, ref) && ref.HasExtended()) CheckExtended(ref);
+    bar = sink.Bar();
+  };
+  while (!DirAtEnd(dirFile_)) {
+    // The records at hand in the read buffer, taken one after another.
+    std::size_t count = 0;
+    const std::uint8_t* bytes = ReadNextDirRecordRun(dirFile_, RecordsPerRun, count);
+    if (!totalKnown) {
+      // The file's length does not change while it is scanned.
+      total = static_cast<std::uint16_t>(DirRecordCount(dirFile_));
+      totalKnown = true;
+    }
+    const std::uint8_t* const end = bytes + count * RecordSize;
+    while (bytes != end) {
+      const auto left = static_cast<std::uint32_t>(static_cast<std::size_t>(end - bytes) / RecordSize);
+      // The records the picture answered for pass without a call, in short
+      // stretches with a look for a pending Ctrl-Break before each: once a
+      // break is pending, every record calls, so that the picture's drawing
+      // notices it. Without a picture nothing calls and nothing is looked for.
+      std::uint32_t stretch = 0;
+      if (progress == nullptr) {
+        stretch = left;
+      } else if (unchanged > 1 && !platform::BreakPending()) {
+        stretch = std::min({unchanged - 1, left, RecordsBetweenBreakLooks});
+        unchanged -= stretch;
+      }
+      if (stretch == 0) {
+        ++recordsRead;
+        unchanged = progress->Show(recordsRead, total);
+        offer(bytes);
+        bytes += RecordSize;
+        continue;
+      }
+      recordsRead = static_cast<std::uint16_t>(recordsRead + stretch);
+      for (const std::uint8_t* stop = bytes + stretch * RecordSize; bytes != stop; bytes += RecordSize) {
+        offer(bytes);
+      }
+    }
+  }
+}
+
+void Board::CheckExtended(const FileRef& ref) {
+  if (Describe(config_.layout).extendedStorage == ExtendedStorage::Records) {
+    // Checked now, so that a record number past the end stops the run where
+    // reading it would; read only if the file is still listed at the end.
+    CheckExtendedRecord(extendedFile_, ref.extendedAt);
+    return;
+  }
+  ReadExtendedLines(StreamOf(ref.base), scratch_, ref.extendedAt, ref.extendedLength);
+}
+
+platform::RecordFile& Board::StreamOf(std::uint32_t base) {
+  if (streamBase_ == base) return streamFile_;
+  streamFile_.Close();
+  streamBase_ = base;
+  // Opened when a file of the base first asks for its lines: most bases of
+  // a scan have no file that enters the table with lines to read, and a
+  // base none of whose files has extended lines may have no such file.
+  std::string name = WithBackslash(config_.dataDir.view());
+  name += scannedBases_[base];
+  name += ".EXT";
+  const int error = streamFile_.Open(files_, name, 1);
+  if (error == platform::DosError::FileNotFound) {
+    streamFile_.Stop(error, "a file record has extended lines, but the base has no .EXT file");
+  }
+  if (error != 0) streamFile_.Stop(error);
+  return streamFile_;
+}
+
+ExtendedLines Board::ReadExtended(const FileRef& ref) {
+  if (!ref.HasExtended()) return {};
+  if (Describe(config_.layout).extendedStorage == ExtendedStorage::Records) {
+    ReadExtendedRecord(extendedFile_, scratch_, ref.extendedAt);
+    return LinesOf(scratch_, extendedFile_.format == ExtendedFormat::FourLine ? 4 : 9);
+  }
+  ReadExtendedLines(StreamOf(ref.base), scratch_, ref.extendedAt, ref.extendedLength);
+  return LinesOf(scratch_, scratch_.lines.size());
+}
+
+void Board::Close() {
+  CloseBbsConfig(configFile_);
+  CloseExtendedFile(extendedFile_);
+  streamFile_.Close();
+  streamBase_.reset();
+}
+
+}  // namespace drvn

@@ -1,0 +1,137 @@
+// The board: the BBS's data files behind one seam. Opened from RENEGADE.DAT,
+// it offers its file bases (FBASES.DAT), a scan of one base that offers each
+// file's record to a sink, and a file's extended lines on request. Which
+// layout the board's files have, where its .DIR, EXTENDED.DAT and .EXT files
+// lie, their record sizes and offsets: known here alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bbsdata/bbs_files.h"
+#include "bbsdata/records.h"
+#include "platform/counted_string.h"
+#include "platform/dos_name.h"
+#include "platform/record_file.h"
+
+namespace drvn {
+
+// Where an offered file came from: the base (counted from 0 in the order the
+// bases were scanned) and where its extended lines lie. Only the board that
+// made it reads it.
+struct FileRef {
+  std::uint32_t base = 0;
+  std::int32_t extendedAt = -1;  // EXTENDED.DAT's record number or the .EXT offset; -1 for none
+  std::int16_t extendedLength = 0;
+  bool HasExtended() const { return extendedAt != -1; }
+};
+
+// What a scan offers its records to: the most-downloaded table.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  // The count a record must reach to be offered at all: the scan passes a
+  // record below it by its count alone, without parsing its texts.
+  virtual DownloadCount Bar() const = 0;
+  // One file's record; true when the sink keeps it, and the board then makes
+  // sure at once that the file's extended lines can be read.
+  virtual bool Offer(const DirRecord& record, const FileRef& ref) = 0;
+};
+
+// What the scan tells after each record: the records read so far and the
+// file's record count cut to 16 bits (the status screen's progress bar). It
+// answers how many records, counting this one, leave its picture as it is:
+// 1 asks to be told after every record, a larger number lets the scan pass
+// the next ones without a call (a pending Ctrl-Break still calls at once).
+class ScanProgress {
+ public:
+  virtual ~ScanProgress() = default;
+  virtual std::uint32_t Show(std::uint16_t done, std::uint16_t total) = 0;
+};
+
+// FBASES.DAT as read: its name (for messages), how many whole records it
+// holds and the first of them, in the BBS's base order.
+struct BaseList {
+  std::string fileName;
+  std::int32_t count = 0;
+  std::vector<BaseRecord> bases;
+};
+
+// The extended lines of one file, in their order: nine (the four-line
+// format: four), the unused ones empty.
+using ExtendedLines = std::vector<CountedString<50>>;
+
+class Board {
+ public:
+  explicit Board(const platform::DosFiles& files);
+  // A board whose configuration is already known, without RENEGADE.DAT.
+  Board(const platform::DosFiles& files, const BbsConfigRecord& config);
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  // Opens RENEGADE.DAT in the directory and reads its record, in the layout
+  // given or else the one the file's size tells. 0 or the open's DOS error
+  // (ConfigFileName() names the file); a failed read is the I/O-error stop.
+  int Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout);
+  const std::string& ConfigFileName() const { return configFile_.records.Name(); }
+  const BbsConfigRecord& Config() const { return config_; }
+  BbsLayout Layout() const { return config_.layout; }
+  std::string_view LayoutName() const { return drvn::LayoutName(config_.layout); }
+  // Whether the board's extended descriptions may be in the four-line
+  // format (/5): only the 1996-99 releases wrote it.
+  bool HasFourLineFormat() const;
+
+  // Opens what holds the extended lines for the whole run: EXTENDED.DAT in
+  // the format given where the layout keeps one. 0 or the open's DOS error
+  // (ExtendedFileName() names the file). A layout that keeps each base's
+  // lines beside its .DIR opens nothing here.
+  int OpenExtended(ExtendedFormat format);
+  const std::string& ExtendedFileName() const { return extendedFile_.records.Name(); }
+
+  // Reads FBASES.DAT, at most upTo records: 0 or the open's DOS error
+  // (list.fileName names the file either way).
+  int ReadBases(BaseList& list, std::size_t upTo) const;
+
+  // Scans the base's .DIR file from its start to its end, offering each
+  // record to the sink, with Ctrl-Break looked for as it goes. 0 or the
+  // open's DOS error (DirFileName() names the file); any later failure is
+  // the I/O-error stop.
+  int ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* progress);
+  const std::string& DirFileName() const { return dirFile_.records.Name(); }
+  // The bases scanned, in order: FileRef::base counts in this list.
+  const std::vector<std::string>& ScannedBases() const { return scannedBases_; }
+
+  // A file's extended lines; none (an empty list) when it has none. Damage
+  // the scan did not meet is the I/O-error stop.
+  ExtendedLines ReadExtended(const FileRef& ref);
+
+  // Closes RENEGADE.DAT and the extended lines' file; a failing close is the
+  // I/O-error stop.
+  void Close();
+
+ private:
+  // What a file the sink keeps needs at once: its EXTENDED.DAT record must
+  // lie inside the file, its stream must read well.
+  void CheckExtended(const FileRef& ref);
+  // The base's .EXT stream, open for reading (opened when first needed).
+  platform::RecordFile& StreamOf(std::uint32_t base);
+  template <BbsLayout Layout>
+  void ScanRecords(RecordSink& sink, ScanProgress* progress);
+
+  const platform::DosFiles& files_;
+  BbsConfigRecord config_;
+  BbsConfigFile configFile_;
+  ExtendedFile extendedFile_;
+  DirFile dirFile_;
+  std::vector<std::string> scannedBases_;
+  // The .EXT stream of one base at a time, and which base it is.
+  platform::RecordFile streamFile_;
+  std::optional<std::uint32_t> streamBase_;
+  ExtendedRecord scratch_;  // the record a check or a read parses into
+};
+
+}  // namespace drvn

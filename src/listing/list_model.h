@@ -1,0 +1,47 @@
+// The list once the ranking is done: every listed file with all that an
+// output writes of it, and the run's facts. The list file's rows, the JSON
+// and every later data output are written from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bbsdata/board.h"
+#include "bbsdata/records.h"
+#include "listing/top_table.h"
+#include "platform/counted_string.h"
+
+namespace drvn {
+
+struct ListedFile {
+  int rank = 0;  // the table's position, 1 at the top
+  CountedString<12> fileName;
+  DownloadCount downloads = 0;
+  std::string base;       // the .DIR name of the base it came from
+  std::string baseTitle;  // the base's title in FBASES.DAT, where the bases were read
+  // The texts as the list shows them: without colour codes under /S.
+  CountedString<60> description;
+  ExtendedLines extended;  // every line the board keeps for it, in order
+};
+
+struct ListModel {
+  std::string listName;
+  std::string written;                 // when, ISO 8601 with the offset from UTC
+  std::vector<std::string> basesRead;  // in the order scanned
+  // The bases read that FBASES.DAT does not name; unknown when it was not
+  // read or could not be.
+  std::optional<std::vector<std::string>> basesMissing;
+  std::vector<ListedFile> files;  // the filled positions, top first
+};
+
+// The table's filled positions, with their extended lines read from the
+// board in position order, their texts stripped of colour codes when
+// stripCodes is on.
+std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool stripCodes);
+
+// The bases' titles into the listed files, and the bases read that the list
+// of FBASES.DAT does not name into the model.
+void NameBases(ListModel& model, const std::vector<BaseRecord>& bases);
+
+}  // namespace drvn

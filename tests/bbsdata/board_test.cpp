@@ -1,0 +1,431 @@
+// The board over hand-built files of each layout on a disk in memory: the
+// layout and paths read from RENEGADE.DAT, the bases of FBASES.DAT, a scan
+// offering each record to a sink, the extended lines (EXTENDED.DAT records
+// or a base's .EXT stream) checked when a file is kept and read on request,
+// and when the scan tells the progress picture.
+#include "bbsdata/board.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/layout_records.h"
+#include "platform/console.h"
+#include "support/dir_fixture.h"
+#include "support/dos_file_fixture.h"
+#include "support/memory_board.h"
+
+namespace drvn {
+namespace {
+
+using testing::DirEntry;
+using testing::MemoryDrive;
+
+const char* const DataDir = "C:\\DATA";  // /c/DATA on the disk
+const char* const DataPath = "/c/DATA";
+
+// What the board offered, and which records the sink keeps (all, unless
+// told) above a bar the test sets.
+class RecordingSink final : public RecordSink {
+ public:
+  DownloadCount Bar() const override { return bar; }
+  bool Offer(const DirRecord& record, const FileRef& ref) override {
+    offered.emplace_back(record, ref);
+    return keep ? keep(record) : true;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& [record, ref] : offered) names.push_back(record.fileName.str());
+    return names;
+  }
+
+  DownloadCount bar = 0;
+  std::function<bool(const DirRecord&)> keep;
+  std::vector<std::pair<DirRecord, FileRef>> offered;
+};
+
+std::vector<std::string> Texts(const ExtendedLines& lines) {
+  std::vector<std::string> texts;
+  for (const auto& line : lines) texts.push_back(line.str());
+  return texts;
+}
+
+// The progress picture's side of the scan: every call recorded, each
+// answered from a list (its last answer kept for the calls after), and
+// Ctrl-Break raised during a chosen call.
+using Calls = std::vector<std::pair<int, int>>;
+class RecordingProgress final : public ScanProgress {
+ public:
+  explicit RecordingProgress(std::vector<std::uint32_t> answers, std::size_t breakDuringCall = 0)
+      : answers_(std::move(answers)), breakDuringCall_(breakDuringCall) {}
+
+  std::uint32_t Show(std::uint16_t done, std::uint16_t total) override {
+    calls.emplace_back(done, total);
+    if (calls.size() == breakDuringCall_) platform::RequestBreak();
+    return answers_[std::min(calls.size(), answers_.size()) - 1];
+  }
+
+  Calls calls;
+
+ private:
+  std::vector<std::uint32_t> answers_;
+  std::size_t breakDuringCall_;
+};
+
+// A Ctrl-Break a case raises is taken back at its end, pass or fail.
+struct BreakReset {
+  ~BreakReset() { platform::ResetConsole(); }
+};
+
+// The same two bases in each layout: the board finds its layout by the size
+// of RENEGADE.DAT, reads the paths and bases where that layout keeps them,
+// offers every record with its count and texts, and reads the extended
+// lines from where that layout keeps them.
+TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
+  struct Case {
+    const char* what;
+    std::string renegadeDat;
+    std::string bases;
+    std::string games;  // GAMES.DIR: DOOM.ZIP 40 with lines, TETRIS.ZIP 70000 or 12, without
+    std::vector<std::pair<std::string, std::string>> extendedFiles;  // name in DATA, bytes
+    BbsLayout layout;
+    DownloadCount tetrisCount;
+  };
+  const std::string doomLines = testing::Stream({"Id Software", "Episode one"});
+  std::string base1996 = testing::BaseRecordBytes("GAMES");
+  testing::PutCounted(base1996, 0, "Games galore");
+  testing::PutCounted(base1996, 54, "C:\\FILES\\GAMES\\");
+  base1996[163] = 0x04;
+  std::string base120 = testing::BaseRecord120("GAMES");
+  testing::PutCounted(base120, 0, "Games galore");
+  testing::PutCounted(base120, 50, "C:\\FILES\\GAMES\\");
+  base120[220] = 0x04;
+  const Case cases[] = {
+      {"1996-99",
+       testing::RenegadeDat("C:\\DATA\\", "C:\\MISC\\"),
+       base1996,
+       testing::DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 1}, {"TETRIS.ZIP", "Blocks", 12, -1}}),
+       {{"EXTENDED.DAT", testing::ExtendedRecordBytes({"skipped"}) +
+                             testing::ExtendedRecordBytes({"Id Software", "Episode one"})}},
+       BbsLayout::Dos1996,
+       12},
+      {"2000",
+       testing::RenegadeDat2000("C:\\DATA\\", "C:\\MISC\\"),
+       base1996,
+       testing::DirRecord2000("DOOM.ZIP", "Shareware Doom", 40, 1) +
+           testing::DirRecord2000("TETRIS.ZIP", "Blocks", 12, -1),
+       {{"EXTENDED.DAT", testing::ExtendedRecordBytes({"skipped"}) +
+                             testing::ExtendedRecordBytes({"Id Software", "Episode one"})}},
+       BbsLayout::Dos2000,
+       12},
+      {"1.20",
+       testing::RenegadeDat120("C:\\DATA\\", "C:\\MISC\\"),
+       base120,
+       testing::DirRecord120(
+           {"DOOM.ZIP", "Shareware Doom", 40, 5, static_cast<std::int16_t>(doomLines.size())}) +
+           testing::DirRecord120({"TETRIS.ZIP", "Blocks", 70000}),
+       {{"GAMES.EXT", "four" + doomLines}},
+       BbsLayout::Line120,
+       70000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive{"/c"};
+    drive.disk.Put("/c/RG/RENEGADE.DAT", c.renegadeDat);
+    drive.disk.Put("/c/DATA/FBASES.DAT", c.bases);
+    drive.disk.Put("/c/DATA/GAMES.DIR", c.games);
+    for (const auto& [name, bytes] : c.extendedFiles) drive.disk.Put("/c/DATA/" + name, bytes);
+
+    Board board(drive.files);
+    ASSERT_EQ(board.Open("C:\\RG", std::nullopt), 0);
+    EXPECT_EQ(board.Layout(), c.layout);
+    EXPECT_EQ(board.Config().dataDir.str(), "C:\\DATA\\");
+    EXPECT_EQ(board.Config().outputDir.str(), "C:\\MISC\\");
+    ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0);
+
+    BaseList bases;
+    ASSERT_EQ(board.ReadBases(bases, 10), 0);
+    ASSERT_EQ(bases.count, 1);
+    ASSERT_EQ(bases.bases.size(), 1u);
+    EXPECT_EQ(bases.bases[0].title.str(), "Games galore");
+    EXPECT_EQ(bases.bases[0].dirName.str(), "GAMES");
+    EXPECT_EQ(bases.bases[0].downloadPath.str(), "C:\\FILES\\GAMES\\");
+    EXPECT_EQ(bases.bases[0].flags, 0x04);
+
+    RecordingSink sink;
+    ASSERT_EQ(board.ScanBase("GAMES", sink, nullptr), 0);
+    ASSERT_EQ(sink.Names(), (std::vector<std::string>{"DOOM.ZIP", "TETRIS.ZIP"}));
+    const auto& [doom, doomRef] = sink.offered[0];
+    const auto& [tetris, tetrisRef] = sink.offered[1];
+    EXPECT_EQ(doom.description.str(), "Shareware Doom");
+    EXPECT_EQ(doom.downloads, 40u);
+    EXPECT_EQ(tetris.downloads, c.tetrisCount);
+    EXPECT_EQ(doomRef.base, 0u);
+    EXPECT_TRUE(doomRef.HasExtended());
+    EXPECT_FALSE(tetrisRef.HasExtended());
+    EXPECT_EQ(board.ScannedBases(), (std::vector<std::string>{"GAMES"}));
+
+    const std::vector<std::string> lines = Texts(board.ReadExtended(doomRef));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "Id Software");
+    EXPECT_EQ(lines[1], "Episode one");
+    EXPECT_TRUE(std::all_of(lines.begin() + 2, lines.end(), [](const std::string& l) { return l.empty(); }));
+    EXPECT_TRUE(board.ReadExtended(tetrisRef).empty());
+    board.Close();
+    EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+  }
+}
+
+TEST(BoardLayouts, TheLayoutGivenWinsOverTheSizeAndOnlyTheOldestHasTheFourLineFormat) {
+  MemoryDrive drive{"/c"};
+  drive.disk.Put("/c/RG/RENEGADE.DAT", testing::RenegadeDat120("C:\\DATA\\", "C:\\MISC\\"));
+  Board asSized(drive.files);
+  ASSERT_EQ(asSized.Open("C:\\RG\\", std::nullopt), 0);
+  EXPECT_EQ(asSized.LayoutName(), "1.20");
+  EXPECT_FALSE(asSized.HasFourLineFormat());
+  Board asGiven(drive.files);
+  ASSERT_EQ(asGiven.Open("C:\\RG\\", BbsLayout::Dos1996), 0);
+  EXPECT_EQ(asGiven.LayoutName(), "1996");
+  EXPECT_TRUE(asGiven.HasFourLineFormat());
+  // The 1996-99 layout reads its paths at 0 and 41, where the 1.20 line
+  // keeps its password question: not a path.
+  EXPECT_NE(asGiven.Config().dataDir.str(), "C:\\DATA\\");
+
+  Board missing(drive.files);
+  EXPECT_EQ(missing.Open("C:\\NOWHERE\\", std::nullopt), platform::DosError::PathNotFound);
+  EXPECT_EQ(missing.ConfigFileName(), "C:\\NOWHERE\\RENEGADE.DAT");
+}
+
+TEST(BoardScan, OffersOnlyRecordsThatReachTheBarAndTellsAMissingDir) {
+  MemoryDrive drive{"/c"};
+  testing::PutDirFile(drive.disk, DataPath, "BASE", {{"A", "", 4}, {"B", "", 5}, {"C", "", 6}, {"D", "", 5}});
+  Board board(drive.files, testing::DataDirConfig(DataDir));
+  RecordingSink sink;
+  sink.bar = 5;
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0);
+  EXPECT_EQ(sink.Names(), (std::vector<std::string>{"B", "C", "D"}));
+
+  EXPECT_EQ(board.ScanBase("GONE", sink, nullptr), platform::DosError::FileNotFound);
+  EXPECT_EQ(board.DirFileName(), "C:\\DATA\\GONE.DIR");
+  EXPECT_EQ(board.ScannedBases(), (std::vector<std::string>{"BASE"})) << "a base not read is not counted";
+}
+
+// EXTENDED.DAT: a record number is checked the moment its file is kept, as
+// reading it then would, even if the file is pushed out later; the lines
+// themselves are read only on request, one read each.
+TEST(BoardExtendedRecords, CheckedWhenKeptAndReadOnlyWhenAsked) {
+  MemoryDrive drive{"/c"};
+  testing::PutExtendedFile(drive.disk, DataPath, {{"zero"}, {"one"}});
+  Board board(drive.files, testing::DataDirConfig(DataDir));
+  ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0);
+  testing::PutDirFile(drive.disk, DataPath, "BASE",
+                      {{"A", "", 1, 0}, {"NOTKEPT", "", 2, 7}, {"B", "", 3, 1}});
+  RecordingSink sink;
+  sink.keep = [](const DirRecord& record) { return record.fileName.str() != "NOTKEPT"; };
+  drive.disk.ForgetReads();
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0);
+  EXPECT_EQ(drive.disk.Reads().size(), 1u) << "the .DIR file alone";
+
+  drive.disk.ForgetReads();
+  EXPECT_EQ(Texts(board.ReadExtended(sink.offered[2].second))[0], "one");
+  EXPECT_EQ(Texts(board.ReadExtended(sink.offered[0].second))[0], "zero");
+  EXPECT_EQ(drive.disk.Reads().size(), 2u);
+
+  testing::PutDirFile(drive.disk, DataPath, "BAD", {{"BAD", "", 5, 2}});
+  const platform::RunEnd end = testing::CatchRunEnd([&] { board.ScanBase("BAD", sink, nullptr); });
+  EXPECT_EQ(end.exitCode, 100);
+  EXPECT_NE(end.diagnostic.find("459 bytes at byte 918 of a file of 918"), std::string::npos)
+      << end.diagnostic;
+}
+
+TEST(BoardExtendedRecords, TheFourLineFormatGivesFourLines) {
+  MemoryDrive drive{"/c"};
+  // Record 1 lies at byte 204; the bytes after each line's text are junk.
+  testing::PutExtendedFile(drive.disk, DataPath,
+                           {{"r0 one", "r0 two", "r0 three", "r0 four"}, {"one", "two", "three", "four"}},
+                           /*fourLine=*/true);
+  testing::PutDirFile(drive.disk, DataPath, "BASE", {{"A", "", 1, 1}});
+  Board board(drive.files, testing::DataDirConfig(DataDir));
+  ASSERT_EQ(board.OpenExtended(ExtendedFormat::FourLine), 0);
+  RecordingSink sink;
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0);
+  EXPECT_EQ(Texts(board.ReadExtended(sink.offered[0].second)),
+            (std::vector<std::string>{"one", "two", "three", "four"}));
+}
+
+// The 1.20 line keeps each base's lines in its .EXT: opened only when a
+// kept file first has lines, its lines read and checked then, and read
+// again on request from whichever base's stream they are in.
+TEST(BoardExtendedStreams, OpenedOnFirstNeedCheckedWhenKeptAndReadFromTheirOwnBase) {
+  MemoryDrive drive{"/c"};
+  const std::string aLines = testing::Stream({"alpha one", "", "alpha three"});
+  const std::string bLines = testing::Stream({"beta"});
+  drive.disk.Put("/c/DATA/ONE.DIR",
+                 testing::DirRecord120({"A", "", 9, 1, static_cast<std::int16_t>(aLines.size())}) +
+                     testing::DirRecord120({"PLAIN", "", 8}));
+  drive.disk.Put("/c/DATA/ONE.EXT", aLines);
+  drive.disk.Put("/c/DATA/TWO.DIR",
+                 testing::DirRecord120({"B", "", 7, 3, static_cast<std::int16_t>(bLines.size())}));
+  drive.disk.Put("/c/DATA/TWO.EXT", "xy" + bLines);
+  drive.disk.Put("/c/DATA/NOEXT.DIR", testing::DirRecord120({"C", "", 6}));
+  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
+  ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0) << "nothing to open for the whole run";
+
+  RecordingSink sink;
+  drive.disk.ForgetReads();
+  ASSERT_EQ(board.ScanBase("NOEXT", sink, nullptr), 0);
+  EXPECT_EQ(drive.disk.Reads().size(), 1u) << "no file with lines: no .EXT looked for";
+  ASSERT_EQ(board.ScanBase("ONE", sink, nullptr), 0);
+  ASSERT_EQ(board.ScanBase("TWO", sink, nullptr), 0);
+  ASSERT_EQ(sink.Names(), (std::vector<std::string>{"C", "A", "PLAIN", "B"}));
+  const FileRef a = sink.offered[1].second;
+  const FileRef b = sink.offered[3].second;
+  EXPECT_EQ(a.base, 1u);
+  EXPECT_EQ(b.base, 2u);
+  EXPECT_EQ(Texts(board.ReadExtended(a)),
+            (std::vector<std::string>{"alpha one", "", "alpha three", "", "", "", "", "", ""}));
+  EXPECT_EQ(Texts(board.ReadExtended(b))[0], "beta");
+  EXPECT_EQ(Texts(board.ReadExtended(a))[2], "alpha three");
+  board.Close();
+  EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+}
+
+TEST(BoardExtendedStreams, DamageStopsTheRunWhenTheFileIsKept) {
+  struct Case {
+    const char* what;
+    std::int32_t offset;
+    std::int16_t length;
+    const char* ext;  // nullptr: no .EXT file
+    int exitCode;
+    const char* diagnostic;
+  };
+  // {"abc","de"}: 7 bytes; 6 of them leave "de" one byte short.
+  const std::string twoStrings =
+      "\x03"
+      "abc\x02"
+      "de";
+  const Case cases[] = {
+      {"no .EXT file", 1, 4, nullptr, 2, "a file record has extended lines, but the base has no .EXT file"},
+      {"offset 0", 0, 4,
+       "\x03"
+       "abc",
+       100, "a file record gives its extended lines at byte offset 0, length 4"},
+      {"a negative length", 1, -1,
+       "\x03"
+       "abc",
+       100, "a file record gives its extended lines at byte offset 1, length -1"},
+      {"past the file's end", 2, 7, twoStrings.c_str(), 100, ""},
+      {"a string one byte past the length", 1, 6, twoStrings.c_str(), 100,
+       "the extended lines at byte offset 1 run past their stated length of 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive{"/c"};
+    drive.disk.Put("/c/DATA/BASE.DIR", testing::DirRecord120({"A", "", 9, c.offset, c.length}));
+    if (c.ext != nullptr) drive.disk.Put("/c/DATA/BASE.EXT", c.ext);
+    Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
+    RecordingSink sink;
+    sink.keep = [](const DirRecord&) { return false; };
+    ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0) << "a file not kept is never looked at";
+    sink.keep = nullptr;
+    const platform::RunEnd end = testing::CatchRunEnd([&] { board.ScanBase("BASE", sink, nullptr); });
+    EXPECT_EQ(end.exitCode, c.exitCode);
+    EXPECT_NE(end.diagnostic.find(c.diagnostic), std::string::npos) << end.diagnostic;
+  }
+  // The same seven bytes with their whole length read well.
+  MemoryDrive drive{"/c"};
+  drive.disk.Put("/c/DATA/BASE.DIR", testing::DirRecord120({"A", "", 9, 1, 7}));
+  drive.disk.Put("/c/DATA/BASE.EXT", twoStrings);
+  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
+  RecordingSink sink;
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0);
+  EXPECT_EQ(Texts(board.ReadExtended(sink.offered[0].second))[1], "de");
+}
+
+TEST(BoardProgress, TellsRecordsReadAndTheRecordCountAfterEveryRecord) {
+  MemoryDrive drive{"/c"};
+  Board board(drive.files, testing::DataDirConfig(DataDir));
+  RecordingSink sink;
+  testing::PutDirFile(drive.disk, DataPath, "SMALL", {{"A", "", 1}, {"B", "", 2}, {"C", "", 3}});
+  testing::PutDirFile(drive.disk, DataPath, "EMPTY", {});
+  RecordingProgress progress({1});
+  ASSERT_EQ(board.ScanBase("SMALL", sink, &progress), 0);
+  ASSERT_EQ(board.ScanBase("EMPTY", sink, &progress), 0);
+  EXPECT_EQ(progress.calls, (Calls{{1, 3}, {2, 3}, {3, 3}}));
+
+  // 65537 records: the count and the counter both run in 16 bits.
+  const std::string record = testing::DirRecordBytes({"F", "", 1});
+  std::string bytes;
+  bytes.reserve(record.size() * 65537);
+  for (int i = 0; i < 65537; ++i) bytes += record;
+  drive.disk.Put(std::string(DataPath) + "/HUGE.DIR", bytes);
+  RecordingProgress huge({1});
+  ASSERT_EQ(board.ScanBase("HUGE", sink, &huge), 0);
+  ASSERT_EQ(huge.calls.size(), 65537u);
+  EXPECT_EQ(huge.calls[0], (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(huge.calls[65534], (std::pair<int, int>{65535, 1}));
+  EXPECT_EQ(huge.calls[65535], (std::pair<int, int>{0, 1}));
+  EXPECT_EQ(huge.calls[65536], (std::pair<int, int>{1, 1}));
+}
+
+// The progress picture answers how many records, counting the one just
+// told, leave it as it is: the scan passes those without a call, unless a
+// Ctrl-Break is pending, when every record calls so that the picture's
+// drawing notices the break at once. Every record is offered either way.
+TEST(BoardProgress, PassesTheRecordsThePictureAnswersForUnlessABreakIsPending) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> answers;
+    Calls expected;
+    bool breakBefore = false;
+    std::size_t breakDuringCall = 0;
+  };
+  const Calls everyRecord = {{1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}};
+  const Case cases[] = {
+      {"1: after every record", {1}, everyRecord},
+      {"0 asks no more than 1", {0}, everyRecord},
+      {"3: records 2, 3 and 5, 6 passed", {3}, {{1, 7}, {4, 7}, {7, 7}}},
+      {"answers as they come", {2, 4, 1}, {{1, 7}, {3, 7}, {7, 7}}},
+      {"the rest of the file: no second call", {7}, {{1, 7}}},
+      {"more than the file holds", {65535}, {{1, 7}}},
+      {"a break raised during the first call", {100}, everyRecord, false, 1},
+      {"a break raised during a later call", {2}, {{1, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}, false, 2},
+      {"a break pending before the scan", {100}, everyRecord, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BreakReset resetBreak;
+    MemoryDrive drive{"/c"};
+    Board board(drive.files, testing::DataDirConfig(DataDir));
+    RecordingSink sink;
+    testing::PutDirFile(
+        drive.disk, DataPath, "SEVEN",
+        {{"A", "", 1}, {"B", "", 7}, {"C", "", 3}, {"D", "", 4}, {"E", "", 5}, {"F", "", 6}, {"G", "", 2}});
+    if (c.breakBefore) platform::RequestBreak();
+    RecordingProgress progress(c.answers, c.breakDuringCall);
+    ASSERT_EQ(board.ScanBase("SEVEN", sink, &progress), 0);
+    EXPECT_EQ(progress.calls, c.expected);
+    EXPECT_EQ(sink.Names(), (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G"}));
+    // The scan leaves the break to the console, which ends the run with it.
+    EXPECT_EQ(platform::BreakPending(), c.breakBefore || c.breakDuringCall != 0);
+  }
+}
+
+TEST(BoardProgress, EachFileStartsWithACallWhateverTheLastAnswer) {
+  MemoryDrive drive{"/c"};
+  Board board(drive.files, testing::DataDirConfig(DataDir));
+  RecordingSink sink;
+  testing::PutDirFile(drive.disk, DataPath, "THREE", {{"A", "", 1}, {"B", "", 2}, {"C", "", 3}});
+  testing::PutDirFile(drive.disk, DataPath, "FOUR", {{"D", "", 1}, {"E", "", 2}, {"F", "", 3}, {"G", "", 4}});
+  RecordingProgress progress({1000});
+  for (const char* base : {"THREE", "FOUR", "THREE"}) ASSERT_EQ(board.ScanBase(base, sink, &progress), 0);
+  EXPECT_EQ(progress.calls, (Calls{{1, 3}, {1, 4}, {1, 3}}));
+}
+
+}  // namespace
+}  // namespace drvn

@@ -1,0 +1,121 @@
+// The list model from a finished table: each listed file's texts as the
+// list shows them, its base and its extended lines read from the board, and
+// the bases named from FBASES.DAT.
+#include "listing/list_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/layout_records.h"
+#include "support/dir_fixture.h"
+#include "support/dos_file_fixture.h"
+#include "support/memory_board.h"
+
+namespace drvn {
+namespace {
+
+using testing::MemoryDrive;
+
+const char* const DataDir = "C:\\DATA";
+const char* const DataPath = "/c/DATA";
+
+std::vector<std::string> Texts(const ExtendedLines& lines) {
+  std::vector<std::string> texts;
+  for (const auto& line : lines) texts.push_back(line.str());
+  return texts;
+}
+
+TEST(ListModel, ListedFilesKeepTheirRankBaseAndLinesAndStripOnlyTheTexts) {
+  MemoryDrive drive{"/c"};
+  testing::PutExtendedFile(drive.disk, DataPath,
+                           {{"skipped"}, {"|15|17Big", "ok|99", "^3", "", "^1x", "a", "b", "c", "|01|02"}});
+  testing::PutDirFile(drive.disk, DataPath, "ONE",
+                      {{"A|12^1.ZIP", "^1Hello |14World", 9, 1}, {"", "no name", 8}});
+  testing::PutDirFile(drive.disk, DataPath, "TWO", {{"B.ZIP", "b|14^1", 7, -1}, {"LOW.ZIP", "", 1, 0}});
+  struct Case {
+    bool stripCodes;
+    const char* description;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {false, "^1Hello |14World", {"|15|17Big", "ok|99", "^3", "", "^1x", "a", "b", "c", "|01|02"}},
+      {true, "Hello World", {"Big", "ok", "", "", "x", "a", "b", "c", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stripCodes ? "/S" : "no /S");
+    Board board(drive.files, testing::DataDirConfig(DataDir));
+    ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0);
+    TopTable table;
+    ClearTable(table, 3);
+    testing::ScanBase(board, "ONE", table);
+    testing::ScanBase(board, "TWO", table);
+    drive.disk.ForgetReads();
+    const std::vector<ListedFile> files = ListedFiles(table, board, c.stripCodes);
+    EXPECT_EQ(drive.disk.Reads().size(), 1u) << "one read, for the one listed file with lines";
+
+    // The nameless record holds position 2 and is not listed; LOW.ZIP
+    // never entered, so its record 0 is never read.
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].rank, 1);
+    EXPECT_EQ(files[0].fileName.str(), "A|12^1.ZIP") << "a file name is never stripped";
+    EXPECT_EQ(files[0].downloads, 9u);
+    EXPECT_EQ(files[0].base, "ONE");
+    EXPECT_EQ(files[0].description.str(), c.description);
+    EXPECT_EQ(Texts(files[0].extended), c.lines);
+    EXPECT_EQ(files[1].rank, 3);
+    EXPECT_EQ(files[1].fileName.str(), "B.ZIP");
+    EXPECT_EQ(files[1].base, "TWO");
+    EXPECT_EQ(files[1].description.str(), c.stripCodes ? "b" : "b|14^1");
+    EXPECT_TRUE(files[1].extended.empty());
+  }
+}
+
+// The 1.20 line's lines are read back from the .EXT of the base each file
+// came from, whichever base was scanned last.
+TEST(ListModel, StreamLinesComeFromEachFilesOwnBase) {
+  MemoryDrive drive{"/c"};
+  const std::string first = testing::Stream({"first base"});
+  const std::string second = testing::Stream({"second base"});
+  drive.disk.Put("/c/DATA/ONE.DIR",
+                 testing::DirRecord120({"ONE.ZIP", "", 5, 1, static_cast<std::int16_t>(first.size())}));
+  drive.disk.Put("/c/DATA/ONE.EXT", first);
+  drive.disk.Put("/c/DATA/TWO.DIR",
+                 testing::DirRecord120({"TWO.ZIP", "", 9, 1, static_cast<std::int16_t>(second.size())}));
+  drive.disk.Put("/c/DATA/TWO.EXT", second);
+  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
+  TopTable table;
+  ClearTable(table, 2);
+  testing::ScanBase(board, "ONE", table);
+  testing::ScanBase(board, "TWO", table);
+  const std::vector<ListedFile> files = ListedFiles(table, board, false);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].fileName.str(), "TWO.ZIP");
+  EXPECT_EQ(files[0].extended[0].str(), "second base");
+  EXPECT_EQ(files[1].fileName.str(), "ONE.ZIP");
+  EXPECT_EQ(files[1].extended[0].str(), "first base");
+}
+
+TEST(ListModel, NameBasesGivesTitlesByFoldedNameAndTheBasesFbasesDoesNotName) {
+  ListModel model;
+  model.basesRead = {"GAMES", "GONE", "UTILS", "GONE", "OLD"};
+  model.files.resize(3);
+  model.files[0].base = "GAMES";
+  model.files[1].base = "GONE";
+  model.files[2].base = "UTILS";
+  std::vector<BaseRecord> bases(2);
+  bases[0].dirName = "games";
+  bases[0].title = "All the games";
+  bases[1].dirName = "UTILS";
+  bases[1].title = "Tools";
+  NameBases(model, bases);
+  EXPECT_EQ(model.files[0].baseTitle, "All the games");
+  EXPECT_EQ(model.files[1].baseTitle, "");
+  EXPECT_EQ(model.files[2].baseTitle, "Tools");
+  ASSERT_TRUE(model.basesMissing.has_value());
+  EXPECT_EQ(*model.basesMissing, (std::vector<std::string>{"GONE", "OLD"})) << "each once, in the order read";
+}
+
+}  // namespace
+}  // namespace drvn
