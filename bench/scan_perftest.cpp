@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "bbsdata/bbs_files.h"
-#include "driver/run_settings.h"
+#include "bbsdata/board.h"
 #include "driver/status_screen.h"
+#include "listing/list_model.h"
 #include "listing/top_table.h"
 #include "platform/console.h"
 #include "platform/dos_name.h"
@@ -67,28 +67,25 @@ class BarProgress final : public ScanProgress {
 void Scan(benchmark::State& state, bool rising) {
   const int records = static_cast<int>(state.range(0));
   ScratchBoard board(records, rising);
-  RunSettings settings;
-  settings.filesToList = 50;
-  ExtendedFile extendedFile;
-  if (OpenExtendedFile(extendedFile, board.files, ScratchBoard::DataDir, ExtendedFormat::NineLine) != 0) {
-    state.SkipWithError("EXTENDED.DAT does not open");
-    return;
-  }
+  BbsConfigRecord config;
+  config.dataDir = ScratchBoard::DataDir;
   TopTable table;
-  DirFile dirFile;
   for (auto _ : state) {
     platform::ResetConsole();
     BarProgress progress;  // a fresh screen: the bar is drawn anew
-    ClearTable(table, settings);
-    if (OpenDirFile(dirFile, board.files, "BASE.DIR", ScratchBoard::DataDir) != 0) {
+    Board bbs(board.files, config);
+    if (bbs.OpenExtended(ExtendedFormat::NineLine) != 0) {
+      state.SkipWithError("EXTENDED.DAT does not open");
+      break;
+    }
+    ClearTable(table, 50);
+    if (bbs.ScanBase("BASE", table, &progress) != 0) {
       state.SkipWithError("BASE.DIR does not open");
       break;
     }
-    ScanDirFile(dirFile, table, extendedFile, settings, &progress);
-    CloseDirFile(dirFile);
-    ReadPendingExtended(table, extendedFile, settings);
+    benchmark::DoNotOptimize(ListedFiles(table, bbs, false));
+    bbs.Close();
   }
-  CloseExtendedFile(extendedFile);
   state.SetItemsProcessed(state.iterations() * records);
 }
 
