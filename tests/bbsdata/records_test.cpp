@@ -393,5 +393,28 @@ TEST(ExtendedStream, CountedStringsWithinTheStatedLength) {
   }
 }
 
+// The last string's end against the stated length, byte for byte: the
+// strings "abc" and "de" take 7 bytes, so 6 cuts "de" by one.
+TEST(ExtendedStream, ALastStringOneBytePastTheLengthIsBadData) {
+  const std::uint8_t bytes[] = {3, 'a', 'b', 'c', 2, 'd', 'e', 0x07};
+  struct Case {
+    std::size_t length;
+    ExtendedStreamResult result;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {6, ExtendedStreamResult::PastLength, {"abc"}},
+      {7, ExtendedStreamResult::WellFormed, {"abc", "de"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    ExtendedRecord record;
+    EXPECT_EQ(ParseExtendedStream(bytes, c.length, record), c.result);
+    for (std::size_t k = 0; k < record.lines.size(); ++k) {
+      EXPECT_EQ(record.lines[k].view(), k < c.lines.size() ? c.lines[k] : "") << "line " << k + 1;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drvn

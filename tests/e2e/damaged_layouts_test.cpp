@@ -4,7 +4,8 @@
 // RENEGADE.DAT cut short, a layout named with --layout that the files do not
 // hold. Each ends as the same fault does in the 1996 layout: the I/O-error
 // stop with its DOS number, the previous list kept, never a signal or a hang.
-// Also the host option's own errors and /5 outside the 1996 layout.
+// Also the host option's own errors, /5 outside the 1996 layout, and which
+// failures name the layout on standard error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +96,12 @@ const std::string ExtMissing = "Runtime error 2: file not found (C:\\RG\\DATA\\G
 const std::string DirPastEnd = "Runtime error 100: read past the end of a file (C:\\RG\\DATA\\GAMES.DIR)";
 const std::string ConfigPastEnd = "Runtime error 100: read past the end of a file (C:\\RG\\RENEGADE.DAT)";
 
+// The end of the line on standard error for a stop on GAMES.EXT: after the
+// host path, the reason and the layout read.
+std::string ExtSays(std::string_view reason) {
+  return "/RG/DATA/GAMES.EXT): " + std::string(reason) + " (1.20 data layout)\n";
+}
+
 const std::string DoomRow = Row("DOOM.ZIP", "123456", "Shareware Doom");
 const std::string Trailer = "|08" + std::string(68, '\xC4');
 
@@ -107,7 +114,7 @@ struct LayoutDamage {
   std::string stop;                      // with an error: a line standard output holds
   // With code 0: byte strings the list file holds, each after the one before.
   std::vector<std::string> listHolds = {};
-  std::string stderrHolds = {};
+  std::string stderrHolds = {};  // a line's end on standard error, after the host path
 };
 void PrintTo(const LayoutDamage& testCase, std::ostream* out) { *out << testCase.name; }
 
@@ -200,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("read past the end: 30 bytes at byte 61 of a file of 57")},
         LayoutDamage{"OffsetJustPastTheEnd",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456,
@@ -209,7 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("read past the end: 1 bytes at byte 57 of a file of 57")},
         LayoutDamage{"OffsetInt32Max",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456, std::numeric_limits<std::int32_t>::max(),
@@ -218,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("read past the end: 30 bytes at byte 2147483646 of a file of 57")},
         LayoutDamage{"LengthPastTheEnd",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456, DoomOffset,
@@ -227,7 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("read past the end: 31 bytes at byte 27 of a file of 57")},
         LayoutDamage{"LengthInt16Max",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456, DoomOffset,
@@ -236,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("read past the end: 32767 bytes at byte 27 of a file of 57")},
         // Offsets that are no 1-based offset, -1 (none) aside.
         LayoutDamage{"Offset0",
                      [](Board120& b) {
@@ -245,7 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("a file record gives its extended lines at byte offset 0, length 30")},
         LayoutDamage{"OffsetMinus2",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456, -2, DoomLength});
@@ -253,7 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("a file record gives its extended lines at byte offset -2, length 30")},
         LayoutDamage{"OffsetInt32Min",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456, std::numeric_limits<std::int32_t>::min(),
@@ -262,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("a file record gives its extended lines at byte offset -2147483648, length 30")},
         LayoutDamage{"NegativeLength",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456, DoomOffset, -1});
@@ -270,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("a file record gives its extended lines at byte offset 28, length -1")},
         LayoutDamage{"LengthInt16Min",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456, DoomOffset,
@@ -279,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("a file record gives its extended lines at byte offset 28, length -32768")},
         // Counted strings that do not fit the stated byte count, though the
         // file holds the bytes.
         LayoutDamage{"StringRunsPastTheLength",
@@ -292,7 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("the extended lines at byte offset 1 run past their stated length of 30")},
         LayoutDamage{"LengthEndsMidString",
                      [](Board120& b) {
                        b.Dir({"DOOM.ZIP", "Shareware Doom", 123456, DoomOffset,
@@ -301,7 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     ExtPastEnd},
+                     ExtPastEnd,
+                     {},
+                     ExtSays("the extended lines at byte offset 28 run past their stated length of 27")},
         // Past the ninth line too: the lines not shown are still walked.
         LayoutDamage{
             "TenthLineRunsPastTheLength",
@@ -313,13 +344,17 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {},
             100,
-            ExtPastEnd},
+            ExtPastEnd,
+            {},
+            ExtSays("the extended lines at byte offset 1 run past their stated length of 68")},
         LayoutDamage{"ExtMissingForAnOffset",
                      [](Board120& b) { fs::remove(b.dir / "RG/DATA/GAMES.EXT"); },
                      {},
                      {},
                      2,
-                     ExtMissing},
+                     ExtMissing,
+                     {},
+                     ExtSays("a file record has extended lines, but the base has no .EXT file")},
 
         // .DIR and RENEGADE.DAT cut short.
         LayoutDamage{"DirCutMidRecord120",
@@ -332,7 +367,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     DirPastEnd},
+                     DirPastEnd,
+                     {},
+                     "/RG/DATA/GAMES.DIR): read past the end: 124 bytes at byte 124 of a file of 194 (1.20 "
+                     "data layout)\n"},
         LayoutDamage{"DirCutMidRecord2000",
                      [](Board120& b) {
                        MakeBoard2000(b);
@@ -343,14 +381,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      100,
-                     DirPastEnd},
+                     DirPastEnd,
+                     {},
+                     "/RG/DATA/GAMES.DIR): read past the end: 148 bytes at byte 148 of a file of 294 (2000 "
+                     "data layout)\n"},
         LayoutDamage{
             "RenegadeDat120CutShort",
             [](Board120& b) { b.Config(RenegadeDat120("C:\\RG\\DATA\\", "C:\\RG\\MISC\\").substr(0, 9000)); },
             {},
             {},
             100,
-            ConfigPastEnd},
+            ConfigPastEnd,
+            {},
+            "/RG/RENEGADE.DAT): read past the end: 9471 bytes at byte 0 of a file of 9000\n"},
         LayoutDamage{"RenegadeDat120CutShortNamedWithLayout",
                      [](Board120& b) {
                        b.Config(RenegadeDat120("C:\\RG\\DATA\\", "C:\\RG\\MISC\\").substr(0, 11000));
@@ -358,7 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--layout", "1.20"},
                      {},
                      100,
-                     ConfigPastEnd},
+                     ConfigPastEnd,
+                     {},
+                     "/RG/RENEGADE.DAT): read past the end: 11401 bytes at byte 0 of a file of 11000\n"},
 
         // --layout over the size RENEGADE.DAT tells.
         LayoutDamage{"Board2000",
@@ -374,13 +419,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--layout", "2000"},
                      {},
                      100,
-                     ConfigPastEnd},
+                     ConfigPastEnd,
+                     {},
+                     "/RG/RENEGADE.DAT): read past the end: 9473 bytes at byte 0 of a file of 9471\n"},
         LayoutDamage{"Board1996ReadAs120",
                      [](Board120& b) { MakeBoard1996(b); },
                      {"--layout", "1.20"},
                      {},
                      100,
-                     ConfigPastEnd},
+                     ConfigPastEnd,
+                     {},
+                     "/RG/RENEGADE.DAT): read past the end: 11401 bytes at byte 0 of a file of 9471\n"},
         // Long enough for the 2000 record: the .DIR's one 146-byte record is
         // cut short of 148.
         LayoutDamage{"Board1996OfNoReleaseSizeReadAs2000",
@@ -391,7 +440,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--layout", "2000"},
                      {},
                      100,
-                     DirPastEnd},
+                     DirPastEnd,
+                     {},
+                     "/RG/DATA/GAMES.DIR): read past the end: 148 bytes at byte 0 of a file of 146 (2000 "
+                     "data layout)\n"},
         // Read as 1996 a 1.20 board has no EXTENDED.DAT.
         LayoutDamage{"Board120ReadAs1996",
                      [](Board120& b) {
@@ -403,7 +455,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--layout", "1996"},
                      {},
                      1,
-                     "An error occurred reading EXTENDED.DAT."},
+                     "An error occurred reading EXTENDED.DAT.",
+                     {},
+                     "/RG/DATA (1996 data layout)\n"},  // the directory searched, the layout named
         LayoutDamage{"InvalidLayoutName",
                      [](Board120&) {},
                      {"--layout", "x"},
@@ -432,6 +486,34 @@ INSTANTIATE_TEST_SUITE_P(
                      {Row("DOOM.ZIP", "   40", "Shareware Doom") + ExtendedLine("The first episode")},
                      "drvn: /5 is for the 1996-99 data layout only; ignored for the 2000 layout\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The layout is named for a failure while the board is read (the rows above
+// whose .DIR or .EXT is damaged), not for one after it: a page that cannot be
+// written fails once every base has been read, in whatever layout.
+TEST(LayoutInDiagnostics, NotNamedForAFailureAfterTheBoardIsRead) {
+  struct Case {
+    const char* layout;
+    void (*arrange)(const Board120&);
+  };
+  const Case cases[] = {
+      {"1996", MakeBoard1996},
+      {"2000", MakeBoard2000},
+      {"1.20", [](const Board120&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    Board120 board;
+    c.arrange(board);
+    ProcessOptions options;
+    options.workingDirectory = board.dir.path();
+    const auto result = RunProcess({DRVN_BINARY, "--drive", "C=" + board.dir.path(), "--html",
+                                    board.dir / "nowhere/top.html", "/CC:\\DRVN.CFG"},
+                                   options);
+    ASSERT_EQ(result.exitCode, 3) << result.out << result.err;
+    EXPECT_NE(result.err.find("/nowhere/top.html"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("data layout"), std::string::npos) << result.err;
+  }
+}
 
 }  // namespace
 }  // namespace drvn::testing

@@ -97,6 +97,27 @@ TEST(Diagnostics, EveryFailureSaysWhatWhereAndWhy) {
        1,
        "drvn: C:\\RG\\DATA\\UTILS.DIR ({C}/RG/DATA/UTILS.DIR): file not found; no name matched, without "
        "regard to case, in {C}/RG/DATA (1996 data layout)\n"},
+      // Control bytes in a name are shown as \xNN, never written raw.
+      {"a base named with control bytes is missing",
+       [](Board& b) {
+         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "U\x01T\x1BS\x7F"}));
+       },
+       {"/CC:\\DRVN.CFG"},
+       true,
+       1,
+       "drvn: C:\\RG\\DATA\\U\\x01T\\x1BS\\x7F.DIR ({C}/RG/DATA/U\\x01T\\x1BS\\x7F.DIR): file not found; no "
+       "name "
+       "matched, without regard to case, in {C}/RG/DATA (1996 data layout)\n"},
+      // Path not found: the deepest directory on the way that is there.
+      {"the data path's directories are not there",
+       [](Board& b) {
+         WriteFile(b.dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\OLD\\DATA\\", "C:\\RG\\MISC\\"));
+       },
+       {"/CC:\\DRVN.CFG"},
+       true,
+       1,
+       "drvn: C:\\RG\\OLD\\DATA\\EXTENDED.DAT ({C}/RG/OLD/DATA/EXTENDED.DAT): path not found; no name "
+       "matched, without regard to case, in {C}/RG (1996 data layout)\n"},
       {"a .DIR file cut mid-record",
        [](Board& b) {
          WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"A.ZIP", "a", 1, -1}}) + "cut");
@@ -155,14 +176,30 @@ TEST(Diagnostics, EveryFailureSaysWhatWhereAndWhy) {
 }
 
 TEST(Diagnostics, AScheduledRunEndsWithItsSummaryLine) {
-  Board board;
-  WriteFile(board.dir / "DIRS.LST", DosLines({"GAMES", "games"}));
-  const auto result = board.Run({"/CC:\\DRVN.CFG"});
-  ASSERT_EQ(result.exitCode, 0) << result.out;
-  const std::regex summary(
-      "drvn: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2} wrote "
-      "\\{C\\}/RG/MISC/TOPTEN.ASC: 4 files listed from 2 bases\n");
-  EXPECT_TRUE(std::regex_match(ErrorLines(result, board), summary)) << result.err;
+  struct Case {
+    std::string dirList;  // DIRS.LST
+    const char* count;    // line 5 of the configuration: how many files to list
+    std::string counted;
+  };
+  const Case cases[] = {
+      {DosLines({"GAMES", "games"}), "10", "4 files listed from 2 bases"},
+      {DosLines({"GAMES"}), "1", "1 file listed from 1 base"},
+      {DosLines({"GAMES"}), "10", "2 files listed from 1 base"},
+      {DosLines({"GAMES", "games"}), "1", "1 file listed from 2 bases"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counted);
+    Board board;
+    WriteFile(board.dir / "DIRS.LST", c.dirList);
+    board.Config({"C:\\RG\\", "TOPTEN", "", "", c.count, "C:\\DIRS.LST"});
+    const auto result = board.Run({"/CC:\\DRVN.CFG"});
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    const std::regex summary(
+        "drvn: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2} wrote "
+        "\\{C\\}/RG/MISC/TOPTEN.ASC: " +
+        c.counted + "\n");
+    EXPECT_TRUE(std::regex_match(ErrorLines(result, board), summary)) << result.err;
+  }
 }
 
 TEST(Diagnostics, AParameterPassedWholeIsTakenWhole) {

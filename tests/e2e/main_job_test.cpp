@@ -1,13 +1,14 @@
 // The main job from a sysop's side: a run on a terminal leaves its status
-// screen, DOS names resolve through --drive whatever the case on disk, and
-// --view shows a list as callers see it, a screen at a time on a terminal;
-// the other forms of the list (--html, --json) beside it, and --view's file
-// as a page.
+// screen, DOS names resolve through --drive whatever the case on disk, the
+// colour switches colour the list's rows, and --view shows a list as callers
+// see it, a screen at a time on a terminal; the other forms of the list
+// (--html, --json) beside it, and --view's file as a page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/bbs_fixture.h"
 #include "support/process_runner.h"
@@ -46,6 +47,33 @@ TEST(MainJob, DosNamesResolveThroughTheDriveWhateverTheCase) {
             std::string::npos)
       << list;
   EXPECT_EQ(list.rfind("%PA\r\n"), list.size() - 5);
+}
+
+// /F, /N, /D and /E: the pipe codes before a row's file name, its count, its
+// description and each of its extended lines; each switch its own part.
+TEST(MainJob, TheColourSwitchesColourEachPartOfTheRows) {
+  struct Case {
+    std::vector<std::string> switches;
+    std::string fileName, count, description, extended;
+  };
+  const Case cases[] = {
+      {{}, "|11", "|12", "|10", "|02"},       {{"/F14", "/N09", "/D03", "/E05"}, "|14", "|09", "|03", "|05"},
+      {{"/F14"}, "|14", "|12", "|10", "|02"}, {{"/N09"}, "|11", "|09", "|10", "|02"},
+      {{"/D03"}, "|11", "|12", "|03", "|02"}, {{"/E05"}, "|11", "|12", "|10", "|05"},
+  };
+  for (const Case& c : cases) {
+    LowerCaseBoard board;
+    std::vector<std::string> args = board.Args();
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    SCOPED_TRACE(::testing::PrintToString(c.switches));
+    const auto result = RunProcess(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string list = ReadFile(board.dir / "rg/misc/TOPTEN.ASC");
+    const std::string rows = c.fileName + "DOOM.ZIP" + c.count + "   40  " + c.description + "|14Doom\r\n" +
+                             std::string(19, ' ') + c.extended + "Id Software\r\n" + c.fileName +
+                             "TETRIS.ZIP" + c.count + "   12  " + c.description + "Blocks\r\n";
+    EXPECT_NE(list.find(rows), std::string::npos) << list;
+  }
 }
 
 TEST(MainJob, StatusScreenStaysAfterARunOnATerminal) {

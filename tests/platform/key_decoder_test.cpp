@@ -191,6 +191,15 @@ TEST(KeyDecoder, BrokenUtf8IsDroppedWithoutEatingTheNextKey) {
        "\xE0\x80\xAF"
        "a",
        {Char('a')}},
+      // e acute in forms longer than its two bytes: dropped, not read as 82h.
+      {"overlong three-byte e acute",
+       "\xE0\x83\xA9"
+       "x",
+       {Char('x')}},
+      {"overlong four-byte e acute",
+       "\xF0\x80\x83\xA9"
+       "x",
+       {Char('x')}},
       {"surrogate half",
        "\xED\xA0\x80"
        "a",
