@@ -99,6 +99,46 @@ TEST(DisplayTerminal, PagedAScreenAtATime) {
   }
 }
 
+// A line as wide as the screen fills its row; one character more begins
+// the next. On a screen of 4 rows (3 between pauses) the pause falls where
+// the rows run out, inside a long line too.
+TEST(DisplayTerminal, LongLinesWrapAtTheScreensWidth) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string shown;
+  };
+  const std::string a80(80, 'a');
+  const Case cases[] = {
+      {"80 characters: one row", a80 + "\r\n" + NumberedLines(1, 3),
+       a80 + "\r\n" + NumberedLines(1, 2) + "<pause>3\r\n\n"},
+      {"81 characters: two rows", a80 + "b\r\n" + NumberedLines(1, 3),
+       a80 + "b\r\n1\r\n<pause>" + NumberedLines(2, 3) + "\n"},
+      {"160 characters: two rows", a80 + a80 + "\r\n" + NumberedLines(1, 3),
+       a80 + a80 + "\r\n1\r\n<pause>" + NumberedLines(2, 3) + "\n"},
+      {"161 characters: three rows", a80 + a80 + "b\r\n" + NumberedLines(1, 3),
+       a80 + a80 + "b\r\n<pause>" + NumberedLines(1, 3) + "\n"},
+      {"80 characters on the last row: no pause", NumberedLines(1, 2) + a80 + "\r\n",
+       NumberedLines(1, 2) + a80 + "\r\n\n"},
+      {"the 81st character on the last row waits", NumberedLines(1, 2) + a80 + "b\r\n",
+       NumberedLines(1, 2) + a80 + "<pause>b\r\n\n"},
+      {"161 characters from the last row: one pause", NumberedLines(1, 2) + a80 + a80 + "b\r\n",
+       NumberedLines(1, 2) + a80 + "<pause>" + a80 + "b\r\n\n"},
+      {"LF alone ends a full row as CR LF does", a80 + "\n" + NumberedLines(1, 3),
+       a80 + "\n" + NumberedLines(1, 2) + "<pause>3\r\n\n"},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedKeyboard keyboard;
+    keyboard.Feed(" ");
+    const DisplayPaging paging{keyboard.Keys(), 80, 4};
+    std::string out;
+    EXPECT_TRUE(WriteDisplayForTerminal(c.file, true, &paging, [&out](std::string_view bytes) {
+      out += bytes;
+    })) << c.name;
+    EXPECT_EQ(Shown(out), c.shown) << c.name;
+  }
+}
+
 // The prompt in the BBS's colours; after it the file's own colour is sent
 // again, since the terminal was left in the prompt's.
 TEST(DisplayTerminal, PromptInItsColoursThenTheFilesAgain) {
