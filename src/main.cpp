@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/credits.h"
-#include "driver/display_view.h"
 #include "driver/run_driver.h"
 #include "driver/switches.h"
+#include "driver/view_command.h"
 #include "listing/json_list.h"
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"

@@ -1,13 +1,12 @@
-// The HTML form of a display file: its lines as cells of a text screen
-// (character and PC attribute, as the BBS's own writer sets them), then
-// each line as runs of one attribute in spans of colour classes.
+// The HTML form of a display file: its events laid out in the lines of an
+// 80-column screen, each line as runs of one attribute in spans of colour
+// classes.
 #include "listing/html_page.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "console/pipe_text.h"
+#include "listing/display_file.h"
 #include "platform/cp437.h"
 
 namespace drvn {
@@ -15,53 +14,6 @@ namespace {
 
 // A caller's screen is 80 columns wide; a longer line goes on at the next.
 constexpr std::size_t Columns = 80;
-constexpr std::uint8_t CallerAttribute = 0x07;  // light grey on black, as a caller starts
-constexpr std::string_view PauseCode = "%PA";
-
-struct Cell {
-  std::uint8_t ch = ' ';
-  std::uint8_t attribute = CallerAttribute;
-};
-using Line = std::vector<Cell>;
-
-// The lines the caller sees. The attribute carries on from line to line,
-// as it does on the caller's screen.
-std::vector<Line> ShownLines(std::string_view text) {
-  std::vector<Line> lines(1);
-  std::uint8_t attribute = CallerAttribute;
-  bool pauseOnly = false;  // the line so far is nothing but a %PA
-  for (std::size_t p = 0; p < text.size();) {
-    const auto ch = static_cast<std::uint8_t>(text[p]);
-    if (ch == 0x1A) break;  // the end of a DOS text file
-    if (ch == '|') {
-      attribute = ApplyPipeCode(attribute, text.substr(p + 1, 2));
-      p += 3;  // the bar and its two characters are never shown
-      continue;
-    }
-    if (text.substr(p, PauseCode.size()) == PauseCode) {
-      pauseOnly = lines.back().empty();
-      p += PauseCode.size();
-      continue;
-    }
-    ++p;
-    if (ch == '\r') continue;
-    if (ch == '\n') {
-      // A line that held only the pause prompt leaves nothing on the screen.
-      if (pauseOnly && lines.back().empty()) {
-        pauseOnly = false;
-        continue;
-      }
-      lines.emplace_back();
-      pauseOnly = false;
-      continue;
-    }
-    pauseOnly = false;
-    if (lines.back().size() == Columns) lines.emplace_back();
-    lines.back().push_back({ch, attribute});
-  }
-  if (lines.back().empty()) lines.pop_back();  // the text's last line end
-  return lines;
-}
 
 void AppendEscaped(std::string& out, std::string_view utf8) {
   for (const char c : utf8) {
@@ -87,12 +39,6 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
   }
 }
 
-void AppendGlyph(std::string& out, std::uint8_t ch) {
-  std::string glyph;
-  platform::AppendCp437Glyph(glyph, ch);
-  AppendEscaped(out, glyph);
-}
-
 // f0-f15 the foreground, b0-b7 the background, k blinking.
 std::string ClassesOf(std::uint8_t attribute) {
   std::string classes =
@@ -101,14 +47,68 @@ std::string ClassesOf(std::uint8_t attribute) {
   return classes;
 }
 
-void AppendLine(std::string& out, const Line& line) {
-  for (std::size_t i = 0; i < line.size();) {
-    const std::uint8_t attribute = line[i].attribute;
-    out += "<span class=\"" + ClassesOf(attribute) + "\">";
-    for (; i < line.size() && line[i].attribute == attribute; ++i) AppendGlyph(out, line[i].ch);
-    out += "</span>";
+// The block's lines as the caller's screen shows them, each written once
+// it is complete: runs of one attribute in spans of its classes, then a
+// line end.
+class Block {
+ public:
+  explicit Block(std::string& out) : out_(out) {}
+
+  void Show(const DisplayEvent& event);
+  // The last line, unless the text's own line end closed it.
+  void Finish() {
+    if (cells_ != 0) EndLine();
   }
-  out += '\n';
+
+ private:
+  void AppendCell(std::uint8_t ch, std::uint8_t attribute);
+  void EndLine();
+
+  std::string& out_;
+  std::string glyph_;
+  std::size_t cells_ = 0;   // on the line so far
+  int spanAttribute_ = -1;  // the open span's, -1 when none is open
+  bool pauseOnly_ = false;  // the line so far is nothing but a %PA
+};
+
+void Block::Show(const DisplayEvent& event) {
+  switch (event.kind) {
+    case DisplayEvent::Kind::Character:
+      pauseOnly_ = false;
+      if (cells_ == Columns) EndLine();
+      AppendCell(event.ch, event.attribute);
+      break;
+    case DisplayEvent::Kind::Pause:
+      pauseOnly_ = cells_ == 0;
+      break;
+    case DisplayEvent::Kind::LineFeed:
+      // A line that held only the pause prompt leaves nothing on the screen.
+      if (!pauseOnly_) EndLine();
+      pauseOnly_ = false;
+      break;
+    case DisplayEvent::Kind::CarriageReturn:
+    case DisplayEvent::Kind::End:
+      break;
+  }
+}
+
+void Block::AppendCell(std::uint8_t ch, std::uint8_t attribute) {
+  if (attribute != spanAttribute_) {
+    if (spanAttribute_ >= 0) out_ += "</span>";
+    out_ += "<span class=\"" + ClassesOf(attribute) + "\">";
+    spanAttribute_ = attribute;
+  }
+  glyph_.clear();
+  platform::AppendCp437Glyph(glyph_, ch);
+  AppendEscaped(out_, glyph_);
+  ++cells_;
+}
+
+void Block::EndLine() {
+  if (spanAttribute_ >= 0) out_ += "</span>";
+  out_ += '\n';
+  spanAttribute_ = -1;
+  cells_ = 0;
 }
 
 // The PC's sixteen text colours (the VGA palette), by number.
@@ -165,7 +165,12 @@ std::string HtmlPage(std::string_view displayText, std::string_view name, std::s
   // A line end right after <pre> is dropped by the parser; this one is
   // there so that a first empty line stays.
   page += "<div class=\"screen\"><pre>\n";
-  for (const Line& line : ShownLines(displayText)) AppendLine(page, line);
+  Block block(page);
+  DisplayFileReader reader(displayText);
+  for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
+    block.Show(event);
+  }
+  block.Finish();
   page += "</pre></div>\n</body>\n</html>\n";
   return page;
 }

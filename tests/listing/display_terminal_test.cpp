@@ -1,6 +1,6 @@
 // A display file as the terminal gets it: whole without paging, a screen at
 // a time with it, stopped or continued by the keys typed at each pause.
-#include "driver/display_file.h"
+#include "listing/display_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ struct PagingCase {
 };
 
 // A screen of 5 rows shows 4 lines between pauses.
-TEST(DisplayFile, PagedAScreenAtATime) {
+TEST(DisplayTerminal, PagedAScreenAtATime) {
   const std::vector<PagingCase> cases = {
       {"fits on a screen: no pause", "1\r\n2\r\n", "", 20, 5, "1\r\n2\r\n\n", true},
       {"exactly a screen: no pause at the end", NumberedLines(1, 4), "", 20, 5, NumberedLines(1, 4) + "\n",
@@ -93,20 +93,60 @@ TEST(DisplayFile, PagedAScreenAtATime) {
     const DisplayPaging paging{keyboard.Keys(), c.columns, c.rows};
     std::string out;
     const bool toTheEnd =
-        WriteDisplayFile(c.file, true, &paging, [&out](std::string_view bytes) { out += bytes; });
+        WriteDisplayForTerminal(c.file, true, &paging, [&out](std::string_view bytes) { out += bytes; });
     EXPECT_EQ(Shown(out), c.shown) << c.name;
     EXPECT_EQ(toTheEnd, c.toTheEnd) << c.name;
   }
 }
 
+// A line as wide as the screen fills its row; one character more begins
+// the next. On a screen of 4 rows (3 between pauses) the pause falls where
+// the rows run out, inside a long line too.
+TEST(DisplayTerminal, LongLinesWrapAtTheScreensWidth) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string shown;
+  };
+  const std::string a80(80, 'a');
+  const Case cases[] = {
+      {"80 characters: one row", a80 + "\r\n" + NumberedLines(1, 3),
+       a80 + "\r\n" + NumberedLines(1, 2) + "<pause>3\r\n\n"},
+      {"81 characters: two rows", a80 + "b\r\n" + NumberedLines(1, 3),
+       a80 + "b\r\n1\r\n<pause>" + NumberedLines(2, 3) + "\n"},
+      {"160 characters: two rows", a80 + a80 + "\r\n" + NumberedLines(1, 3),
+       a80 + a80 + "\r\n1\r\n<pause>" + NumberedLines(2, 3) + "\n"},
+      {"161 characters: three rows", a80 + a80 + "b\r\n" + NumberedLines(1, 3),
+       a80 + a80 + "b\r\n<pause>" + NumberedLines(1, 3) + "\n"},
+      {"80 characters on the last row: no pause", NumberedLines(1, 2) + a80 + "\r\n",
+       NumberedLines(1, 2) + a80 + "\r\n\n"},
+      {"the 81st character on the last row waits", NumberedLines(1, 2) + a80 + "b\r\n",
+       NumberedLines(1, 2) + a80 + "<pause>b\r\n\n"},
+      {"161 characters from the last row: one pause", NumberedLines(1, 2) + a80 + a80 + "b\r\n",
+       NumberedLines(1, 2) + a80 + "<pause>" + a80 + "b\r\n\n"},
+      {"LF alone ends a full row as CR LF does", a80 + "\n" + NumberedLines(1, 3),
+       a80 + "\n" + NumberedLines(1, 2) + "<pause>3\r\n\n"},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedKeyboard keyboard;
+    keyboard.Feed(" ");
+    const DisplayPaging paging{keyboard.Keys(), 80, 4};
+    std::string out;
+    EXPECT_TRUE(WriteDisplayForTerminal(c.file, true, &paging, [&out](std::string_view bytes) {
+      out += bytes;
+    })) << c.name;
+    EXPECT_EQ(Shown(out), c.shown) << c.name;
+  }
+}
+
 // The prompt in the BBS's colours; after it the file's own colour is sent
 // again, since the terminal was left in the prompt's.
-TEST(DisplayFile, PromptInItsColoursThenTheFilesAgain) {
+TEST(DisplayTerminal, PromptInItsColoursThenTheFilesAgain) {
   testing::ScriptedKeyboard keyboard;
   keyboard.Feed(" ");
   const DisplayPaging paging{keyboard.Keys(), 80, 25};
   std::string out;
-  WriteDisplayFile("|12a%PAb", true, &paging, [&out](std::string_view bytes) { out += bytes; });
+  WriteDisplayForTerminal("|12a%PAb", true, &paging, [&out](std::string_view bytes) { out += bytes; });
   EXPECT_EQ(out,
             "\x1b[0;91;40ma"
             "\x1b[0;97;40m[\x1b[0;96;40mPress any key\x1b[0;97;40m]"
@@ -114,14 +154,15 @@ TEST(DisplayFile, PromptInItsColoursThenTheFilesAgain) {
             "\x1b[0;91;40mb\x1b[0m\n");
 }
 
-TEST(DisplayFile, CtrlCAtAPauseEndsTheRun) {
+TEST(DisplayTerminal, CtrlCAtAPauseEndsTheRun) {
   testing::ScriptedKeyboard keyboard;
   keyboard.Feed("\x03");
   const DisplayPaging paging{keyboard.Keys(), 80, 25};
   std::string out;
   int exitCode = -1;
   try {
-    WriteDisplayFile("a\r\n%PA\r\nb\r\n", true, &paging, [&out](std::string_view bytes) { out += bytes; });
+    WriteDisplayForTerminal("a\r\n%PA\r\nb\r\n", true, &paging,
+                            [&out](std::string_view bytes) { out += bytes; });
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
   }
@@ -132,10 +173,10 @@ TEST(DisplayFile, CtrlCAtAPauseEndsTheRun) {
 
 // Output that is no terminal gets the file whole: codes removed, %PA as text,
 // CR dropped.
-TEST(DisplayFile, WithoutPagingTheWholeFileAsText) {
+TEST(DisplayTerminal, WithoutPagingTheWholeFileAsText) {
   std::string out;
-  EXPECT_TRUE(WriteDisplayFile("|11A\xB3\r\n%PA\r\n" + NumberedLines(1, 30) + "end", false, nullptr,
-                               [&out](std::string_view bytes) { out += bytes; }));
+  EXPECT_TRUE(WriteDisplayForTerminal("|11A\xB3\r\n%PA\r\n" + NumberedLines(1, 30) + "end", false, nullptr,
+                                      [&out](std::string_view bytes) { out += bytes; }));
   std::string expected = "A\u2502\n%PA\n";
   for (int i = 1; i <= 30; ++i) expected += std::to_string(i) + "\n";
   EXPECT_EQ(out, expected + "end\n");

@@ -3,12 +3,12 @@
 // the terminal's modes and signals taken for the while and given back at
 // every end; anything else gets the whole file at once. With --html the file
 // becomes a web page instead.
-#include "driver/display_view.h"
+#include "driver/view_command.h"
 
 #include <cstdio>
 #include <string>
 
-#include "driver/display_file.h"
+#include "listing/display_terminal.h"
 #include "listing/html_page.h"
 #include "platform/file_bytes.h"
 #include "platform/host_output.h"
@@ -37,7 +37,7 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   if (!ReadDisplayFile(files, dosName, bytes)) return 1;
   const auto toOutput = [](std::string_view text) { platform::WriteStandardOutput(text); };
   if (plain || !platform::StandardOutputIsTerminal()) {
-    WriteDisplayFile(bytes, false, nullptr, toOutput);
+    WriteDisplayForTerminal(bytes, false, nullptr, toOutput);
     return 0;
   }
   platform::TerminalSession session({.forcePlain = false, .noMouse = true, .streamed = true});
@@ -45,7 +45,7 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   session.ScreenSize(paging.columns, paging.rows);
   int exitCode = 0;
   try {
-    WriteDisplayFile(bytes, true, &paging, toOutput);
+    WriteDisplayForTerminal(bytes, true, &paging, toOutput);
   } catch (const platform::RunEnd& end) {
     // Ctrl-C: shown where the cursor stands, as the program's screens show it.
     exitCode = end.exitCode;

@@ -1,0 +1,159 @@
+// A display file's events turned into terminal bytes, with the BBS's pauses
+// when it is paged.
+#include "listing/display_terminal.h"
+
+#include <cstdint>
+#include <string>
+
+#include "listing/display_file.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/host_output.h"
+
+namespace drvn {
+namespace {
+
+constexpr std::string_view PauseCode = "%PA";
+
+class DisplayWriter {
+ public:
+  DisplayWriter(bool colours, const DisplayPaging* paging, const std::function<void(std::string_view)>& write)
+      : colours_(colours), paging_(paging), write_(write) {}
+
+  bool Write(std::string_view bytes);
+
+ private:
+  // One event of the file; false when the reader stopped at a pause.
+  bool Show(const DisplayEvent& event);
+  void AppendGlyph(std::uint8_t ch, std::uint8_t attribute);
+  void AppendLineFeed();
+  // A full screen has been shown since the last pause: pauses before the
+  // next row is begun. False when the reader stopped.
+  bool PauseIfFull(std::uint8_t attribute);
+  bool Pause(std::uint8_t attribute);
+  void Flush();
+
+  const bool colours_;
+  const DisplayPaging* const paging_;
+  const std::function<void(std::string_view)>& write_;
+  std::string out_;
+  int shown_ = -1;  // the attribute the terminal has, -1 when not known
+  // Where the output stands, for paging: the cursor's column (0 at a line's
+  // start, the terminal's width once a row is full) and the rows begun since
+  // the last pause.
+  int column_ = 0;
+  int rows_ = 0;
+  char last_ = '\0';  // the last byte written, '\0' before any
+};
+
+bool DisplayWriter::Write(std::string_view bytes) {
+  out_.reserve(bytes.size() * 2);
+  DisplayFileReader reader(bytes);
+  for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
+    if (!Show(event)) return false;
+  }
+  if (colours_) out_ += platform::TerminalReset();
+  const char lastOfAll = out_.empty() ? last_ : out_.back();
+  if (lastOfAll != '\0' && lastOfAll != '\n') out_ += '\n';
+  Flush();
+  return true;
+}
+
+bool DisplayWriter::Show(const DisplayEvent& event) {
+  switch (event.kind) {
+    case DisplayEvent::Kind::Pause:
+      if (paging_ != nullptr) return Pause(event.attribute);
+      // Unpaged, nothing waits: the code is text like the rest.
+      for (const char ch : PauseCode) AppendGlyph(static_cast<std::uint8_t>(ch), event.attribute);
+      return true;
+    case DisplayEvent::Kind::CarriageReturn:
+      if (colours_) out_ += '\r';
+      column_ = 0;
+      return true;
+    case DisplayEvent::Kind::LineFeed:
+      if (!PauseIfFull(event.attribute)) return false;
+      AppendLineFeed();
+      return true;
+    case DisplayEvent::Kind::Character:
+      if (paging_ != nullptr && column_ >= paging_->columns) {
+        // The row is full: this character begins the next one.
+        ++rows_;
+        column_ = 0;
+      }
+      if (!PauseIfFull(event.attribute)) return false;
+      AppendGlyph(event.ch, event.attribute);
+      return true;
+    case DisplayEvent::Kind::End:
+      break;
+  }
+  return true;
+}
+
+void DisplayWriter::AppendGlyph(std::uint8_t ch, std::uint8_t attribute) {
+  if (colours_ && attribute != shown_) {
+    out_ += platform::TerminalAttribute(attribute);
+    shown_ = attribute;
+  }
+  platform::AppendCp437Glyph(out_, ch);
+  ++column_;
+}
+
+void DisplayWriter::AppendLineFeed() {
+  out_ += '\n';
+  ++rows_;
+  column_ = 0;
+}
+
+bool DisplayWriter::PauseIfFull(std::uint8_t attribute) {
+  if (paging_ == nullptr || rows_ < paging_->rows - 1) return true;
+  return Pause(attribute);
+}
+
+// The prompt where the cursor stands, going on from the file's colour; a
+// key, and the prompt is erased again, so the display goes on where it was.
+// q or Esc stops.
+bool DisplayWriter::Pause(std::uint8_t attribute) {
+  const int column = column_;
+  int width = 0;
+  DisplayFileReader prompt(PausePrompt, attribute);
+  for (DisplayEvent event = prompt.Next(); event.kind != DisplayEvent::Kind::End; event = prompt.Next()) {
+    if (event.kind != DisplayEvent::Kind::Character) continue;
+    AppendGlyph(event.ch, event.attribute);
+    ++width;
+  }
+  Flush();
+  std::uint8_t key = paging_->keys.ReadKeyChar();
+  if (key == 0) paging_->keys.ReadKeyChar();  // an extended key's scan code: goes on too
+  if (colours_) {
+    out_ += platform::TerminalReset();
+    shown_ = -1;
+  }
+  out_ += "\x1b[" + std::to_string(width) + "D\x1b[K";
+  column_ = column;
+  rows_ = 0;
+  if (key == 'q' || key == 'Q' || key == 27) {
+    if (column_ != 0) out_ += "\r\n";
+    Flush();
+    return false;
+  }
+  return true;
+}
+
+void DisplayWriter::Flush() {
+  if (out_.empty()) return;
+  // A Ctrl-C while the text went out ends the run before more of it does.
+  platform::CheckBreak();
+  last_ = out_.back();
+  write_(out_);
+  out_.clear();
+}
+
+}  // namespace
+
+bool WriteDisplayForTerminal(std::string_view bytes, bool colours, const DisplayPaging* paging,
+                             const std::function<void(std::string_view)>& write) {
+  DisplayWriter writer(colours, paging, write);
+  return writer.Write(bytes);
+}
+
+}  // namespace drvn

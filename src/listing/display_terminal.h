@@ -1,0 +1,34 @@
+// A display file (the list file, a header, a footer) as a caller's terminal
+// shows it: pipe colours as SGR sequences and code page 437 as UTF-8, or
+// plain text with the codes removed. Paged, it stops a screen at a time as
+// the BBS does: at each %PA and after each full screen a prompt waits for a
+// key.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/keyboard.h"
+
+namespace drvn {
+
+// What a paged display waits with: the keys that go on or stop, and the
+// terminal's size (rows - 1 lines are shown between pauses).
+struct DisplayPaging {
+  platform::Keyboard& keys;
+  int columns = 80;
+  int rows = 25;
+};
+
+// The prompt at a pause, in pipe codes.
+inline constexpr std::string_view PausePrompt = "|15[|11Press any key|15]";
+
+// Writes the file's bytes for the terminal through write, up to its end (or
+// a 1Ah); with colours as SGR sequences, else as plain text. Without paging
+// %PA is text like any other. At a pause q or Esc (or the end of the keys)
+// stops, any other key goes on; Ctrl-C ends the run (platform::RunEnd with
+// 255). Returns false when the reader stopped it.
+bool WriteDisplayForTerminal(std::string_view bytes, bool colours, const DisplayPaging* paging,
+                             const std::function<void(std::string_view)>& write);
+
+}  // namespace drvn
