@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/credits.h"
+#include "driver/host_options.h"
 #include "driver/run_driver.h"
 #include "driver/switches.h"
 #include "driver/view_command.h"
@@ -14,7 +15,6 @@
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "platform/host_disk.h"
-#include "platform/host_options.h"
 #include "platform/process_arguments.h"
 #include "platform/run_end.h"
 #include "platform/terminal_session.h"
@@ -45,26 +45,16 @@ void WriteDiagnostic(const std::string& line) {
 int main(int argc, char** argv) {
   using namespace drvn;
   const platform::ProcessArguments arguments(argc, argv);
-  platform::HostOptions options;
-  const std::vector<std::string> parameters =
-      platform::TakeHostOptions(arguments.Count(), arguments.Values(), options);
+  HostOptions options;
+  const std::vector<std::string> parameters = TakeHostOptions(arguments.Count(), arguments.Values(), options);
   if (!options.error.empty()) {
     std::fprintf(stderr, "drvn: %s\nTry 'drvn --help' for the options.\n", options.error.c_str());
     return 2;
   }
   RunOptions runOptions;
-  if (!options.layout.empty()) {
-    runOptions.layout = ParseLayoutName(options.layout);
-    if (!runOptions.layout) {
-      std::fprintf(
-          stderr,
-          "drvn: unknown --layout %s: expected 1996, 2000 or 1.20\nTry 'drvn --help' for the options.\n",
-          options.layout.c_str());
-      return 2;
-    }
-  }
+  runOptions.layout = options.layout;
   if (options.help) {
-    std::fputs(platform::HostUsage().c_str(), stdout);
+    std::fputs(HostUsage().c_str(), stdout);
     return 0;
   }
   if (options.version) {

@@ -1,11 +1,10 @@
-// Taking the host layer's "--" options off the command line, and this port's
-// usage text. The DOS switch reader never sees them: it would take "--help"
-// for the switch "-".
-#include "platform/host_options.h"
+// Taking this port's "--" options off the command line, and its usage text. The DOS switch reader never sees
+// them: it would take "--help" for the switch "-".
+#include "driver/host_options.h"
 
 #include <string_view>
 
-namespace drvn::platform {
+namespace drvn {
 namespace {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -54,6 +53,8 @@ void TakeNamed(std::string_view name, std::string_view value, HostOptions& optio
 
 std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, HostOptions& options) {
   std::vector<std::string> parameters;
+  std::string layoutName;  // the last --layout given, checked once all are taken
+  bool layoutGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view parameter = argv[i];
     if (parameter.substr(0, 2) != "--") {
@@ -85,7 +86,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
       } else if (name == "--html" || name == "--json" || name == "--exclude") {
         TakeNamed(name, value, options);
       } else {
-        options.layout = std::string(value);
+        layoutName = std::string(value);
+        layoutGiven = true;
       }
       continue;
     }
@@ -107,6 +109,11 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
     } else {
       *flag = true;
     }
+  }
+  if (layoutGiven) {
+    options.layout = ParseLayoutName(layoutName);
+    if (!options.layout)
+      SetError(options, "unknown --layout " + layoutName + ": expected 1996, 2000 or 1.20");
   }
   return parameters;
 }
@@ -150,4 +157,4 @@ std::string HostUsage() {
          "  --version      The program's version.\n";
 }
 
-}  // namespace drvn::platform
+}  // namespace drvn

@@ -1,12 +1,15 @@
-// The host layer's own command-line options: every parameter beginning with
-// "--" is taken off before the DOS switches are looked at.
+// This port's own command-line options: every parameter beginning with "--"
+// is taken off before the DOS switches are looked at.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace drvn::platform {
+#include "bbsdata/records.h"
+
+namespace drvn {
 
 struct HostOptions {
   bool help = false;                                 // --help
@@ -16,7 +19,7 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, --drive=X=DIR
   std::string viewFile;                              // --view FILE, --view=FILE
   bool view = false;
-  std::string layout;                // --layout NAME: the BBS data layout, checked by the caller
+  std::optional<BbsLayout> layout;   // --layout NAME: the BBS data layout
   std::string htmlFile;              // --html FILE: the list (or --view's file) as a web page
   std::string jsonFile;              // --json FILE: the table as data
   std::vector<std::string> exclude;  // --exclude PATTERN: file names kept out of the table
@@ -30,4 +33,4 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
 // This port's usage text for --help.
 std::string HostUsage();
 
-}  // namespace drvn::platform
+}  // namespace drvn

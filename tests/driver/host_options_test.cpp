@@ -1,11 +1,11 @@
 // Taking the host's "--" options off the command line.
-#include "platform/host_options.h"
+#include "driver/host_options.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace drvn::platform {
+namespace drvn {
 namespace {
 
 // The parameters left for the DOS switches, joined by "|" so that a
@@ -67,7 +67,12 @@ TEST(HostOptions, Flags) {
 
   HostOptions layout;
   EXPECT_EQ(Take({"--layout", "1.20", "/Cx", "--layout=2000"}, layout), "/Cx");
-  EXPECT_EQ(layout.layout, "2000");  // the last one given
+  EXPECT_EQ(layout.layout, BbsLayout::Dos2000);  // the last one given
+  EXPECT_EQ(layout.error, "");
+  HostOptions unknown;
+  Take({"--layout=2000", "--layout", "1.30"}, unknown);
+  EXPECT_FALSE(unknown.layout.has_value());
+  EXPECT_EQ(unknown.error, "unknown --layout 1.30: expected 1996, 2000 or 1.20");
 
   HostOptions none;
   Take({"/Cx"}, none);
@@ -137,4 +142,4 @@ TEST(HostOptions, UsageNamesTheSwitchesAndHostOptions) {
 }
 
 }  // namespace
-}  // namespace drvn::platform
+}  // namespace drvn
