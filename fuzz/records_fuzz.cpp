@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& line : extended.lines) sink += line.size();
   }
 
-  for (const BbsLayout layout : {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line120}) {
+  for (const BbsLayout layout : KnownLayouts) {
     const LayoutDescription d = Describe(layout);
     sink += ParseBbsConfig(record(d.configSize).data(), layout).outputDir.size();
     sink += ParseBaseRecord(record(d.baseRecordSize).data(), layout).dirName.size();

@@ -71,17 +71,7 @@ int Board::ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* p
   }
   scannedBases_.emplace_back(baseName);
   // One scan a layout, so that its record size and offsets are constants.
-  switch (config_.layout) {
-    case BbsLayout::Dos1996:
-      ScanRecords<BbsLayout::Dos1996>(sink, progress);
-      break;
-    case BbsLayout::Dos2000:
-      ScanRecords<BbsLayout::Dos2000>(sink, progress);
-      break;
-    case BbsLayout::Line120:
-      ScanRecords<BbsLayout::Line120>(sink, progress);
-      break;
-  }
+  WithLayout(config_.layout, [&](auto layout) { ScanRecords<decltype(layout)::value>(sink, progress); });
   CloseDirFile(dirFile_);
   return 0;
 }

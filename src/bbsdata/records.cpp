@@ -3,6 +3,7 @@
 #include "bbsdata/records.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace drvn {
@@ -54,10 +55,20 @@ void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
 }  // namespace
 
 std::optional<BbsLayout> ParseLayoutName(std::string_view name) {
-  for (const BbsLayout layout : {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line120}) {
+  for (const BbsLayout layout : KnownLayouts) {
     if (name == LayoutName(layout)) return layout;
   }
   return std::nullopt;
+}
+
+std::string KnownLayoutNames() {
+  std::string names;
+  const std::size_t count = std::size(KnownLayouts);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) names += i + 1 == count ? " or " : ", ";
+    names += LayoutName(KnownLayouts[i]);
+  }
+  return names;
 }
 
 std::string_view LayoutName(BbsLayout layout) {
@@ -115,15 +126,7 @@ DirRecord ParseDirRecord(const std::uint8_t* bytes, BbsLayout layout) {
 }
 
 void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record, BbsLayout layout) {
-  // One case a layout, so that each parse works with fixed offsets.
-  switch (layout) {
-    case BbsLayout::Dos1996:
-      return ParseDirFields<BbsLayout::Dos1996>(bytes, record);
-    case BbsLayout::Dos2000:
-      return ParseDirFields<BbsLayout::Dos2000>(bytes, record);
-    case BbsLayout::Line120:
-      return ParseDirFields<BbsLayout::Line120>(bytes, record);
-  }
+  WithLayout(layout, [&](auto chosen) { ParseDirFields<decltype(chosen)::value>(bytes, record); });
 }
 
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format) {

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/counted_string.h"
 
@@ -120,9 +122,30 @@ constexpr BbsLayout LayoutForConfigSize(std::int64_t renegadeDatSize) {
   }
 }
 
+// Every layout, in the order of their releases.
+inline constexpr BbsLayout KnownLayouts[] = {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line120};
+
+// Calls f with the layout as a compile-time constant
+// (std::integral_constant<BbsLayout, L>), so that code made for each layout
+// works with fixed sizes and offsets.
+template <class F>
+decltype(auto) WithLayout(BbsLayout layout, F&& f) {
+  switch (layout) {
+    case BbsLayout::Dos2000:
+      return f(std::integral_constant<BbsLayout, BbsLayout::Dos2000>{});
+    case BbsLayout::Line120:
+      return f(std::integral_constant<BbsLayout, BbsLayout::Line120>{});
+    case BbsLayout::Dos1996:
+      break;
+  }
+  return f(std::integral_constant<BbsLayout, BbsLayout::Dos1996>{});
+}
+
 // The value of the host option --layout: "1996", "2000" or "1.20".
 std::optional<BbsLayout> ParseLayoutName(std::string_view name);
 std::string_view LayoutName(BbsLayout layout);
+// The names --layout takes, for messages: "1996, 2000 or 1.20".
+std::string KnownLayoutNames();
 
 // A file's download count: 16 bits in the DOS layouts, 32 in the 1.20 line.
 using DownloadCount = std::uint32_t;

@@ -113,7 +113,7 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
   if (layoutGiven) {
     options.layout = ParseLayoutName(layoutName);
     if (!options.layout)
-      SetError(options, "unknown --layout " + layoutName + ": expected 1996, 2000 or 1.20");
+      SetError(options, "unknown --layout " + layoutName + ": expected " + KnownLayoutNames());
   }
   return parameters;
 }

@@ -298,7 +298,7 @@ TEST(LayoutChoice, EachReleasesConfigSizeAndAnyOtherIsThe1996Layout) {
     EXPECT_EQ(LayoutForConfigSize(c.size), c.layout);
   }
   // The generator and the choice agree on each layout's own size.
-  for (const BbsLayout layout : {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line120}) {
+  for (const BbsLayout layout : KnownLayouts) {
     EXPECT_EQ(LayoutForConfigSize(static_cast<std::int64_t>(Describe(layout).configSize)), layout);
   }
 }
