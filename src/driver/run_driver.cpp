@@ -138,8 +138,8 @@ void ScanBases(Run& run) {
     ShowCurrentBase(run.currentBase);
     std::string dirFileName(run.currentBase.view());
     dirFileName += ".DIR";
-    if (const int error = OpenDirFile(run.dirFile, run.files, dirFileName, run.bbsConfig.dataDir.view());
-        error != 0) {
+    if (const platform::DiskError error =
+            OpenDirFile(run.dirFile, run.files, dirFileName, run.bbsConfig.dataDir.view())) {
       ReportError("Problem reading " + dirFileName + ".",
                   run.files.Explain(run.dirFile.records.Name(), error));
     }
@@ -159,7 +159,7 @@ void ScanBases(Run& run) {
 std::optional<std::vector<std::string>> BasesMissing(Run& run) {
   BaseFile baseFile;
   baseFile.layout = run.bbsConfig.layout;
-  if (OpenBaseFile(baseFile, run.files, run.bbsConfig.dataDir.view()) != 0) return std::nullopt;
+  if (OpenBaseFile(baseFile, run.files, run.bbsConfig.dataDir.view())) return std::nullopt;
   std::vector<std::string> known;
   BaseRecord record;
   const std::int32_t count = BaseCount(baseFile);
@@ -213,11 +213,12 @@ void RunMainSequence(Run& run) {
     ReportError("Config file not found.",
                 settings.configPath.empty()
                     ? std::string("no configuration file was named: give one with /C, e.g. /Cdrvn.cfg")
-                    : run.files.Explain(settings.configPath.view(), platform::DosError::FileNotFound));
+                    : run.files.Explain(settings.configPath.view(),
+                                        platform::DiskErrorOf(platform::DosError::FileNotFound)));
   }
   ReadConfiguration(run.files, settings);
 
-  if (const int error = OpenBbsConfig(run.bbsConfigFile, run.files, settings.bbsDir.view()); error != 0) {
+  if (const platform::DiskError error = OpenBbsConfig(run.bbsConfigFile, run.files, settings.bbsDir.view())) {
     ReportError("An error occurred reading RENEGADE.DAT.",
                 run.files.Explain(run.bbsConfigFile.records.Name(), error));
   }
@@ -240,13 +241,14 @@ void RunMainSequence(Run& run) {
     ReportError("File listing .DIRs to process does not exist.",
                 settings.dirListFile.empty()
                     ? "line 6 of " + std::string(settings.configPath.view()) + " names no DIR list file"
-                    : run.files.Explain(settings.dirListFile.view(), platform::DosError::FileNotFound));
+                    : run.files.Explain(settings.dirListFile.view(),
+                                        platform::DiskErrorOf(platform::DosError::FileNotFound)));
   }
   if (Describe(layout).extendedStorage == ExtendedStorage::Records) {
     const ExtendedFormat format =
         settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-    if (const int error = OpenExtendedFile(run.extendedFile, run.files, run.bbsConfig.dataDir.view(), format);
-        error != 0) {
+    if (const platform::DiskError error =
+            OpenExtendedFile(run.extendedFile, run.files, run.bbsConfig.dataDir.view(), format)) {
       ReportError("An error occurred reading EXTENDED.DAT.",
                   run.files.Explain(run.extendedFile.records.Name(), error));
     }

@@ -88,7 +88,7 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard
                              platform::Diagnostics& diagnostics) {
   BaseFile baseFile;
   baseFile.layout = config.layout;
-  if (const int error = OpenBaseFile(baseFile, files, config.dataDir.view()); error != 0) {
+  if (const platform::DiskError error = OpenBaseFile(baseFile, files, config.dataDir.view())) {
     ReportError("Error reading FBASES.DAT", files.Explain(baseFile.records.Name(), error));
   }
   const std::int32_t count = BaseCount(baseFile);

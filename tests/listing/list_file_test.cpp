@@ -66,7 +66,7 @@ class ListFileTest : public ::testing::Test {
   void MakeListOf(std::size_t baseCount) {
     const auto format = settings_.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
     ExtendedFile extended;
-    ASSERT_EQ(OpenExtendedFile(extended, drive_.files, DataDir, format), 0);
+    ASSERT_EQ(OpenExtendedFile(extended, drive_.files, DataDir, format).code, 0);
     ListFile list;
     TopTable table;
     CreateListFile(list, drive_.files, OutputDir, settings_);
@@ -264,7 +264,7 @@ TEST_F(ListFileTest, RunEndingEarlyLeavesThePreviousListAndNoOtherFile) {
 
     const platform::RunEnd end = testing::CatchRunEnd([&] {
       ExtendedFile extended;
-      ASSERT_EQ(OpenExtendedFile(extended, drive.files, DataDir, ExtendedFormat::NineLine), 0);
+      ASSERT_EQ(OpenExtendedFile(extended, drive.files, DataDir, ExtendedFormat::NineLine).code, 0);
       ListFile list;
       TopTable table;
       CreateListFile(list, drive.files, OutputDir, settings);
@@ -299,7 +299,7 @@ TEST(MemoryBoardList, TheBoardListsItsRows) {
   EXPECT_EQ(drive.disk.Bytes("/srv/bbs/DRVN.CFG"), "C:\\RG\\\r\nTOPTEN\r\n\r\n\r\n10\r\nC:\\DIRS.LST\r\n");
 
   BbsConfigFile configFile;
-  ASSERT_EQ(OpenBbsConfig(configFile, drive.files, board.bbsDir), 0);
+  ASSERT_EQ(OpenBbsConfig(configFile, drive.files, board.bbsDir).code, 0);
   BbsConfigRecord config;
   ReadBbsConfig(configFile, config);
   CloseBbsConfig(configFile);
@@ -310,7 +310,7 @@ TEST(MemoryBoardList, TheBoardListsItsRows) {
   settings.listName = "TOPTEN";
   settings.filesToList = 10;
   ExtendedFile extended;
-  ASSERT_EQ(OpenExtendedFile(extended, drive.files, board.dataDir, ExtendedFormat::NineLine), 0);
+  ASSERT_EQ(OpenExtendedFile(extended, drive.files, board.dataDir, ExtendedFormat::NineLine).code, 0);
   ListFile list;
   TopTable table;
   CreateListFile(list, drive.files, board.outputDir, settings);

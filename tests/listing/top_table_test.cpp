@@ -86,7 +86,7 @@ class TopTableTest : public ::testing::Test {
 
   void OpenExtended() {
     const auto format = settings_.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-    ASSERT_EQ(OpenExtendedFile(extended_, drive_.files, DataDir, format), 0);
+    ASSERT_EQ(OpenExtendedFile(extended_, drive_.files, DataDir, format).code, 0);
   }
 
   void Scan(std::string_view base, ScanProgress* progress = nullptr) {
@@ -347,7 +347,7 @@ TEST_F(TopTableTest, TheLinesOfAFilePushedOutAreNeverReadAndTheRestAreReadOnce) 
   ClearTable(table_, settings_);
   PutDirFile(drive_.disk, DataPath, "BASE", {{"A", "", 1, 0}, {"B", "", 2, 1}, {"C", "", 3, 2}});
   DirFile dirFile;
-  ASSERT_EQ(OpenDirFile(dirFile, drive_.files, "BASE.DIR", DataDir), 0);
+  ASSERT_EQ(OpenDirFile(dirFile, drive_.files, "BASE.DIR", DataDir).code, 0);
   drive_.disk.ForgetReads();
   ScanDirFile(dirFile, table_, extended_, settings_, nullptr);
   EXPECT_EQ(table_.At(1).pendingExtended, 2) << "not read while the scan goes on";

@@ -42,7 +42,7 @@ inline void ScanBase(const platform::DosFiles& files, std::string_view dataDir, 
                      TopTable& table, ExtendedFile& extendedFile, const RunSettings& settings,
                      ScanProgress* progress = nullptr) {
   DirFile dirFile;
-  ASSERT_EQ(OpenDirFile(dirFile, files, std::string(base) + ".DIR", dataDir), 0) << base;
+  ASSERT_EQ(OpenDirFile(dirFile, files, std::string(base) + ".DIR", dataDir).code, 0) << base;
   table.SetScannedBase(base);
   ScanDirFile(dirFile, table, extendedFile, settings, progress);
   CloseDirFile(dirFile);
