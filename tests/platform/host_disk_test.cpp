@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -100,6 +101,85 @@ TEST_F(HostDiskTest, AMissingFileIs2AndAMissingDirectory3) {
   }
   EXPECT_EQ(tree_.Read("RG/DATA/FBASES.DAT"), "") << "creating empties the file";
   EXPECT_EQ(tree_.Entries("RG/DATA"), (Names{"FBASES.DAT", "MISSING.DAT"}));
+}
+
+// Each failing call brings the host's words for its own failure; a call
+// that succeeds brings none.
+TEST_F(HostDiskTest, AFailingCallSaysWhyInTheHostsWords) {
+  struct Case {
+    const char* underTree;
+    Disk::OpenMode mode;
+    int code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"RG/DATA/FBASES.DAT", Disk::OpenMode::Read, 0, ""},
+      {"RG/DATA/MISSING.DAT", Disk::OpenMode::Read, 2, std::strerror(ENOENT)},
+      {"RG/NODATA/FBASES.DAT", Disk::OpenMode::Read, 3, std::strerror(ENOENT)},
+      {"RG/DATA/FBASES.DAT/X", Disk::OpenMode::Read, 3, std::strerror(ENOTDIR)},
+      {"RG/DATA", Disk::OpenMode::Read, 5, "it is a directory"},
+      {"RG/DATA", Disk::OpenMode::CreateOrTruncate, 5, std::strerror(EISDIR)},
+      {"RG/NODATA/NEW.ASC", Disk::OpenMode::CreateOrTruncate, 3, std::strerror(ENOENT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.underTree);
+    const DiskError result = OpenResult(c.underTree, c.mode);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(static_cast<bool>(result), c.code != 0);
+  }
+
+  const std::string missing = tree_.Host("RG/DATA/MISSING.DAT");
+  const DiskError renamed = disk_.Rename(missing, tree_.Host("RG/DATA/NEW.DAT"));
+  EXPECT_EQ(renamed.code, 2);
+  EXPECT_EQ(renamed.reason, std::strerror(ENOENT));
+  const DiskError removed = disk_.Remove(missing);
+  EXPECT_EQ(removed.code, 2);
+  EXPECT_EQ(removed.reason, std::strerror(ENOENT));
+  Disk::Handle handle = -1;
+  std::string temporary;
+  const DiskError created = disk_.CreateTemporary(tree_.Host("RG/NODATA/TOP10.ASC"), handle, temporary);
+  EXPECT_EQ(created.code, 3);
+  EXPECT_EQ(created.reason, std::strerror(ENOENT));
+
+  const FileAttributes absent = disk_.Attributes(missing, /*followLinks=*/true);
+  EXPECT_FALSE(absent.exists);
+  EXPECT_EQ(absent.reason, std::strerror(ENOENT));
+  const FileAttributes present = disk_.Attributes(tree_.Host("RG/DATA/FBASES.DAT"), /*followLinks=*/true);
+  EXPECT_TRUE(present.exists && present.writable);
+  EXPECT_EQ(present.reason, "");
+}
+
+TEST_F(HostDiskTest, AFileThatMayNotBeWrittenSaysWhy) {
+  tree_.Put("RO.ASC", "kept");
+  drvn::testing::ReadOnlyFile readOnly(tree_.Host("RO.ASC"));
+  if (!readOnly.made()) GTEST_SKIP() << "cannot make a file read-only for this user here";
+  // Mode 0444 refuses a user with EACCES; the superuser, whom only the
+  // immutable flag refuses, gets EPERM.
+  const std::string refusal = std::strerror(::geteuid() == 0 ? EPERM : EACCES);
+  const FileAttributes attributes = disk_.Attributes(tree_.Host("RO.ASC"), /*followLinks=*/true);
+  EXPECT_TRUE(attributes.exists);
+  EXPECT_FALSE(attributes.writable);
+  EXPECT_EQ(attributes.reason, refusal);
+  const DiskError refused = OpenResult("RO.ASC", Disk::OpenMode::CreateOrTruncate);
+  EXPECT_EQ(refused.code, 5);
+  EXPECT_EQ(refused.reason, refusal);
+  EXPECT_EQ(tree_.Read("RO.ASC"), "kept");
+}
+
+TEST_F(HostDiskTest, ADirectoryThatMayNotBeWrittenSaysWhy) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any directory";
+  tree_.MakeDir("SHUT");
+  ASSERT_EQ(::chmod(tree_.Host("SHUT").c_str(), 0555), 0);
+  const DiskError refused = OpenResult("SHUT/NEW.ASC", Disk::OpenMode::CreateOrTruncate);
+  Disk::Handle handle = -1;
+  std::string temporary;
+  const DiskError temporaryRefused = disk_.CreateTemporary(tree_.Host("SHUT/NEW.ASC"), handle, temporary);
+  ::chmod(tree_.Host("SHUT").c_str(), 0755);
+  EXPECT_EQ(refused.code, 5);
+  EXPECT_EQ(refused.reason, std::strerror(EACCES));
+  EXPECT_EQ(temporaryRefused.code, 5);
+  EXPECT_EQ(temporaryRefused.reason, std::strerror(EACCES));
 }
 
 TEST_F(HostDiskTest, AMissingNameIsJudgedByItsDirectory) {
