@@ -74,12 +74,12 @@ void Scan(benchmark::State& state, bool rising) {
     platform::ResetConsole();
     BarProgress progress;  // a fresh screen: the bar is drawn anew
     Board bbs(board.files, config);
-    if (bbs.OpenExtended(ExtendedFormat::NineLine) != 0) {
+    if (bbs.OpenExtended(ExtendedFormat::NineLine).code != 0) {
       state.SkipWithError("EXTENDED.DAT does not open");
       break;
     }
     ClearTable(table, 50);
-    if (bbs.ScanBase("BASE", table, &progress) != 0) {
+    if (bbs.ScanBase("BASE", table, &progress).code != 0) {
       state.SkipWithError("BASE.DIR does not open");
       break;
     }

@@ -12,8 +12,8 @@
 namespace drvn {
 namespace {
 
-int OpenIn(platform::RecordFile& file, const platform::DosFiles& files, std::string_view directory,
-           std::string_view fileName, std::size_t recordSize) {
+platform::DiskError OpenIn(platform::RecordFile& file, const platform::DosFiles& files,
+                           std::string_view directory, std::string_view fileName, std::size_t recordSize) {
   std::string name = WithBackslash(directory);
   name += fileName;
   return file.Open(files, name, recordSize);
@@ -34,7 +34,8 @@ std::string WithBackslash(std::string_view directory) {
 
 bool FileExists(const platform::DosFiles& files, std::string_view dosName) { return files.Exists(dosName); }
 
-int OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files, std::string_view directory) {
+platform::DiskError OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files,
+                                  std::string_view directory) {
   return OpenIn(file.records, files, directory, "RENEGADE.DAT", BbsConfigRecord::Size);
 }
 
@@ -49,7 +50,8 @@ void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record, std::optional<B
 
 void CloseBbsConfig(BbsConfigFile& file) { file.records.Close(); }
 
-int OpenBaseFile(BaseFile& file, const platform::DosFiles& files, std::string_view dataDirectory) {
+platform::DiskError OpenBaseFile(BaseFile& file, const platform::DosFiles& files,
+                                 std::string_view dataDirectory) {
   return OpenIn(file.records, files, dataDirectory, "FBASES.DAT", Describe(file.layout).baseRecordSize);
 }
 
@@ -62,8 +64,8 @@ void ReadBaseRecord(BaseFile& file, BaseRecord& record, std::int16_t index) {
 
 void CloseBaseFile(BaseFile& file) { file.records.Close(); }
 
-int OpenDirFile(DirFile& file, const platform::DosFiles& files, std::string_view fileName,
-                std::string_view dataDirectory) {
+platform::DiskError OpenDirFile(DirFile& file, const platform::DosFiles& files, std::string_view fileName,
+                                std::string_view dataDirectory) {
   return OpenIn(file.records, files, dataDirectory, fileName, Describe(file.layout).dirRecordSize);
 }
 
@@ -83,8 +85,8 @@ std::int32_t DirRecordCount(const DirFile& file) { return WholeRecords(file.reco
 
 void CloseDirFile(DirFile& file) { file.records.Close(); }
 
-int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
-                     ExtendedFormat format) {
+platform::DiskError OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files,
+                                     std::string_view dataDirectory, ExtendedFormat format) {
   file.format = format;
   return OpenIn(file.records, files, dataDirectory, "EXTENDED.DAT", ExtendedRecord::Size(format));
 }

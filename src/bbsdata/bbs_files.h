@@ -1,7 +1,7 @@
 // The BBS's record files: found, opened for reading, read and closed. Each
-// kind of file has a handle of its own, owned by the run. Opens return 0 or
-// the DOS error number for the caller to report; every other failure is the
-// I/O-error stop.
+// kind of file has a handle of its own, owned by the run. Opens return the
+// failure (its DOS error and reason) for the caller to report; every other
+// failure is the I/O-error stop.
 #pragma once
 
 #include <cstdint>
@@ -39,18 +39,20 @@ std::string WithBackslash(std::string_view directory);
 // A file or directory of that DOS name exists; an empty name is false.
 bool FileExists(const platform::DosFiles& files, std::string_view dosName);
 
-int OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files, std::string_view directory);
+platform::DiskError OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files,
+                                  std::string_view directory);
 // The record, read in the layout the file's size tells, or in the one given.
 void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record, std::optional<BbsLayout> layout = {});
 void CloseBbsConfig(BbsConfigFile& file);
 
-int OpenBaseFile(BaseFile& file, const platform::DosFiles& files, std::string_view dataDirectory);
+platform::DiskError OpenBaseFile(BaseFile& file, const platform::DosFiles& files,
+                                 std::string_view dataDirectory);
 std::int32_t BaseCount(const BaseFile& file);
 void ReadBaseRecord(BaseFile& file, BaseRecord& record, std::int16_t index);
 void CloseBaseFile(BaseFile& file);
 
-int OpenDirFile(DirFile& file, const platform::DosFiles& files, std::string_view fileName,
-                std::string_view dataDirectory);
+platform::DiskError OpenDirFile(DirFile& file, const platform::DosFiles& files, std::string_view fileName,
+                                std::string_view dataDirectory);
 bool DirAtEnd(const DirFile& file);
 void ReadNextDirRecord(DirFile& file, DirRecord& record);
 // The next record's bytes, unparsed (valid until the next read).
@@ -61,8 +63,8 @@ const std::uint8_t* ReadNextDirRecordRun(DirFile& file, std::size_t maxRecords, 
 std::int32_t DirRecordCount(const DirFile& file);
 void CloseDirFile(DirFile& file);
 
-int OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files, std::string_view dataDirectory,
-                     ExtendedFormat format);
+platform::DiskError OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files,
+                                     std::string_view dataDirectory, ExtendedFormat format);
 void ReadExtendedRecord(ExtendedFile& file, ExtendedRecord& record, std::int32_t index);
 // Stops as ReadExtendedRecord would when the record is not in the file,
 // without reading it.

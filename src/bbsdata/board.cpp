@@ -31,27 +31,27 @@ Board::Board(const platform::DosFiles& files) : files_(files) {}
 Board::Board(const platform::DosFiles& files, const BbsConfigRecord& config)
     : files_(files), config_(config) {}
 
-int Board::Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout) {
-  if (const int error = OpenBbsConfig(configFile_, files_, bbsDirectory); error != 0) return error;
+platform::DiskError Board::Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout) {
+  if (platform::DiskError error = OpenBbsConfig(configFile_, files_, bbsDirectory)) return error;
   ReadBbsConfig(configFile_, config_, layout);
-  return 0;
+  return {};
 }
 
 bool Board::HasFourLineFormat() const { return config_.layout == BbsLayout::Dos1996; }
 
-int Board::OpenExtended(ExtendedFormat format) {
-  if (Describe(config_.layout).extendedStorage != ExtendedStorage::Records) return 0;
+platform::DiskError Board::OpenExtended(ExtendedFormat format) {
+  if (Describe(config_.layout).extendedStorage != ExtendedStorage::Records) return {};
   return OpenExtendedFile(extendedFile_, files_, config_.dataDir.view(), format);
 }
 
-int Board::ReadBases(BaseList& list, std::size_t upTo) const {
+platform::DiskError Board::ReadBases(BaseList& list, std::size_t upTo) const {
   BaseFile baseFile;
   baseFile.layout = config_.layout;
-  const int error = OpenBaseFile(baseFile, files_, config_.dataDir.view());
+  platform::DiskError error = OpenBaseFile(baseFile, files_, config_.dataDir.view());
   list.fileName = baseFile.records.Name();
   list.bases.clear();
   list.count = 0;
-  if (error != 0) return error;
+  if (error) return error;
   list.count = BaseCount(baseFile);
   const auto wanted = std::min<std::size_t>(static_cast<std::size_t>(list.count), upTo);
   list.bases.reserve(wanted);
@@ -59,21 +59,21 @@ int Board::ReadBases(BaseList& list, std::size_t upTo) const {
     list.bases.push_back(ParseBaseRecord(baseFile.records.ReadRecord(), config_.layout));
   }
   CloseBaseFile(baseFile);
-  return 0;
+  return {};
 }
 
-int Board::ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* progress) {
+platform::DiskError Board::ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* progress) {
   dirFile_.layout = config_.layout;
   std::string dirFileName(baseName);
   dirFileName += ".DIR";
-  if (const int error = OpenDirFile(dirFile_, files_, dirFileName, config_.dataDir.view()); error != 0) {
+  if (platform::DiskError error = OpenDirFile(dirFile_, files_, dirFileName, config_.dataDir.view())) {
     return error;
   }
   scannedBases_.emplace_back(baseName);
   // One scan a layout, so that its record size and offsets are constants.
   WithLayout(config_.layout, [&](auto layout) { ScanRecords<decltype(layout)::value>(sink, progress); });
   CloseDirFile(dirFile_);
-  return 0;
+  return {};
 }
 
 template <BbsLayout Layout>
@@ -162,11 +162,11 @@ platform::RecordFile& Board::StreamOf(std::uint32_t base) {
   std::string name = WithBackslash(config_.dataDir.view());
   name += scannedBases_[base];
   name += ".EXT";
-  const int error = streamFile_.Open(files_, name, 1);
-  if (error == platform::DosError::FileNotFound) {
-    streamFile_.Stop(error, "a file record has extended lines, but the base has no .EXT file");
+  const platform::DiskError error = streamFile_.Open(files_, name, 1);
+  if (error.code == platform::DosError::FileNotFound) {
+    streamFile_.Stop(error.code, "a file record has extended lines, but the base has no .EXT file");
   }
-  if (error != 0) streamFile_.Stop(error);
+  if (error) streamFile_.Stop(error);
   return streamFile_;
 }
 

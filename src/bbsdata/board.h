@@ -15,6 +15,7 @@
 #include "bbsdata/bbs_files.h"
 #include "bbsdata/records.h"
 #include "platform/counted_string.h"
+#include "platform/disk.h"
 #include "platform/dos_name.h"
 #include "platform/record_file.h"
 
@@ -74,9 +75,9 @@ class Board {
   Board& operator=(const Board&) = delete;
 
   // Opens RENEGADE.DAT in the directory and reads its record, in the layout
-  // given or else the one the file's size tells. 0 or the open's DOS error
+  // given or else the one the file's size tells. The open's failure, if any
   // (ConfigFileName() names the file); a failed read is the I/O-error stop.
-  int Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout);
+  platform::DiskError Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout);
   const std::string& ConfigFileName() const { return configFile_.records.Name(); }
   const BbsConfigRecord& Config() const { return config_; }
   BbsLayout Layout() const { return config_.layout; }
@@ -86,21 +87,21 @@ class Board {
   bool HasFourLineFormat() const;
 
   // Opens what holds the extended lines for the whole run: EXTENDED.DAT in
-  // the format given where the layout keeps one. 0 or the open's DOS error
+  // the format given where the layout keeps one. The open's failure, if any
   // (ExtendedFileName() names the file). A layout that keeps each base's
   // lines beside its .DIR opens nothing here.
-  int OpenExtended(ExtendedFormat format);
+  platform::DiskError OpenExtended(ExtendedFormat format);
   const std::string& ExtendedFileName() const { return extendedFile_.records.Name(); }
 
-  // Reads FBASES.DAT, at most upTo records: 0 or the open's DOS error
+  // Reads FBASES.DAT, at most upTo records. The open's failure, if any
   // (list.fileName names the file either way).
-  int ReadBases(BaseList& list, std::size_t upTo) const;
+  platform::DiskError ReadBases(BaseList& list, std::size_t upTo) const;
 
   // Scans the base's .DIR file from its start to its end, offering each
-  // record to the sink, with Ctrl-Break looked for as it goes. 0 or the
-  // open's DOS error (DirFileName() names the file); any later failure is
+  // record to the sink, with Ctrl-Break looked for as it goes. The open's
+  // failure, if any (DirFileName() names the file); any later failure is
   // the I/O-error stop.
-  int ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* progress);
+  platform::DiskError ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* progress);
   const std::string& DirFileName() const { return dirFile_.records.Name(); }
   // The bases scanned, in order: FileRef::base counts in this list.
   const std::vector<std::string>& ScannedBases() const { return scannedBases_; }

@@ -74,9 +74,9 @@ void ReadConfiguration(const platform::DosFiles& files, RunSettings& settings) {
   const std::string configName(settings.configPath.view());
   if (const std::string renegadeDat = WithBackslash(settings.bbsDir.view()) + "RENEGADE.DAT";
       !FileExists(files, renegadeDat)) {
-    ReportError(
-        "RENEGADE.DAT not found in specified path.",
-        files.Explain(renegadeDat, platform::DosError::FileNotFound) + " (line 1 of " + configName + ")");
+    ReportError("RENEGADE.DAT not found in specified path.",
+                files.Explain(renegadeDat, platform::DiskErrorOf(platform::DosError::FileNotFound)) +
+                    " (line 1 of " + configName + ")");
   }
   if (listName.size() > ListNameLimit || listName.find('.') != std::string::npos) {
     ReportError("Name of list: 8 characters, no path, no extention. Try it...",

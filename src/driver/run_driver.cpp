@@ -143,7 +143,7 @@ void ScanBases(Run& run) {
   while (!dirList.AtEof()) {
     run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
     ShowCurrentBase(run.currentBase);
-    if (const int error = run.board.ScanBase(run.currentBase.view(), run.table, &progress); error != 0) {
+    if (const platform::DiskError error = run.board.ScanBase(run.currentBase.view(), run.table, &progress)) {
       ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.",
                   run.files.Explain(run.board.DirFileName(), error));
     }
@@ -166,7 +166,7 @@ void WriteOtherForms(Run& run) {
     // board whose .DIR file is still there); nothing is known when it
     // cannot be read.
     BaseList bases;
-    if (run.board.ReadBases(bases, static_cast<std::size_t>(INT16_MAX) + 1) == 0)
+    if (!run.board.ReadBases(bases, static_cast<std::size_t>(INT16_MAX) + 1))
       NameBases(run.model, bases.bases);
     platform::WriteHostFile(run.files.disk(), options.jsonFile, JsonList(run.model));
   }
@@ -190,12 +190,13 @@ void RunMainSequence(Run& run) {
     ReportError("Config file not found.",
                 settings.configPath.empty()
                     ? std::string("no configuration file was named: give one with /C, e.g. /Cdrvn.cfg")
-                    : run.files.Explain(settings.configPath.view(), platform::DosError::FileNotFound));
+                    : run.files.Explain(settings.configPath.view(),
+                                        platform::DiskErrorOf(platform::DosError::FileNotFound)));
   }
   ReadConfiguration(run.files, settings);
 
   Board& board = run.board;
-  if (const int error = board.Open(settings.bbsDir.view(), run.options.layout); error != 0) {
+  if (const platform::DiskError error = board.Open(settings.bbsDir.view(), run.options.layout)) {
     ReportError("An error occurred reading RENEGADE.DAT.", run.files.Explain(board.ConfigFileName(), error));
   }
   run.readingBoard = true;
@@ -213,10 +214,11 @@ void RunMainSequence(Run& run) {
     ReportError("File listing .DIRs to process does not exist.",
                 settings.dirListFile.empty()
                     ? "line 6 of " + std::string(settings.configPath.view()) + " names no DIR list file"
-                    : run.files.Explain(settings.dirListFile.view(), platform::DosError::FileNotFound));
+                    : run.files.Explain(settings.dirListFile.view(),
+                                        platform::DiskErrorOf(platform::DosError::FileNotFound)));
   }
   const ExtendedFormat format = settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
-  if (const int error = board.OpenExtended(format); error != 0) {
+  if (const platform::DiskError error = board.OpenExtended(format)) {
     ReportError("An error occurred reading EXTENDED.DAT.",
                 run.files.Explain(board.ExtendedFileName(), error));
   }

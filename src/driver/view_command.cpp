@@ -22,9 +22,9 @@ namespace {
 
 // The display file's bytes, or the line on standard error that says why not.
 bool ReadDisplayFile(const platform::DosFiles& files, std::string_view dosName, std::string& bytes) {
-  if (const int error = platform::ReadWholeFile(files, dosName, bytes); error != 0) {
+  if (const platform::DiskError error = platform::ReadWholeFile(files, dosName, bytes)) {
     std::fprintf(stderr, "drvn: cannot read %.*s (DOS error %d)\n", static_cast<int>(dosName.size()),
-                 dosName.data(), error);
+                 dosName.data(), error.code);
     return false;
   }
   return true;

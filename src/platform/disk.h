@@ -1,8 +1,9 @@
 // The one door to the file system. Every file operation of the DOS file layer
 // goes through a Disk: HostDisk is the machine's own, tests put a MemoryDisk
 // in its place. Paths here are host paths (DOS names are resolved above, in
-// DosFiles); failures come back as DOS error numbers, so that the layers
-// above never see the host's own codes.
+// DosFiles); each call that can fail returns its own DiskError: the DOS error
+// number, so that the layers above never see the host's own codes, and the
+// reason in words for the diagnostics.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,15 @@
 
 namespace drvn::platform {
 
+// The result of one disk call: code is 0 on success or the DOS error number,
+// reason the words for it (the operating system's message where it gave
+// one; empty on success).
+struct DiskError {
+  int code = 0;
+  std::string reason;
+  explicit operator bool() const { return code != 0; }
+};
+
 // What the file system reports for a name.
 struct FileAttributes {
   bool exists = false;
@@ -20,6 +30,9 @@ struct FileAttributes {
   bool link = false;      // the name itself is a symbolic link (when not followed)
   bool writable = false;  // this process may write to it
   std::int64_t size = 0;
+  // Why the name is not there or may not be written, where the disk knows
+  // it (the host's message for a failed look-up or access check).
+  std::string reason;
 };
 
 class Disk {
@@ -33,22 +46,22 @@ class Disk {
 
   virtual ~Disk() = default;
 
-  // 0 or the DOS error number. A missing name is 2 when its directory
-  // exists and 3 when it does not. size (when given) gets the file's length.
-  virtual int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) = 0;
+  // A missing name is 2 when its directory exists and 3 when it does not.
+  // size (when given) gets the file's length.
+  virtual DiskError Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) = 0;
   // A new file beside path, for writing, under a name no other file has; it
   // is removed if the process dies before it is renamed or removed.
-  virtual int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) = 0;
+  virtual DiskError CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) = 0;
   // Reads up to count bytes at the offset; got is 0 at the end.
-  virtual int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
-                     std::size_t& got) = 0;
+  virtual DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                           std::size_t& got) = 0;
   // Reads on from the current position (text files may be pipes).
-  virtual int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) = 0;
+  virtual DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) = 0;
   // Writes all the bytes, or fails (101 when the disk takes no more).
-  virtual int Write(Handle handle, const std::uint8_t* from, std::size_t count) = 0;
-  virtual int Close(Handle handle) = 0;
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  virtual int Remove(const std::string& path) = 0;
+  virtual DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) = 0;
+  virtual DiskError Close(Handle handle) = 0;
+  virtual DiskError Rename(const std::string& from, const std::string& to) = 0;
+  virtual DiskError Remove(const std::string& path) = 0;
 
   virtual FileAttributes Attributes(const std::string& path, bool followLinks) = 0;
   // Whether the name itself is there (a link is, wherever it leads): what
@@ -70,10 +83,6 @@ class Disk {
   virtual std::string FullPath(const std::string& path) = 0;
   // The process's standard output, for writing.
   virtual Handle StandardOutput() = 0;
-
-  // The reason for the last failure in words (the operating system's where
-  // it gave one), for diagnostics.
-  virtual std::string LastReason() const = 0;
 };
 
 }  // namespace drvn::platform

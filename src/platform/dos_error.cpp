@@ -29,6 +29,11 @@ const char* DosErrorMeaning(int dosError) {
   }
 }
 
+DiskError DiskErrorOf(int dosError) {
+  const char* meaning = DosErrorMeaning(dosError);
+  return {dosError, meaning != nullptr ? meaning : ""};
+}
+
 [[noreturn]] void IoErrorStop(int dosError, std::string_view dosName, std::string diagnostic) {
   std::string line = "Runtime error " + std::to_string(dosError);
   if (!dosName.empty()) {

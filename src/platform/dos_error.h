@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/disk.h"
+
 namespace drvn::platform {
 
 // The DOS error numbers the program reports.
@@ -22,6 +24,10 @@ constexpr int InvalidNumber = 106;
 // The number's meaning ("file not found"), or null for a number DOS names
 // no meaning for here.
 const char* DosErrorMeaning(int dosError);
+
+// A failure known by its number alone, not from a disk call (a name that a
+// look-up found missing): the number, with its meaning as the reason.
+DiskError DiskErrorOf(int dosError);
 
 // The I/O-error stop: ends the run with the error number as exit code and
 // "Runtime error N" as the last line of output. The name is the file that

@@ -152,7 +152,8 @@ bool DosFiles::Resolve(std::string_view dosName, std::string& hostPath, int* err
   return true;
 }
 
-std::string DosFiles::Explain(std::string_view dosName, int dosError) const {
+std::string DosFiles::Explain(std::string_view dosName, const DiskError& failure) const {
+  const int dosError = failure.code;
   std::string text(dosName);
   if (dosName.size() >= 2 && dosName[1] == ':' && DriveIndex(dosName[0]) >= 0 &&
       drives_.Find(dosName[0]) == nullptr) {
@@ -166,7 +167,6 @@ std::string DosFiles::Explain(std::string_view dosName, int dosError) const {
   }
   std::string hostPath;
   Resolve(dosName, hostPath);
-  const std::string reason = disk_.LastReason();
   text += " (" + disk_.FullPath(hostPath) + "): ";
   if (dosError == DosError::FileNotFound || dosError == DosError::PathNotFound) {
     // The deepest directory on the way that is there: where the name was
@@ -187,8 +187,8 @@ std::string DosFiles::Explain(std::string_view dosName, int dosError) const {
     text += disk_.FullPath(searched);
     return text;
   }
-  if (!reason.empty()) {
-    text += reason;
+  if (!failure.reason.empty()) {
+    text += failure.reason;
   } else if (const char* meaning = DosErrorMeaning(dosError)) {
     text += meaning;
   } else {

@@ -44,12 +44,11 @@ class DosFiles {
   // True when a file or a directory of that name exists; an empty name is
   // false. A link that leads nowhere exists: the open that follows reports it.
   bool Exists(std::string_view dosName) const;
-  // What a sysop needs to find the fault when the DOS error came of using
-  // the name: the host path it resolved to (or the drive letter that is not
-  // mapped), the reason in words and, for a missing name, the directory that
-  // was searched. Reads the disk's last reason, so it is asked right after
-  // the failure.
-  std::string Explain(std::string_view dosName, int dosError) const;
+  // What a sysop needs to find the fault when using the name failed: the
+  // host path it resolved to (or the drive letter that is not mapped), the
+  // failure's reason in words (its number's meaning where it has none) and,
+  // for a missing name, the directory that was searched.
+  std::string Explain(std::string_view dosName, const DiskError& failure) const;
 
  private:
   class Listings;  // directory -> its names by folded case

@@ -29,25 +29,27 @@ int MissingNameError(Disk& disk, std::string path) {
 
 }  // namespace
 
-int ReadWholeFile(const DosFiles& files, std::string_view dosName, std::string& bytes) {
+DiskError ReadWholeFile(const DosFiles& files, std::string_view dosName, std::string& bytes) {
   std::string path;
   int error = 0;
-  if (!files.Resolve(dosName, path, &error)) return error;
+  if (!files.Resolve(dosName, path, &error)) return {error, {}};
   Disk& disk = files.disk();
   Disk::Handle handle = -1;
-  if ((error = disk.Open(path, Disk::OpenMode::Read, handle, nullptr)) != 0) {
-    return error == DosError::PathNotFound ? MissingNameError(disk, path) : error;
+  if (DiskError failure = disk.Open(path, Disk::OpenMode::Read, handle, nullptr)) {
+    if (failure.code == DosError::PathNotFound) failure.code = MissingNameError(disk, path);
+    return failure;
   }
   bytes.clear();
   std::uint8_t buffer[65536];
+  DiskError failure;
   for (;;) {
     std::size_t got = 0;
-    if ((error = disk.Read(handle, buffer, sizeof buffer, got)) != 0) break;
+    if ((failure = disk.Read(handle, buffer, sizeof buffer, got))) break;
     if (got == 0) break;
     bytes.append(reinterpret_cast<const char*>(buffer), got);
   }
-  const int closing = disk.Close(handle);
-  return error != 0 ? error : closing;
+  DiskError closing = disk.Close(handle);
+  return failure ? failure : closing;
 }
 
 }  // namespace drvn::platform

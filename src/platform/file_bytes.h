@@ -9,7 +9,7 @@
 
 namespace drvn::platform {
 
-// 0, or the DOS error number (a directory gives 5).
-int ReadWholeFile(const DosFiles& files, std::string_view dosName, std::string& bytes);
+// The DOS error and its reason when it fails (a directory gives 5).
+DiskError ReadWholeFile(const DosFiles& files, std::string_view dosName, std::string& bytes);
 
 }  // namespace drvn::platform

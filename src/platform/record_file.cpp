@@ -27,7 +27,7 @@ RecordFile::~RecordFile() {
   if (disk_ != nullptr) disk_->Close(handle_);
 }
 
-int RecordFile::Open(const DosFiles& files, std::string_view dosName, std::size_t recordSize) {
+DiskError RecordFile::Open(const DosFiles& files, std::string_view dosName, std::size_t recordSize) {
   if (disk_ != nullptr) {
     disk_->Close(handle_);
     disk_ = nullptr;
@@ -43,16 +43,15 @@ int RecordFile::Open(const DosFiles& files, std::string_view dosName, std::size_
   std::string hostPath;
   int error = 0;
   files_.emplace(files);
-  if (!files.Resolve(dosName, hostPath, &error)) return error;
-  error = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, &size_);
-  if (error != 0) return error;
+  if (!files.Resolve(dosName, hostPath, &error)) return {error, {}};
+  if (DiskError failure = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, &size_)) return failure;
   disk_ = &files.disk();
   // Room for a whole buffer behind a page that holds the part of a record
   // kept from the buffer before, or for one record behind the lead-in of a
   // read that starts at the page boundary before it.
   const std::size_t wanted = ReadAlignment + std::max(RecordBufferSize, recordSize);
   if (buffer_.size() < wanted) buffer_.resize(wanted);
-  return 0;
+  return {};
 }
 
 void RecordFile::Close() {
@@ -60,7 +59,7 @@ void RecordFile::Close() {
   if (disk_ == nullptr) return;
   Disk* disk = disk_;
   disk_ = nullptr;
-  if (const int error = disk->Close(handle_); error != 0) Stop(error);
+  if (const DiskError failure = disk->Close(handle_)) Stop(failure);
 }
 
 std::int64_t RecordFile::SizeBytes() const {
@@ -171,11 +170,12 @@ void RecordFile::Load(std::size_t at, std::int64_t start, std::size_t kept, std:
   bufferLength_ = kept;
   while (bufferLength_ < length) {
     std::size_t got = 0;
-    const int error = disk_->ReadAt(handle_, buffer_.data() + at + bufferLength_, length - bufferLength_,
-                                    bufferStart_ + static_cast<std::int64_t>(bufferLength_), got);
-    if (error != 0) {
+    const DiskError failure =
+        disk_->ReadAt(handle_, buffer_.data() + at + bufferLength_, length - bufferLength_,
+                      bufferStart_ + static_cast<std::int64_t>(bufferLength_), got);
+    if (failure) {
       bufferLength_ = 0;
-      Stop(error);
+      Stop(failure);
     }
     if (got == 0) break;  // the file became shorter since it was opened
     bufferLength_ += got;
@@ -186,10 +186,14 @@ void RecordFile::Load(std::size_t at, std::int64_t start, std::size_t kept, std:
   }
 }
 
+void RecordFile::Stop(const DiskError& failure) const {
+  IoErrorStop(failure.code, name_, files_ ? files_->Explain(name_, failure) : std::string());
+}
+
 void RecordFile::Stop(int dosError, std::string_view why) const {
   std::string diagnostic;
   if (files_ && why.empty()) {
-    diagnostic = files_->Explain(name_, dosError);
+    diagnostic = files_->Explain(name_, {dosError, {}});
   } else if (files_) {
     std::string hostPath;
     files_->Resolve(name_, hostPath);

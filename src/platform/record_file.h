@@ -35,8 +35,8 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
   ~RecordFile();
 
-  // 0 on success, positioned at record 0; otherwise the DOS error number.
-  int Open(const DosFiles& files, std::string_view dosName, std::size_t recordSize);
+  // Positioned at record 0 on success; otherwise the DOS error and its reason.
+  DiskError Open(const DosFiles& files, std::string_view dosName, std::size_t recordSize);
   void Close();  // a failing close is the I/O-error stop
   bool IsOpen() const { return disk_ != nullptr; }
 
@@ -62,7 +62,8 @@ class RecordFile {
 
   const std::string& Name() const { return name_; }
   // The I/O-error stop for this file, with the line for standard error that
-  // names its host path and why (the disk's reason, unless one is given).
+  // names its host path and why: the failure's reason, or the words given.
+  [[noreturn]] void Stop(const DiskError& failure) const;
   [[noreturn]] void Stop(int dosError, std::string_view why = {}) const;
 
  private:

@@ -17,7 +17,7 @@ TextReader::~TextReader() {
   if (disk_ != nullptr) disk_->Close(handle_);
 }
 
-int TextReader::Open(const DosFiles& files, std::string_view dosName) {
+DiskError TextReader::Open(const DosFiles& files, std::string_view dosName) {
   if (disk_ != nullptr) {
     disk_->Close(handle_);
     disk_ = nullptr;
@@ -29,17 +29,15 @@ int TextReader::Open(const DosFiles& files, std::string_view dosName) {
   std::string hostPath;
   int error = 0;
   files_.emplace(files);
-  if (!files.Resolve(dosName, hostPath, &error)) return error;
-  error = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, nullptr);
-  if (error != 0) return error;
+  if (!files.Resolve(dosName, hostPath, &error)) return {error, {}};
+  if (DiskError failure = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, nullptr)) return failure;
   disk_ = &files.disk();
   if (buffer_.size() < TextBufferSize) buffer_.resize(TextBufferSize);
-  return 0;
+  return {};
 }
 
 void TextReader::OpenOrStop(const DosFiles& files, std::string_view dosName) {
-  const int error = Open(files, dosName);
-  if (error != 0) Stop(error);
+  if (const DiskError failure = Open(files, dosName)) Stop(failure);
 }
 
 void TextReader::Close() {
@@ -49,15 +47,13 @@ void TextReader::Close() {
   if (disk_ == nullptr) return;
   Disk* disk = disk_;
   disk_ = nullptr;
-  if (const int error = disk->Close(handle_); error != 0) Stop(error);
+  if (const DiskError failure = disk->Close(handle_)) Stop(failure);
 }
 
 bool TextReader::Fill() {
   if (disk_ == nullptr || physicalEnd_) return false;
   std::size_t got = 0;
-  if (const int error = disk_->Read(handle_, buffer_.data(), buffer_.size(), got); error != 0) {
-    Stop(error);
-  }
+  if (const DiskError failure = disk_->Read(handle_, buffer_.data(), buffer_.size(), got)) Stop(failure);
   position_ = 0;
   length_ = got;
   if (got == 0) physicalEnd_ = true;
@@ -100,8 +96,8 @@ std::string TextReader::ReadLine(std::size_t maxChars) {
 
 void TextReader::SkipLine() { ReadLine(0); }
 
-void TextReader::Stop(int dosError) const {
-  IoErrorStop(dosError, name_, files_ ? files_->Explain(name_, dosError) : std::string());
+void TextReader::Stop(const DiskError& failure) const {
+  IoErrorStop(failure.code, name_, files_ ? files_->Explain(name_, failure) : std::string());
 }
 
 }  // namespace drvn::platform

@@ -21,8 +21,8 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();
 
-  // 0 on success, otherwise the DOS error number (a directory gives 5).
-  int Open(const DosFiles& files, std::string_view dosName);
+  // The DOS error and its reason when it fails (a directory gives 5).
+  DiskError Open(const DosFiles& files, std::string_view dosName);
   // Open, with a failure being the I/O-error stop.
   void OpenOrStop(const DosFiles& files, std::string_view dosName);
   void Close();
@@ -42,7 +42,7 @@ class TextReader {
 
  private:
   bool Fill();
-  [[noreturn]] void Stop(int dosError) const;  // with the line for standard error
+  [[noreturn]] void Stop(const DiskError& failure) const;  // with the line for standard error
 
   Disk* disk_ = nullptr;           // set while open
   std::optional<DosFiles> files_;  // what it was opened through, for diagnostics

@@ -33,7 +33,7 @@ void TextWriter::Create(const DosFiles& files, std::string_view dosName, bool re
   files_.emplace(files);
   std::string hostPath;
   int error = 0;
-  if (!files.Resolve(dosName, hostPath, &error)) Stop(error);
+  if (!files.Resolve(dosName, hostPath, &error)) Stop({error, {}});
   Open(files.disk(), hostPath, replaceWhenDone);
 }
 
@@ -56,8 +56,7 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
   hostPath_ = hostPath;
 
   const auto createInPlace = [&] {
-    if (const int failure = disk.Open(hostPath, Disk::OpenMode::CreateOrTruncate, handle_, nullptr);
-        failure != 0) {
+    if (DiskError failure = disk.Open(hostPath, Disk::OpenMode::CreateOrTruncate, handle_, nullptr)) {
       Stop(failure);
     }
     open_ = true;
@@ -71,16 +70,16 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
   const FileAttributes existing = disk.Attributes(target, /*followLinks=*/true);
   if (existing.exists) {
     // Refused as DOS refuses to create over a directory or a read-only file.
-    if (existing.directory || !existing.writable) Stop(DosError::AccessDenied);
+    if (existing.directory || !existing.writable) Stop({DosError::AccessDenied, existing.reason});
     // A device or a pipe cannot be replaced by renaming; it is written as it is.
     if (!existing.regular) return createInPlace();
   }
   std::string temp;
-  if (const int failure = disk.CreateTemporary(target, handle_, temp); failure != 0) {
+  if (DiskError failure = disk.CreateTemporary(target, handle_, temp)) {
     // A file the sysop may write in a directory the sysop may not: it is
     // written in place, as DOS would, and the caller says the replacement
     // was not atomic.
-    if (failure == DosError::AccessDenied && existing.exists) {
+    if (failure.code == DosError::AccessDenied && existing.exists) {
       writesInPlace_ = true;
       return createInPlace();
     }
@@ -119,13 +118,13 @@ bool TextWriter::IsTarget(const DosFiles& files, std::string_view dosName) const
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (!open_) Stop(DosError::FileNotOpen);
+  if (!open_) Stop({DosError::FileNotOpen, {}});
   if (keepCopy_) copy_.append(text);
   if (buffer_.size() + text.size() > WriteBufferSize) {
     Flush();
     if (text.size() >= WriteBufferSize && !toConsole_) {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-      if (const int error = disk_->Write(handle_, bytes, text.size()); error != 0) Stop(error);
+      if (DiskError error = disk_->Write(handle_, bytes, text.size())) Stop(error);
       return;
     }
   }
@@ -143,7 +142,7 @@ void TextWriter::Flush() {
     WriteText(buffer_);
   } else {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
-    if (const int error = disk_->Write(handle_, bytes, buffer_.size()); error != 0) Stop(error);
+    if (DiskError error = disk_->Write(handle_, bytes, buffer_.size())) Stop(error);
   }
   buffer_.clear();
 }
@@ -154,30 +153,31 @@ void TextWriter::Close() {
   open_ = false;
   if (!ownsHandle_) return;
   ownsHandle_ = false;
-  if (const int error = disk_->Close(handle_); error != 0) {
+  if (DiskError error = disk_->Close(handle_)) {
     Discard();  // the handle is gone; only the temporary file is left to drop
     Stop(error);
   }
   if (tempPath_.empty()) return;
-  if (const int error = disk_->Rename(tempPath_, targetPath_); error != 0) {
+  if (DiskError error = disk_->Rename(tempPath_, targetPath_)) {
     Discard();
     Stop(error);
   }
   tempPath_.clear();
 }
 
-void TextWriter::Stop(int dosError) const {
+void TextWriter::Stop(const DiskError& failure) const {
+  const int dosError = failure.code;
   if (hostNamed_) {
     // The host path is where the file is: what is left to say is why.
     std::string diagnostic = name_ + " (" + disk_->FullPath(name_) + "): ";
-    const std::string reason = disk_->LastReason();
+    const std::string& reason = failure.reason;
     const char* meaning = DosErrorMeaning(dosError);
     diagnostic += !reason.empty()      ? reason
                   : meaning != nullptr ? meaning
                                        : "DOS error " + std::to_string(dosError);
     IoErrorStop(dosError, name_, std::move(diagnostic));
   }
-  IoErrorStop(dosError, name_, files_ ? files_->Explain(name_, dosError) : std::string());
+  IoErrorStop(dosError, name_, files_ ? files_->Explain(name_, failure) : std::string());
 }
 
 void WriteHostFile(Disk& disk, std::string_view hostPath, std::string_view text) {

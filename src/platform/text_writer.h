@@ -52,7 +52,7 @@ class TextWriter {
   void Open(Disk& disk, const std::string& hostPath, bool replaceWhenDone);
   void Flush();
   void Discard();
-  [[noreturn]] void Stop(int dosError) const;  // with the line for standard error
+  [[noreturn]] void Stop(const DiskError& failure) const;  // with the line for standard error
 
   Disk* disk_ = nullptr;
   std::optional<DosFiles> files_;  // what it was created through, for diagnostics

@@ -77,7 +77,7 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard
                              PickList& pickList, std::string_view dirListFile, const Board& board,
                              platform::Diagnostics& diagnostics) {
   BaseList bases;
-  if (const int error = board.ReadBases(bases, MaxBases); error != 0) {
+  if (const platform::DiskError error = board.ReadBases(bases, MaxBases)) {
     ReportError("Error reading FBASES.DAT", files.Explain(bases.fileName, error));
   }
   if (bases.count > MaxBases) {

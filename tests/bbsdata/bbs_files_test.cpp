@@ -75,7 +75,7 @@ TEST_F(BbsFilesTest, OpensFindTheirFilesWithOrWithoutTheBackslash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dataDir);
     BaseFile bases;
-    EXPECT_EQ(OpenBaseFile(bases, drive_.files, c.dataDir), c.result);
+    EXPECT_EQ(OpenBaseFile(bases, drive_.files, c.dataDir).code, c.result);
   }
 }
 
@@ -83,7 +83,7 @@ TEST_F(BbsFilesTest, TheConfigRecordIsRecordZeroOfRenegadeDat) {
   drive_.disk.Put("/c/RG/RENEGADE.DAT",
                   testing::RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\") + Junk(9471));
   BbsConfigFile file;
-  ASSERT_EQ(OpenBbsConfig(file, drive_.files, "C:\\RG"), 0);
+  ASSERT_EQ(OpenBbsConfig(file, drive_.files, "C:\\RG").code, 0);
   BbsConfigRecord config;
   ReadBbsConfig(file, config);
   ReadBbsConfig(file, config);  // positions at record 0 each time
@@ -95,7 +95,7 @@ TEST_F(BbsFilesTest, TheConfigRecordIsRecordZeroOfRenegadeDat) {
 TEST_F(BbsFilesTest, AShortRenegadeDatIsReadPastTheEnd) {
   drive_.disk.Put("/c/RG/RENEGADE.DAT", Junk(9470));
   BbsConfigFile file;
-  ASSERT_EQ(OpenBbsConfig(file, drive_.files, "C:\\RG\\"), 0);
+  ASSERT_EQ(OpenBbsConfig(file, drive_.files, "C:\\RG\\").code, 0);
   BbsConfigRecord config;
   const platform::RunEnd end = CatchRunEnd([&] { ReadBbsConfig(file, config); });
   EXPECT_EQ(end.exitCode, 100);
@@ -106,7 +106,7 @@ TEST_F(BbsFilesTest, BasesAreCountedWholeAndReadByIndex) {
   drive_.disk.Put("/c/DATA/FBASES.DAT", BaseRecordBytes("GAMES") + BaseRecordBytes("UTILITIES") +
                                             BaseRecordBytes("text") + Junk(236));
   BaseFile file;
-  ASSERT_EQ(OpenBaseFile(file, drive_.files, "C:\\DATA"), 0);
+  ASSERT_EQ(OpenBaseFile(file, drive_.files, "C:\\DATA").code, 0);
   EXPECT_EQ(BaseCount(file), 3);
   BaseRecord base;
   ReadBaseRecord(file, base, 2);
@@ -132,7 +132,7 @@ TEST_F(BbsFilesTest, ADirFileIsScannedToItsEnd) {
   }
   drive_.disk.Put("/c/DATA/GAMES.DIR", bytes);
   DirFile file;
-  ASSERT_EQ(OpenDirFile(file, drive_.files, "GAMES.DIR", "C:\\DATA\\"), 0);
+  ASSERT_EQ(OpenDirFile(file, drive_.files, "GAMES.DIR", "C:\\DATA\\").code, 0);
   EXPECT_EQ(DirRecordCount(file), count);
   int k = 0;
   DirRecord record;
@@ -159,7 +159,7 @@ TEST_F(BbsFilesTest, RunsOfRecordsGiveTheFileAsSingleReadsWould) {
   for (std::size_t maxRecords : {std::size_t{1}, std::size_t{7}, std::size_t{449}, std::size_t{4096}}) {
     SCOPED_TRACE(maxRecords);
     DirFile file;
-    ASSERT_EQ(OpenDirFile(file, drive_.files, "RUNS.DIR", "C:\\DATA"), 0);
+    ASSERT_EQ(OpenDirFile(file, drive_.files, "RUNS.DIR", "C:\\DATA").code, 0);
     std::string read;
     while (!DirAtEnd(file)) {
       std::size_t got = 0;
@@ -197,7 +197,7 @@ TEST_F(BbsFilesTest, StoredDownloadsIsTheCountAtOffset76LowByteFirst) {
   }
   drive_.disk.Put("/c/DATA/COUNTS.DIR", bytes);
   DirFile file;
-  ASSERT_EQ(OpenDirFile(file, drive_.files, "COUNTS.DIR", "C:\\DATA"), 0);
+  ASSERT_EQ(OpenDirFile(file, drive_.files, "COUNTS.DIR", "C:\\DATA").code, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.downloads);
     const std::uint8_t* record = ReadNextDirRecordBytes(file);
@@ -211,7 +211,7 @@ TEST_F(BbsFilesTest, StoredDownloadsIsTheCountAtOffset76LowByteFirst) {
 TEST_F(BbsFilesTest, AnIncompleteDirTailIsNotTheEndAndStopsTheScan) {
   drive_.disk.Put("/c/DATA/UTILS.DIR", DirBytes("ONE.ZIP", 1, -1) + DirBytes("TWO.ZIP", 2, -1) + Junk(100));
   DirFile file;
-  ASSERT_EQ(OpenDirFile(file, drive_.files, "UTILS.DIR", "C:\\DATA"), 0);
+  ASSERT_EQ(OpenDirFile(file, drive_.files, "UTILS.DIR", "C:\\DATA").code, 0);
   EXPECT_EQ(DirRecordCount(file), 2);
   DirRecord record;
   ReadNextDirRecord(file, record);
@@ -226,11 +226,11 @@ TEST_F(BbsFilesTest, AnIncompleteDirTailIsNotTheEndAndStopsTheScan) {
 TEST_F(BbsFilesTest, AnEmptyDirFileHasNoRecord) {
   drive_.disk.Put("/c/DATA/EMPTY.DIR", "");
   DirFile file;
-  ASSERT_EQ(OpenDirFile(file, drive_.files, "EMPTY.DIR", "C:\\DATA"), 0);
+  ASSERT_EQ(OpenDirFile(file, drive_.files, "EMPTY.DIR", "C:\\DATA").code, 0);
   EXPECT_TRUE(DirAtEnd(file));
   EXPECT_EQ(DirRecordCount(file), 0);
   DirFile missing;
-  EXPECT_EQ(OpenDirFile(missing, drive_.files, "MISSING.DIR", "C:\\DATA"), 2);
+  EXPECT_EQ(OpenDirFile(missing, drive_.files, "MISSING.DIR", "C:\\DATA").code, 2);
 }
 
 // What the disk refuses comes back as its DOS number: from an open for the
@@ -256,12 +256,12 @@ TEST_F(BbsFilesTest, DiskFailuresComeBackAsTheirDosNumbers) {
     drive.disk.Put(path, DirBytes("A.ZIP", 1, -1));
     drive.disk.Fail(c.operation, path, c.dosError);
     DirFile file;
-    const int opened = OpenDirFile(file, drive.files, "GAMES.DIR", "C:\\DATA");
+    const platform::DiskError opened = OpenDirFile(file, drive.files, "GAMES.DIR", "C:\\DATA");
     if (c.operation == MemoryDisk::Operation::Open) {
-      EXPECT_EQ(opened, c.dosError);
+      EXPECT_EQ(opened.code, c.dosError);
       continue;
     }
-    ASSERT_EQ(opened, 0);
+    ASSERT_EQ(opened.code, 0);
     const platform::RunEnd end = CatchRunEnd([&] {
       DirRecord record;
       ReadNextDirRecord(file, record);
@@ -283,7 +283,7 @@ TEST_F(BbsFilesTest, ExtendedRecordsAreReadByIndexInEitherFormat) {
                                                 ExtendedBytes(c.lineCount, "second") +
                                                 ExtendedBytes(c.lineCount, "third"));
     ExtendedFile file;
-    ASSERT_EQ(OpenExtendedFile(file, drive_.files, "C:\\DATA", c.format), 0);
+    ASSERT_EQ(OpenExtendedFile(file, drive_.files, "C:\\DATA", c.format).code, 0);
     ExtendedRecord record;
     for (int index : {2, 0, 1, 2}) {
       ReadExtendedRecord(file, record, index);
@@ -318,7 +318,7 @@ TEST_F(BbsFilesTest, AnExtendedIndexOutsideTheFileReadsPastItsEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     ExtendedFile file;
-    ASSERT_EQ(OpenExtendedFile(file, drive_.files, "C:\\DATA", c.format), 0);
+    ASSERT_EQ(OpenExtendedFile(file, drive_.files, "C:\\DATA", c.format).code, 0);
     ExtendedRecord record;
     const platform::RunEnd end = CatchRunEnd([&] { ReadExtendedRecord(file, record, c.index); });
     EXPECT_EQ(end.exitCode, 100);

@@ -142,14 +142,14 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
     for (const auto& [name, bytes] : c.extendedFiles) drive.disk.Put("/c/DATA/" + name, bytes);
 
     Board board(drive.files);
-    ASSERT_EQ(board.Open("C:\\RG", std::nullopt), 0);
+    ASSERT_EQ(board.Open("C:\\RG", std::nullopt).code, 0);
     EXPECT_EQ(board.Layout(), c.layout);
     EXPECT_EQ(board.Config().dataDir.str(), "C:\\DATA\\");
     EXPECT_EQ(board.Config().outputDir.str(), "C:\\MISC\\");
-    ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0);
+    ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine).code, 0);
 
     BaseList bases;
-    ASSERT_EQ(board.ReadBases(bases, 10), 0);
+    ASSERT_EQ(board.ReadBases(bases, 10).code, 0);
     ASSERT_EQ(bases.count, 1);
     ASSERT_EQ(bases.bases.size(), 1u);
     EXPECT_EQ(bases.bases[0].title.str(), "Games galore");
@@ -158,7 +158,7 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
     EXPECT_EQ(bases.bases[0].flags, 0x04);
 
     RecordingSink sink;
-    ASSERT_EQ(board.ScanBase("GAMES", sink, nullptr), 0);
+    ASSERT_EQ(board.ScanBase("GAMES", sink, nullptr).code, 0);
     ASSERT_EQ(sink.Names(), (std::vector<std::string>{"DOOM.ZIP", "TETRIS.ZIP"}));
     const auto& [doom, doomRef] = sink.offered[0];
     const auto& [tetris, tetrisRef] = sink.offered[1];
@@ -185,11 +185,11 @@ TEST(BoardLayouts, TheLayoutGivenWinsOverTheSizeAndOnlyTheOldestHasTheFourLineFo
   MemoryDrive drive{"/c"};
   drive.disk.Put("/c/RG/RENEGADE.DAT", testing::RenegadeDat120("C:\\DATA\\", "C:\\MISC\\"));
   Board asSized(drive.files);
-  ASSERT_EQ(asSized.Open("C:\\RG\\", std::nullopt), 0);
+  ASSERT_EQ(asSized.Open("C:\\RG\\", std::nullopt).code, 0);
   EXPECT_EQ(asSized.LayoutName(), "1.20");
   EXPECT_FALSE(asSized.HasFourLineFormat());
   Board asGiven(drive.files);
-  ASSERT_EQ(asGiven.Open("C:\\RG\\", BbsLayout::Dos1996), 0);
+  ASSERT_EQ(asGiven.Open("C:\\RG\\", BbsLayout::Dos1996).code, 0);
   EXPECT_EQ(asGiven.LayoutName(), "1996");
   EXPECT_TRUE(asGiven.HasFourLineFormat());
   // The 1996-99 layout reads its paths at 0 and 41, where the 1.20 line
@@ -197,7 +197,7 @@ TEST(BoardLayouts, TheLayoutGivenWinsOverTheSizeAndOnlyTheOldestHasTheFourLineFo
   EXPECT_NE(asGiven.Config().dataDir.str(), "C:\\DATA\\");
 
   Board missing(drive.files);
-  EXPECT_EQ(missing.Open("C:\\NOWHERE\\", std::nullopt), platform::DosError::PathNotFound);
+  EXPECT_EQ(missing.Open("C:\\NOWHERE\\", std::nullopt).code, platform::DosError::PathNotFound);
   EXPECT_EQ(missing.ConfigFileName(), "C:\\NOWHERE\\RENEGADE.DAT");
 }
 
@@ -207,10 +207,10 @@ TEST(BoardScan, OffersOnlyRecordsThatReachTheBarAndTellsAMissingDir) {
   Board board(drive.files, testing::DataDirConfig(DataDir));
   RecordingSink sink;
   sink.bar = 5;
-  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0);
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
   EXPECT_EQ(sink.Names(), (std::vector<std::string>{"B", "C", "D"}));
 
-  EXPECT_EQ(board.ScanBase("GONE", sink, nullptr), platform::DosError::FileNotFound);
+  EXPECT_EQ(board.ScanBase("GONE", sink, nullptr).code, platform::DosError::FileNotFound);
   EXPECT_EQ(board.DirFileName(), "C:\\DATA\\GONE.DIR");
   EXPECT_EQ(board.ScannedBases(), (std::vector<std::string>{"BASE"})) << "a base not read is not counted";
 }
@@ -222,13 +222,13 @@ TEST(BoardExtendedRecords, CheckedWhenKeptAndReadOnlyWhenAsked) {
   MemoryDrive drive{"/c"};
   testing::PutExtendedFile(drive.disk, DataPath, {{"zero"}, {"one"}});
   Board board(drive.files, testing::DataDirConfig(DataDir));
-  ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0);
+  ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine).code, 0);
   testing::PutDirFile(drive.disk, DataPath, "BASE",
                       {{"A", "", 1, 0}, {"NOTKEPT", "", 2, 7}, {"B", "", 3, 1}});
   RecordingSink sink;
   sink.keep = [](const DirRecord& record) { return record.fileName.str() != "NOTKEPT"; };
   drive.disk.ForgetReads();
-  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0);
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
   EXPECT_EQ(drive.disk.Reads().size(), 1u) << "the .DIR file alone";
 
   drive.disk.ForgetReads();
@@ -251,9 +251,9 @@ TEST(BoardExtendedRecords, TheFourLineFormatGivesFourLines) {
                            /*fourLine=*/true);
   testing::PutDirFile(drive.disk, DataPath, "BASE", {{"A", "", 1, 1}});
   Board board(drive.files, testing::DataDirConfig(DataDir));
-  ASSERT_EQ(board.OpenExtended(ExtendedFormat::FourLine), 0);
+  ASSERT_EQ(board.OpenExtended(ExtendedFormat::FourLine).code, 0);
   RecordingSink sink;
-  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0);
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
   EXPECT_EQ(Texts(board.ReadExtended(sink.offered[0].second)),
             (std::vector<std::string>{"one", "two", "three", "four"}));
 }
@@ -274,14 +274,14 @@ TEST(BoardExtendedStreams, OpenedOnFirstNeedCheckedWhenKeptAndReadFromTheirOwnBa
   drive.disk.Put("/c/DATA/TWO.EXT", "xy" + bLines);
   drive.disk.Put("/c/DATA/NOEXT.DIR", testing::DirRecord120({"C", "", 6}));
   Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
-  ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0) << "nothing to open for the whole run";
+  ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine).code, 0) << "nothing to open for the whole run";
 
   RecordingSink sink;
   drive.disk.ForgetReads();
-  ASSERT_EQ(board.ScanBase("NOEXT", sink, nullptr), 0);
+  ASSERT_EQ(board.ScanBase("NOEXT", sink, nullptr).code, 0);
   EXPECT_EQ(drive.disk.Reads().size(), 1u) << "no file with lines: no .EXT looked for";
-  ASSERT_EQ(board.ScanBase("ONE", sink, nullptr), 0);
-  ASSERT_EQ(board.ScanBase("TWO", sink, nullptr), 0);
+  ASSERT_EQ(board.ScanBase("ONE", sink, nullptr).code, 0);
+  ASSERT_EQ(board.ScanBase("TWO", sink, nullptr).code, 0);
   ASSERT_EQ(sink.Names(), (std::vector<std::string>{"C", "A", "PLAIN", "B"}));
   const FileRef a = sink.offered[1].second;
   const FileRef b = sink.offered[3].second;
@@ -331,7 +331,7 @@ TEST(BoardExtendedStreams, DamageStopsTheRunWhenTheFileIsKept) {
     Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
     RecordingSink sink;
     sink.keep = [](const DirRecord&) { return false; };
-    ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0) << "a file not kept is never looked at";
+    ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0) << "a file not kept is never looked at";
     sink.keep = nullptr;
     const platform::RunEnd end = testing::CatchRunEnd([&] { board.ScanBase("BASE", sink, nullptr); });
     EXPECT_EQ(end.exitCode, c.exitCode);
@@ -343,7 +343,7 @@ TEST(BoardExtendedStreams, DamageStopsTheRunWhenTheFileIsKept) {
   drive.disk.Put("/c/DATA/BASE.EXT", twoStrings);
   Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
   RecordingSink sink;
-  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr), 0);
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
   EXPECT_EQ(Texts(board.ReadExtended(sink.offered[0].second))[1], "de");
 }
 
@@ -354,8 +354,8 @@ TEST(BoardProgress, TellsRecordsReadAndTheRecordCountAfterEveryRecord) {
   testing::PutDirFile(drive.disk, DataPath, "SMALL", {{"A", "", 1}, {"B", "", 2}, {"C", "", 3}});
   testing::PutDirFile(drive.disk, DataPath, "EMPTY", {});
   RecordingProgress progress({1});
-  ASSERT_EQ(board.ScanBase("SMALL", sink, &progress), 0);
-  ASSERT_EQ(board.ScanBase("EMPTY", sink, &progress), 0);
+  ASSERT_EQ(board.ScanBase("SMALL", sink, &progress).code, 0);
+  ASSERT_EQ(board.ScanBase("EMPTY", sink, &progress).code, 0);
   EXPECT_EQ(progress.calls, (Calls{{1, 3}, {2, 3}, {3, 3}}));
 
   // 65537 records: the count and the counter both run in 16 bits.
@@ -365,7 +365,7 @@ TEST(BoardProgress, TellsRecordsReadAndTheRecordCountAfterEveryRecord) {
   for (int i = 0; i < 65537; ++i) bytes += record;
   drive.disk.Put(std::string(DataPath) + "/HUGE.DIR", bytes);
   RecordingProgress huge({1});
-  ASSERT_EQ(board.ScanBase("HUGE", sink, &huge), 0);
+  ASSERT_EQ(board.ScanBase("HUGE", sink, &huge).code, 0);
   ASSERT_EQ(huge.calls.size(), 65537u);
   EXPECT_EQ(huge.calls[0], (std::pair<int, int>{1, 1}));
   EXPECT_EQ(huge.calls[65534], (std::pair<int, int>{65535, 1}));
@@ -408,7 +408,7 @@ TEST(BoardProgress, PassesTheRecordsThePictureAnswersForUnlessABreakIsPending) {
         {{"A", "", 1}, {"B", "", 7}, {"C", "", 3}, {"D", "", 4}, {"E", "", 5}, {"F", "", 6}, {"G", "", 2}});
     if (c.breakBefore) platform::RequestBreak();
     RecordingProgress progress(c.answers, c.breakDuringCall);
-    ASSERT_EQ(board.ScanBase("SEVEN", sink, &progress), 0);
+    ASSERT_EQ(board.ScanBase("SEVEN", sink, &progress).code, 0);
     EXPECT_EQ(progress.calls, c.expected);
     EXPECT_EQ(sink.Names(), (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G"}));
     // The scan leaves the break to the console, which ends the run with it.
@@ -423,7 +423,8 @@ TEST(BoardProgress, EachFileStartsWithACallWhateverTheLastAnswer) {
   testing::PutDirFile(drive.disk, DataPath, "THREE", {{"A", "", 1}, {"B", "", 2}, {"C", "", 3}});
   testing::PutDirFile(drive.disk, DataPath, "FOUR", {{"D", "", 1}, {"E", "", 2}, {"F", "", 3}, {"G", "", 4}});
   RecordingProgress progress({1000});
-  for (const char* base : {"THREE", "FOUR", "THREE"}) ASSERT_EQ(board.ScanBase(base, sink, &progress), 0);
+  for (const char* base : {"THREE", "FOUR", "THREE"})
+    ASSERT_EQ(board.ScanBase(base, sink, &progress).code, 0);
   EXPECT_EQ(progress.calls, (Calls{{1, 3}, {1, 4}, {1, 3}}));
 }
 

@@ -52,26 +52,30 @@ class BreakingDisk final : public platform::Disk {
  public:
   BreakingDisk(MemoryDisk& disk, std::string_view breakOn) : disk_(disk), breakOn_(breakOn) {}
 
-  int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override {
+  platform::DiskError Open(const std::string& path, OpenMode mode, Handle& handle,
+                           std::int64_t* size) override {
     if (path == breakOn_) platform::RequestBreak();
     return disk_.Open(path, mode, handle, size);
   }
-  int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override {
+  platform::DiskError CreateTemporary(const std::string& besidePath, Handle& handle,
+                                      std::string& tempPath) override {
     return disk_.CreateTemporary(besidePath, handle, tempPath);
   }
-  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
-             std::size_t& got) override {
+  platform::DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                             std::size_t& got) override {
     return disk_.ReadAt(handle, into, count, offset, got);
   }
-  int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override {
+  platform::DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override {
     return disk_.Read(handle, into, count, got);
   }
-  int Write(Handle handle, const std::uint8_t* from, std::size_t count) override {
+  platform::DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) override {
     return disk_.Write(handle, from, count);
   }
-  int Close(Handle handle) override { return disk_.Close(handle); }
-  int Rename(const std::string& from, const std::string& to) override { return disk_.Rename(from, to); }
-  int Remove(const std::string& path) override { return disk_.Remove(path); }
+  platform::DiskError Close(Handle handle) override { return disk_.Close(handle); }
+  platform::DiskError Rename(const std::string& from, const std::string& to) override {
+    return disk_.Rename(from, to);
+  }
+  platform::DiskError Remove(const std::string& path) override { return disk_.Remove(path); }
   platform::FileAttributes Attributes(const std::string& path, bool followLinks) override {
     return disk_.Attributes(path, followLinks);
   }
@@ -85,7 +89,6 @@ class BreakingDisk final : public platform::Disk {
   std::string FullPath(const std::string& path) override { return disk_.FullPath(path); }
   bool SameFile(const std::string& a, const std::string& b) override { return disk_.SameFile(a, b); }
   Handle StandardOutput() override { return disk_.StandardOutput(); }
-  std::string LastReason() const override { return disk_.LastReason(); }
 
  private:
   MemoryDisk& disk_;

@@ -42,7 +42,7 @@ class JsonListTest : public ::testing::Test {
     testing::PutExtendedFile(drive_.disk, DataPath,
                              {{"|12Red line", "caf\x82 ^3au lait", "x", "after the short line"},
                               {"\xDA\xC4\xBF box", "", "hidden"}});
-    ASSERT_EQ(board_.OpenExtended(ExtendedFormat::NineLine), 0);
+    ASSERT_EQ(board_.OpenExtended(ExtendedFormat::NineLine).code, 0);
     ClearTable(table_, 5);
     testing::PutDirFile(drive_.disk, DataPath, "GAMES",
                         {{"DOOM.ZIP", "|14Shareware |09Doom", 40, 0}, {"", "no name", 50, -1}});

@@ -60,7 +60,7 @@ class ListFileTest : public ::testing::Test {
   void MakeListOf(std::size_t baseCount) {
     const auto format = fourLineFormat_ ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
     Board board(drive_.files, testing::DataDirConfig(DataDir));
-    ASSERT_EQ(board.OpenExtended(format), 0);
+    ASSERT_EQ(board.OpenExtended(format).code, 0);
     ListFile list;
     TopTable table;
     CreateListFile(list, drive_.files, OutputDir, "TOP10");
@@ -255,7 +255,7 @@ TEST_F(ListFileTest, RunEndingEarlyLeavesThePreviousListAndNoOtherFile) {
     if (c.refuse) c.refuse(drive.disk);
     const platform::RunEnd end = testing::CatchRunEnd([&] {
       Board board(drive.files, testing::DataDirConfig(DataDir));
-      ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0);
+      ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine).code, 0);
       ListFile list;
       TopTable table;
       CreateListFile(list, drive.files, OutputDir, "TOP10");
@@ -290,11 +290,11 @@ TEST(MemoryBoardList, TheBoardListsItsRows) {
   EXPECT_EQ(drive.disk.Bytes("/srv/bbs/DRVN.CFG"), "C:\\RG\\\r\nTOPTEN\r\n\r\n\r\n10\r\nC:\\DIRS.LST\r\n");
 
   Board bbs(drive.files);
-  ASSERT_EQ(bbs.Open(board.bbsDir, std::nullopt), 0);
+  ASSERT_EQ(bbs.Open(board.bbsDir, std::nullopt).code, 0);
   EXPECT_EQ(bbs.Config().dataDir.view(), board.dataDir);
   EXPECT_EQ(bbs.Config().outputDir.view(), board.outputDir);
 
-  ASSERT_EQ(bbs.OpenExtended(ExtendedFormat::NineLine), 0);
+  ASSERT_EQ(bbs.OpenExtended(ExtendedFormat::NineLine).code, 0);
   ListFile list;
   TopTable table;
   CreateListFile(list, drive.files, bbs.Config().outputDir.view(), "TOPTEN");

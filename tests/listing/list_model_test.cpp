@@ -46,7 +46,7 @@ TEST(ListModel, ListedFilesKeepTheirRankBaseAndLinesAndStripOnlyTheTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stripCodes ? "/S" : "no /S");
     Board board(drive.files, testing::DataDirConfig(DataDir));
-    ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine), 0);
+    ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine).code, 0);
     TopTable table;
     ClearTable(table, 3);
     testing::ScanBase(board, "ONE", table);

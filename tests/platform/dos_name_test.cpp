@@ -1,7 +1,7 @@
 // DOS names onto a disk: drive letters, separators, the host's root and the
-// current directory, case-blind matching of each component, and the
-// existence test. The disk is held in memory; the host's own listing and
-// links are tried in host_disk_test.cpp.
+// current directory, case-blind matching of each component, the existence
+// test, and what a failure on a name is explained with. The disk is held in
+// memory; the host's own listing and links are tried in host_disk_test.cpp.
 #include "platform/dos_name.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +9,15 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/record_file.h"
+#include "platform/run_end.h"
+#include "support/dos_file_fixture.h"
 #include "support/memory_disk.h"
 
 namespace drvn::platform {
 namespace {
+
+using drvn::testing::MemoryDisk;
 
 class DosNameTest : public ::testing::Test {
  protected:
@@ -205,6 +210,81 @@ TEST_F(DosNameTest, ExistsForFilesAndDirectoriesOnly) {
     SCOPED_TRACE(c.dosName);
     EXPECT_EQ(drive_.files.Exists(c.dosName), c.exists);
   }
+}
+
+TEST_F(DosNameTest, AnExplanationGivesTheHostPathAndWhy) {
+  struct Case {
+    const char* dosName;
+    DiskError failure;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"c:\\rg\\data\\fbases.dat",
+       {5, "held by another program"},
+       "c:\\rg\\data\\fbases.dat (/bbs/RG/DATA/FBASES.DAT): held by another program"},
+      // Without words of its own, a failure says what its number means.
+      {"C:\\RG\\DATA\\FBASES.DAT",
+       {5, ""},
+       "C:\\RG\\DATA\\FBASES.DAT (/bbs/RG/DATA/FBASES.DAT): access denied"},
+      {"C:\\RG\\DATA\\FBASES.DAT", DiskErrorOf(103),
+       "C:\\RG\\DATA\\FBASES.DAT (/bbs/RG/DATA/FBASES.DAT): DOS error 103"},
+      // A missing name says where it was looked for, whatever the disk's words.
+      {"C:\\RG\\DATA\\MISSING.DAT", DiskErrorOf(DosError::FileNotFound),
+       "C:\\RG\\DATA\\MISSING.DAT (/bbs/RG/DATA/MISSING.DAT): file not found; no name matched, without "
+       "regard to "
+       "case, in /bbs/RG/DATA"},
+      {"C:\\RG\\DATA\\MISSING.DAT",
+       {2, "no such file"},
+       "C:\\RG\\DATA\\MISSING.DAT (/bbs/RG/DATA/MISSING.DAT): file not found; no name matched, without "
+       "regard to "
+       "case, in /bbs/RG/DATA"},
+      {"C:\\RG\\NOPE\\DEEPER\\X.DAT",
+       {3, "no such directory"},
+       "C:\\RG\\NOPE\\DEEPER\\X.DAT (/bbs/RG/NOPE/DEEPER/X.DAT): path not found; no name matched, without "
+       "regard "
+       "to case, in /bbs/RG"},
+      {"Q:\\X.DAT", {3, ""}, "Q:\\X.DAT: drive Q: is not mapped; add --drive Q=DIR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(drive_.files.Explain(c.dosName, c.failure), c.text);
+  }
+}
+
+// The words that explain a failure come with the call that failed: the
+// calls that ran since, failing or not, have no say in them.
+TEST_F(DosNameTest, AFailureIsExplainedInItsOwnWordsWhateverRanSince) {
+  disk_.Put("/bbs/RG/DATA/LOCKED.DAT", "held");
+  disk_.Fail(MemoryDisk::Operation::Open, "/bbs/RG/DATA/LOCKED.DAT", DosError::AccessDenied,
+             "held by another program");
+  disk_.Put("/bbs/RG/DATA/KEPT.DAT", "kept");
+  disk_.MakeReadOnly("/bbs/RG/DATA/KEPT.DAT");
+
+  RecordFile locked;
+  const DiskError failure = locked.Open(drive_.files, "C:\\RG\\DATA\\LOCKED.DAT", 4);
+  ASSERT_EQ(failure.code, DosError::AccessDenied);
+  EXPECT_EQ(failure.reason, "held by another program");
+
+  // In between: look-ups that succeed, attributes that say why a file may
+  // not be written, and another open that fails in words of its own.
+  EXPECT_TRUE(drive_.files.Exists("C:\\RG\\DATA\\FBASES.DAT"));
+  EXPECT_TRUE(disk_.Attributes("/bbs/RG/DATA/FBASES.DAT", /*followLinks=*/true).reason.empty());
+  EXPECT_EQ(disk_.Attributes("/bbs/RG/DATA/KEPT.DAT", /*followLinks=*/true).reason, "read-only");
+  Disk::Handle handle = -1;
+  const DiskError other =
+      disk_.Open("/bbs/RG/DATA/KEPT.DAT", Disk::OpenMode::CreateOrTruncate, handle, nullptr);
+  EXPECT_EQ(other.code, DosError::AccessDenied);
+  EXPECT_EQ(other.reason, "read-only");
+
+  EXPECT_EQ(drive_.files.Explain(locked.Name(), failure),
+            "C:\\RG\\DATA\\LOCKED.DAT (/bbs/RG/DATA/LOCKED.DAT): held by another program");
+  // A read that fails later stops the run in that read's words.
+  ASSERT_FALSE(locked.Open(drive_.files, "C:\\RG\\DATA\\FBASES.DAT", 5));
+  disk_.Fail(MemoryDisk::Operation::Read, "/bbs/RG/DATA/FBASES.DAT", DosError::ReadPastEnd,
+             "the cable came loose");
+  const RunEnd end = drvn::testing::CatchRunEnd([&] { locked.ReadRecord(); });
+  EXPECT_EQ(end.exitCode, DosError::ReadPastEnd);
+  EXPECT_EQ(end.diagnostic, "C:\\RG\\DATA\\FBASES.DAT (/bbs/RG/DATA/FBASES.DAT): the cable came loose");
 }
 
 }  // namespace

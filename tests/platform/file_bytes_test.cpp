@@ -26,10 +26,10 @@ TEST_F(FileBytesTest, AFileLongerThanOneReadArrivesWhole) {
   content += content + content;  // 90000 bytes, every byte value among them
   disk_.Put("/bbs/MISC/TOPTEN.ASC", content);
   std::string bytes = "left over";
-  ASSERT_EQ(ReadWholeFile(files_, "c:\\misc\\topten.asc", bytes), 0);
+  ASSERT_EQ(ReadWholeFile(files_, "c:\\misc\\topten.asc", bytes).code, 0);
   EXPECT_EQ(bytes, content);
   disk_.Put("/bbs/EMPTY.ASC", "");
-  ASSERT_EQ(ReadWholeFile(files_, "C:\\EMPTY.ASC", bytes), 0);
+  ASSERT_EQ(ReadWholeFile(files_, "C:\\EMPTY.ASC", bytes).code, 0);
   EXPECT_EQ(bytes, "");
   EXPECT_EQ(disk_.OpenFiles(), 0u);
 }
@@ -60,7 +60,7 @@ TEST_F(FileBytesTest, FilesThatCannotBeReadGiveTheirDosNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dosName);
     std::string bytes;
-    EXPECT_EQ(ReadWholeFile(files_, c.dosName, bytes), c.error);
+    EXPECT_EQ(ReadWholeFile(files_, c.dosName, bytes).code, c.error);
   }
   EXPECT_EQ(disk_.OpenFiles(), 0u);
 }

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -62,10 +63,10 @@ class HostDiskTest : public ::testing::Test {
   }
 
   // The result of opening the path below the tree.
-  int OpenResult(const std::string& underTree, Disk::OpenMode mode) {
+  DiskError OpenResult(const std::string& underTree, Disk::OpenMode mode) {
     Disk::Handle handle = -1;
-    const int error = disk_.Open(tree_.Host(underTree), mode, handle, nullptr);
-    if (error == 0) disk_.Close(handle);
+    DiskError error = disk_.Open(tree_.Host(underTree), mode, handle, nullptr);
+    if (!error) disk_.Close(handle);
     return error;
   }
 
@@ -91,15 +92,94 @@ TEST_F(HostDiskTest, AMissingFileIs2AndAMissingDirectory3) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.underTree);
-    EXPECT_EQ(OpenResult(c.underTree, Disk::OpenMode::Read), c.onRead);
+    EXPECT_EQ(OpenResult(c.underTree, Disk::OpenMode::Read).code, c.onRead);
   }
   // Created last, as creating makes the files that are missing.
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.underTree) + " created");
-    EXPECT_EQ(OpenResult(c.underTree, Disk::OpenMode::CreateOrTruncate), c.onCreate);
+    EXPECT_EQ(OpenResult(c.underTree, Disk::OpenMode::CreateOrTruncate).code, c.onCreate);
   }
   EXPECT_EQ(tree_.Read("RG/DATA/FBASES.DAT"), "") << "creating empties the file";
   EXPECT_EQ(tree_.Entries("RG/DATA"), (Names{"FBASES.DAT", "MISSING.DAT"}));
+}
+
+// Each failing call brings the host's words for its own failure; a call
+// that succeeds brings none.
+TEST_F(HostDiskTest, AFailingCallSaysWhyInTheHostsWords) {
+  struct Case {
+    const char* underTree;
+    Disk::OpenMode mode;
+    int code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"RG/DATA/FBASES.DAT", Disk::OpenMode::Read, 0, ""},
+      {"RG/DATA/MISSING.DAT", Disk::OpenMode::Read, 2, std::strerror(ENOENT)},
+      {"RG/NODATA/FBASES.DAT", Disk::OpenMode::Read, 3, std::strerror(ENOENT)},
+      {"RG/DATA/FBASES.DAT/X", Disk::OpenMode::Read, 3, std::strerror(ENOTDIR)},
+      {"RG/DATA", Disk::OpenMode::Read, 5, "it is a directory"},
+      {"RG/DATA", Disk::OpenMode::CreateOrTruncate, 5, std::strerror(EISDIR)},
+      {"RG/NODATA/NEW.ASC", Disk::OpenMode::CreateOrTruncate, 3, std::strerror(ENOENT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.underTree);
+    const DiskError result = OpenResult(c.underTree, c.mode);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(static_cast<bool>(result), c.code != 0);
+  }
+
+  const std::string missing = tree_.Host("RG/DATA/MISSING.DAT");
+  const DiskError renamed = disk_.Rename(missing, tree_.Host("RG/DATA/NEW.DAT"));
+  EXPECT_EQ(renamed.code, 2);
+  EXPECT_EQ(renamed.reason, std::strerror(ENOENT));
+  const DiskError removed = disk_.Remove(missing);
+  EXPECT_EQ(removed.code, 2);
+  EXPECT_EQ(removed.reason, std::strerror(ENOENT));
+  Disk::Handle handle = -1;
+  std::string temporary;
+  const DiskError created = disk_.CreateTemporary(tree_.Host("RG/NODATA/TOP10.ASC"), handle, temporary);
+  EXPECT_EQ(created.code, 3);
+  EXPECT_EQ(created.reason, std::strerror(ENOENT));
+
+  const FileAttributes absent = disk_.Attributes(missing, /*followLinks=*/true);
+  EXPECT_FALSE(absent.exists);
+  EXPECT_EQ(absent.reason, std::strerror(ENOENT));
+  const FileAttributes present = disk_.Attributes(tree_.Host("RG/DATA/FBASES.DAT"), /*followLinks=*/true);
+  EXPECT_TRUE(present.exists && present.writable);
+  EXPECT_EQ(present.reason, "");
+}
+
+TEST_F(HostDiskTest, AFileThatMayNotBeWrittenSaysWhy) {
+  tree_.Put("RO.ASC", "kept");
+  drvn::testing::ReadOnlyFile readOnly(tree_.Host("RO.ASC"));
+  if (!readOnly.made()) GTEST_SKIP() << "cannot make a file read-only for this user here";
+  // Mode 0444 refuses a user with EACCES; the superuser, whom only the
+  // immutable flag refuses, gets EPERM.
+  const std::string refusal = std::strerror(::geteuid() == 0 ? EPERM : EACCES);
+  const FileAttributes attributes = disk_.Attributes(tree_.Host("RO.ASC"), /*followLinks=*/true);
+  EXPECT_TRUE(attributes.exists);
+  EXPECT_FALSE(attributes.writable);
+  EXPECT_EQ(attributes.reason, refusal);
+  const DiskError refused = OpenResult("RO.ASC", Disk::OpenMode::CreateOrTruncate);
+  EXPECT_EQ(refused.code, 5);
+  EXPECT_EQ(refused.reason, refusal);
+  EXPECT_EQ(tree_.Read("RO.ASC"), "kept");
+}
+
+TEST_F(HostDiskTest, ADirectoryThatMayNotBeWrittenSaysWhy) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any directory";
+  tree_.MakeDir("SHUT");
+  ASSERT_EQ(::chmod(tree_.Host("SHUT").c_str(), 0555), 0);
+  const DiskError refused = OpenResult("SHUT/NEW.ASC", Disk::OpenMode::CreateOrTruncate);
+  Disk::Handle handle = -1;
+  std::string temporary;
+  const DiskError temporaryRefused = disk_.CreateTemporary(tree_.Host("SHUT/NEW.ASC"), handle, temporary);
+  ::chmod(tree_.Host("SHUT").c_str(), 0755);
+  EXPECT_EQ(refused.code, 5);
+  EXPECT_EQ(refused.reason, std::strerror(EACCES));
+  EXPECT_EQ(temporaryRefused.code, 5);
+  EXPECT_EQ(temporaryRefused.reason, std::strerror(EACCES));
 }
 
 TEST_F(HostDiskTest, AMissingNameIsJudgedByItsDirectory) {
@@ -131,7 +211,7 @@ TEST_F(HostDiskTest, AReadOnlyFileOpensAndReads) {
   drives.Map('C', tree_.path());
   const DosFiles files(disk_, drives);
   RecordFile file;
-  ASSERT_EQ(file.Open(files, "C:\\RO.DAT", 10), 0);
+  ASSERT_EQ(file.Open(files, "C:\\RO.DAT", 10).code, 0);
   file.SeekRecord(1);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.ReadRecord()), 10), "abcdefghij");
   file.Close();
@@ -141,19 +221,19 @@ TEST_F(HostDiskTest, ReadsAtAnOffsetAndOnFromThePosition) {
   tree_.Put("BYTES.DAT", "0123456789");
   Disk::Handle handle = -1;
   std::int64_t size = -1;
-  ASSERT_EQ(disk_.Open(tree_.Host("BYTES.DAT"), Disk::OpenMode::Read, handle, &size), 0);
+  ASSERT_EQ(disk_.Open(tree_.Host("BYTES.DAT"), Disk::OpenMode::Read, handle, &size).code, 0);
   EXPECT_EQ(size, 10);
   std::uint8_t buffer[16];
   std::size_t got = 0;
-  ASSERT_EQ(disk_.ReadAt(handle, buffer, 4, 6, got), 0);
+  ASSERT_EQ(disk_.ReadAt(handle, buffer, 4, 6, got).code, 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "6789");
-  ASSERT_EQ(disk_.ReadAt(handle, buffer, 4, 10, got), 0);
+  ASSERT_EQ(disk_.ReadAt(handle, buffer, 4, 10, got).code, 0);
   EXPECT_EQ(got, 0u) << "nothing at the end";
-  ASSERT_EQ(disk_.Read(handle, buffer, 3, got), 0);
+  ASSERT_EQ(disk_.Read(handle, buffer, 3, got).code, 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "012") << "an offset read moves no position";
-  ASSERT_EQ(disk_.Read(handle, buffer, sizeof buffer, got), 0);
+  ASSERT_EQ(disk_.Read(handle, buffer, sizeof buffer, got).code, 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "3456789");
-  EXPECT_EQ(disk_.Close(handle), 0);
+  EXPECT_EQ(disk_.Close(handle).code, 0);
 }
 
 TEST_F(HostDiskTest, TemporaryFilesLieBesideTheirTargetAndGoWithTheDisk) {
@@ -165,19 +245,19 @@ TEST_F(HostDiskTest, TemporaryFilesLieBesideTheirTargetAndGoWithTheDisk) {
     Disk::Handle second = -1;
     std::string firstPath;
     std::string secondPath;
-    ASSERT_EQ(disk.CreateTemporary(tree_.Host("TOP10.ASC"), first, firstPath), 0);
-    ASSERT_EQ(disk.CreateTemporary(tree_.Host("TOP10.ASC"), second, secondPath), 0);
+    ASSERT_EQ(disk.CreateTemporary(tree_.Host("TOP10.ASC"), first, firstPath).code, 0);
+    ASSERT_EQ(disk.CreateTemporary(tree_.Host("TOP10.ASC"), second, secondPath).code, 0);
     EXPECT_NE(firstPath, secondPath);
     EXPECT_EQ(firstPath.rfind(tree_.Host("TOP10.ASC"), 0), 0u) << firstPath;
     const std::uint8_t bytes[] = {'N', 'E', 'W'};
-    ASSERT_EQ(disk.Write(first, bytes, sizeof bytes), 0);
-    ASSERT_EQ(disk.Close(first), 0);
-    ASSERT_EQ(disk.Close(second), 0);
+    ASSERT_EQ(disk.Write(first, bytes, sizeof bytes).code, 0);
+    ASSERT_EQ(disk.Close(first).code, 0);
+    ASSERT_EQ(disk.Close(second).code, 0);
     EXPECT_EQ(tree_.Entries().size(), 4u) << "RG, the target and two temporaries";
-    ASSERT_EQ(disk.Rename(firstPath, tree_.Host("TOP10.ASC")), 0);
+    ASSERT_EQ(disk.Rename(firstPath, tree_.Host("TOP10.ASC")).code, 0);
     Disk::Handle missing = -1;
     std::string none;
-    EXPECT_EQ(disk.CreateTemporary(tree_.Host("NODIR/TOP10.ASC"), missing, none), 3);
+    EXPECT_EQ(disk.CreateTemporary(tree_.Host("NODIR/TOP10.ASC"), missing, none).code, 3);
   }
   // The one renamed into place stays; the one left over goes with the disk.
   EXPECT_EQ(tree_.Entries(), (Names{"RG", "TOP10.ASC"}));
@@ -310,7 +390,7 @@ class FifoTest : public ::testing::Test {
     for (;;) {
       std::uint8_t buffer[4];
       std::size_t got = 0;
-      EXPECT_EQ(disk.Read(handle, buffer, sizeof buffer, got), 0);
+      EXPECT_EQ(disk.Read(handle, buffer, sizeof buffer, got).code, 0);
       if (got == 0) return text;
       text.append(reinterpret_cast<const char*>(buffer), got);
     }
@@ -323,7 +403,8 @@ class FifoTest : public ::testing::Test {
 TEST_F(FifoTest, ReadsWaitForTheWriterAndTakeAllItWrites) {
   HostDisk disk;
   Disk::Handle handle = -1;
-  ASSERT_EQ(disk.Open(path_, Disk::OpenMode::Read, handle, nullptr), 0) << "the open waited for a writer";
+  ASSERT_EQ(disk.Open(path_, Disk::OpenMode::Read, handle, nullptr).code, 0)
+      << "the open waited for a writer";
   std::thread writer([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int fd = ::open(path_.c_str(), O_WRONLY);
@@ -334,13 +415,13 @@ TEST_F(FifoTest, ReadsWaitForTheWriterAndTakeAllItWrites) {
   // The first read finds no writer yet: it must wait, not take that as the end.
   EXPECT_EQ(ReadToTheEnd(disk, handle), "GAMES\r\nUTILS\r\n");
   writer.join();
-  EXPECT_EQ(disk.Close(handle), 0);
+  EXPECT_EQ(disk.Close(handle).code, 0);
 }
 
 TEST_F(FifoTest, ABreakEndsTheWaitForAWriter) {
   HostDisk disk;
   Disk::Handle handle = -1;
-  ASSERT_EQ(disk.Open(path_, Disk::OpenMode::Read, handle, nullptr), 0);
+  ASSERT_EQ(disk.Open(path_, Disk::OpenMode::Read, handle, nullptr).code, 0);
   RequestBreak();
   int exitCode = -1;
   try {

@@ -61,7 +61,7 @@ TEST_F(RecordFileTest, RecordsReadInOrderAcrossManyBufferFills) {
   constexpr std::size_t size = 146;
   disk_.Put("/bbs/DATA/GAMES.DIR", NumberedRecords(count, size));
   RecordFile file;
-  ASSERT_EQ(file.Open(files_, "C:\\DATA\\GAMES.DIR", size), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\DATA\\GAMES.DIR", size).code, 0);
   EXPECT_EQ(file.SizeBytes(), static_cast<std::int64_t>(count * size));
   EXPECT_EQ(file.RecordCount(), count);
   std::uint32_t read = 0;
@@ -79,7 +79,7 @@ TEST_F(RecordFileTest, ManyRecordsAtOnceAreTheSameAsOneByOne) {
   constexpr std::size_t size = 146;
   disk_.Put("/bbs/DATA/GAMES.DIR", NumberedRecords(count, size));
   RecordFile file;
-  ASSERT_EQ(file.Open(files_, "C:\\DATA\\GAMES.DIR", size), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\DATA\\GAMES.DIR", size).code, 0);
   std::uint32_t read = 0;
   while (!file.AtEnd()) {
     std::size_t got = 0;
@@ -99,7 +99,7 @@ TEST_F(RecordFileTest, RecordsReadByNumberInAnyOrder) {
   constexpr std::size_t size = 459;
   disk_.Put("/bbs/EXTENDED.DAT", NumberedRecords(count, size));
   RecordFile file;
-  ASSERT_EQ(file.Open(files_, "C:\\EXTENDED.DAT", size), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\EXTENDED.DAT", size).code, 0);
   const std::uint32_t order[] = {4999, 0, 1, 2500, 2501, 17, 4998, 571, 570, 0, 4999, 3000};
   for (std::uint32_t k : order) {
     file.SeekRecord(k);
@@ -119,7 +119,7 @@ TEST_F(RecordFileTest, AJumpReadsTheRecordAloneAndReadingOnReadsWholeBuffers) {
   constexpr std::size_t wholeBuffer = 64 * 1024;
   disk_.Put("/bbs/EXTENDED.DAT", NumberedRecords(count, size));
   RecordFile file;
-  ASSERT_EQ(file.Open(files_, "C:\\EXTENDED.DAT", size), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\EXTENDED.DAT", size).code, 0);
 
   for (std::uint32_t k : {4999u, 17u, 2500u, 1000u, 3u, 4000u}) {
     disk_.ForgetReads();
@@ -155,7 +155,7 @@ TEST_F(RecordFileTest, AJumpReadsTheRecordAloneAndReadingOnReadsWholeBuffers) {
   // A file read from its start reads whole buffers at once.
   RecordFile dir;
   disk_.Put("/bbs/DATA/GAMES.DIR", NumberedRecords(3000, 146));
-  ASSERT_EQ(dir.Open(files_, "C:\\DATA\\GAMES.DIR", 146), 0);
+  ASSERT_EQ(dir.Open(files_, "C:\\DATA\\GAMES.DIR", 146).code, 0);
   disk_.ForgetReads();
   dir.ReadRecord();
   ASSERT_EQ(disk_.Reads().size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(RecordFileTest, ARecordBeyondTheBytesIsReadPastTheEnd) {
   constexpr std::size_t size = 100;
   disk_.Put("/bbs/TAIL.DAT", NumberedRecords(2, size) + std::string(50, 'x'));
   RecordFile file;
-  ASSERT_EQ(file.Open(files_, "C:\\TAIL.DAT", size), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\TAIL.DAT", size).code, 0);
   EXPECT_EQ(file.RecordCount(), 2);
   file.ReadRecord();
   file.ReadRecord();
@@ -194,7 +194,7 @@ TEST_F(RecordFileTest, ARecordBeyondTheBytesIsReadPastTheEnd) {
 TEST_F(RecordFileTest, AFileCutShortSinceItWasOpenedIsReadPastTheEnd) {
   disk_.Put("/bbs/GAMES.DIR", NumberedRecords(10, 146));
   RecordFile file;
-  ASSERT_EQ(file.Open(files_, "C:\\GAMES.DIR", 146), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\GAMES.DIR", 146).code, 0);
   disk_.Put("/bbs/GAMES.DIR", NumberedRecords(3, 146));
   file.SeekRecord(5);
   EXPECT_EQ(CatchRunEnd([&] { file.ReadRecord(); }).exitCode, 100);
@@ -203,7 +203,7 @@ TEST_F(RecordFileTest, AFileCutShortSinceItWasOpenedIsReadPastTheEnd) {
 TEST_F(RecordFileTest, AnEmptyFileIsAtItsEnd) {
   disk_.Put("/bbs/EMPTY.DIR", "");
   RecordFile file;
-  ASSERT_EQ(file.Open(files_, "C:\\EMPTY.DIR", 146), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\EMPTY.DIR", 146).code, 0);
   EXPECT_TRUE(file.AtEnd());
   EXPECT_EQ(file.RecordCount(), 0);
 }
@@ -228,10 +228,10 @@ TEST_F(RecordFileTest, OpenResultsAreDosErrorNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dosName);
     RecordFile records;
-    EXPECT_EQ(records.Open(files_, c.dosName, 237), c.result);
+    EXPECT_EQ(records.Open(files_, c.dosName, 237).code, c.result);
     EXPECT_EQ(records.IsOpen(), c.result == 0);
     TextReader text;
-    EXPECT_EQ(text.Open(files_, c.dosName), c.result);
+    EXPECT_EQ(text.Open(files_, c.dosName).code, c.result);
     EXPECT_EQ(text.IsOpen(), c.result == 0);
   }
   EXPECT_EQ(disk_.OpenFiles(), 0u) << "every file opened is closed again";
@@ -242,9 +242,9 @@ TEST_F(RecordFileTest, DiskFailuresAreIoErrorStopsWithTheirNumbers) {
   disk_.Fail(MemoryDisk::Operation::Open, "/bbs/LOCKED.DIR", 5);
   disk_.Put("/bbs/LOCKED.DIR", NumberedRecords(3, 146));
   RecordFile file;
-  EXPECT_EQ(file.Open(files_, "C:\\LOCKED.DIR", 146), 5);
+  EXPECT_EQ(file.Open(files_, "C:\\LOCKED.DIR", 146).code, 5);
 
-  ASSERT_EQ(file.Open(files_, "C:\\GAMES.DIR", 146), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\GAMES.DIR", 146).code, 0);
   disk_.Fail(MemoryDisk::Operation::Read, "/bbs/GAMES.DIR", 4);
   const RunEnd reading = CatchRunEnd([&] { file.ReadRecord(); });
   EXPECT_EQ(reading.exitCode, 4);
@@ -262,9 +262,9 @@ TEST_F(RecordFileTest, OpeningAgainClosesTheFileBefore) {
   disk_.Put("/bbs/A.DAT", NumberedRecords(2, 10));
   disk_.Put("/bbs/B.DAT", NumberedRecords(4, 10));
   RecordFile file;
-  ASSERT_EQ(file.Open(files_, "C:\\A.DAT", 10), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\A.DAT", 10).code, 0);
   file.ReadRecord();
-  ASSERT_EQ(file.Open(files_, "C:\\B.DAT", 10), 0);
+  ASSERT_EQ(file.Open(files_, "C:\\B.DAT", 10).code, 0);
   EXPECT_EQ(disk_.OpenFiles(), 1u);
   EXPECT_EQ(file.RecordCount(), 4);
   EXPECT_EQ(NumberOf(file.ReadRecord()), 0u) << "the new file reads from its start";

@@ -63,7 +63,7 @@ TEST_F(TextReaderTest, LinesEndAtCrLfCrOrLfAndTheFileAtCtrlZ) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     disk_.Put("/bbs/T.TXT", c.bytes);
     TextReader reader;
-    ASSERT_EQ(reader.Open(files_, "C:\\T.TXT"), 0);
+    ASSERT_EQ(reader.Open(files_, "C:\\T.TXT").code, 0);
     EXPECT_EQ(AllLines(reader), c.lines);
     EXPECT_EQ(reader.ReadLine(), "") << "reading at the end gives empty lines";
   }
@@ -72,7 +72,7 @@ TEST_F(TextReaderTest, LinesEndAtCrLfCrOrLfAndTheFileAtCtrlZ) {
 TEST_F(TextReaderTest, AnOverlongLineIsCutAndItsRestSkipped) {
   disk_.Put("/bbs/LONG.TXT", std::string(300, 'x') + "\r\nNEXT\r\nABCDEF\r\nG\r\nSKIPPED\r\nH");
   TextReader reader;
-  ASSERT_EQ(reader.Open(files_, "C:\\LONG.TXT"), 0);
+  ASSERT_EQ(reader.Open(files_, "C:\\LONG.TXT").code, 0);
   EXPECT_EQ(reader.ReadLine(), std::string(255, 'x'));
   EXPECT_EQ(reader.ReadLine(), "NEXT");
   EXPECT_EQ(reader.ReadLine(3), "ABC");
@@ -89,7 +89,7 @@ TEST_F(TextReaderTest, ALineEndSplitAcrossReadsIsOneLineEnd) {
   bytes += "LAST";
   disk_.Put("/bbs/SPLIT.TXT", bytes);
   TextReader reader;
-  ASSERT_EQ(reader.Open(files_, "C:\\SPLIT.TXT"), 0);
+  ASSERT_EQ(reader.Open(files_, "C:\\SPLIT.TXT").code, 0);
   const std::vector<std::string> expected = {std::string(255, 'a'), std::string(255, 'a'),
                                              std::string(255, 'a'), "LAST"};
   EXPECT_EQ(AllLines(reader), expected);
@@ -98,7 +98,7 @@ TEST_F(TextReaderTest, ALineEndSplitAcrossReadsIsOneLineEnd) {
 TEST_F(TextReaderTest, RawBytesForTheNumberParserStopAtCtrlZ) {
   disk_.Put("/bbs/NUM.CFG", "\t25\r\n\x1Axyz");
   TextReader reader;
-  ASSERT_EQ(reader.Open(files_, "C:\\NUM.CFG"), 0);
+  ASSERT_EQ(reader.Open(files_, "C:\\NUM.CFG").code, 0);
   std::vector<int> bytes;
   while (reader.PeekByte() >= 0) {
     bytes.push_back(reader.PeekByte());
@@ -125,7 +125,7 @@ TEST_F(TextReaderTest, ATextFileThatCannotBeOpenedStopsTheRun) {
 TEST_F(TextReaderTest, AFailingReadOrCloseStopsTheRunWithItsNumber) {
   disk_.Put("/bbs/DRVN.CFG", "C:\\RG\r\n");
   TextReader reader;
-  ASSERT_EQ(reader.Open(files_, "C:\\DRVN.CFG"), 0);
+  ASSERT_EQ(reader.Open(files_, "C:\\DRVN.CFG").code, 0);
   disk_.Fail(MemoryDisk::Operation::Read, "/bbs/DRVN.CFG", 5);
   const RunEnd reading = CatchRunEnd([&] { reader.ReadLine(); });
   EXPECT_EQ(reading.exitCode, 5);

@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -334,12 +336,16 @@ TEST_F(TextWriterOnHostTest, AReadOnlyTargetIsRefused) {
   tree_.Put("TOP10.ASC", "OLD\r\n");
   drvn::testing::ReadOnlyFile readOnly(tree_.Host("TOP10.ASC"));
   if (!readOnly.made()) GTEST_SKIP() << "cannot make a file read-only for this user here";
+  // The host's words, from the open in place or from the access check
+  // before a replacement (the superuser is refused by the immutable flag).
+  const std::string why = std::strerror(geteuid() == 0 ? EPERM : EACCES);
   for (bool replaceWhenDone : {false, true}) {
     SCOPED_TRACE(replaceWhenDone);
     TextWriter writer;
     const RunEnd end = CatchRunEnd([&] { writer.Create(files_, "C:\\TOP10.ASC", replaceWhenDone); });
     EXPECT_EQ(end.exitCode, DosError::AccessDenied);
     EXPECT_EQ(end.runtimeErrorLine, "Runtime error 5: access denied (C:\\TOP10.ASC)");
+    EXPECT_EQ(end.diagnostic, "C:\\TOP10.ASC (" + tree_.Host("TOP10.ASC") + "): " + why);
   }
   EXPECT_EQ(tree_.Read("TOP10.ASC"), "OLD\r\n");
   EXPECT_EQ(tree_.Entries(), Paths{"TOP10.ASC"});

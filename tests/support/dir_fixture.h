@@ -46,7 +46,7 @@ inline BbsConfigRecord DataDirConfig(std::string_view dataDir, BbsLayout layout 
 
 // Scans BASE.DIR of the board into the table, as the run driver does.
 inline void ScanBase(Board& board, std::string_view base, TopTable& table, ScanProgress* progress = nullptr) {
-  ASSERT_EQ(board.ScanBase(base, table, progress), 0) << base;
+  ASSERT_EQ(board.ScanBase(base, table, progress).code, 0) << base;
 }
 
 }  // namespace drvn::testing

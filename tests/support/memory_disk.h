@@ -51,15 +51,18 @@ class MemoryDisk final : public platform::Disk {
   const std::set<std::string>& Written() const { return written_; }
   const std::string& StandardOutputBytes() const { return standardOutput_; }
 
-  // From now on the operation fails with the DOS error on that path (on
-  // every path when it is empty).
-  void Fail(Operation operation, std::string_view path, int dosError) {
-    failures_.push_back({operation, Normal(path), dosError});
+  // From now on the operation fails with the DOS error and the reason on
+  // that path (on every path when it is empty).
+  void Fail(Operation operation, std::string_view path, int dosError,
+            std::string reason = "failure injected by the test") {
+    failures_.push_back({operation, Normal(path), {dosError, std::move(reason)}});
   }
 
-  int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override {
+  platform::DiskError Open(const std::string& path, OpenMode mode, Handle& handle,
+                           std::int64_t* size) override {
     const std::string name = Normal(path);
-    if (const int error = Injected(mode == OpenMode::Read ? Operation::Open : Operation::Create, name))
+    if (platform::DiskError error =
+            Injected(mode == OpenMode::Read ? Operation::Open : Operation::Create, name))
       return error;
     if (IsDirectory(name)) return Refuse(platform::DosError::AccessDenied, "it is a directory");
     if (NamesDirectory(path)) {
@@ -79,12 +82,13 @@ class MemoryDisk final : public platform::Disk {
     }
     handle = NewHandle(name);
     if (size != nullptr) *size = static_cast<std::int64_t>(files_[name].size());
-    return 0;
+    return {};
   }
 
-  int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override {
+  platform::DiskError CreateTemporary(const std::string& besidePath, Handle& handle,
+                                      std::string& tempPath) override {
     const std::string beside = Normal(besidePath);
-    if (const int error = Injected(Operation::Create, beside)) return error;
+    if (platform::DiskError error = Injected(Operation::Create, beside)) return error;
     if (!IsDirectory(Parent(beside))) return Refuse(platform::DosError::PathNotFound, "no such directory");
     std::string name;
     do {
@@ -94,48 +98,48 @@ class MemoryDisk final : public platform::Disk {
     written_.insert(name);
     handle = NewHandle(name);
     tempPath = name;
-    return 0;
+    return {};
   }
 
-  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
-             std::size_t& got) override {
+  platform::DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                             std::size_t& got) override {
     got = 0;
     const auto open = handles_.find(handle);
     if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
-    if (const int error = Injected(Operation::Read, open->second.path)) return error;
+    if (platform::DiskError error = Injected(Operation::Read, open->second.path)) return error;
     const std::string& bytes = files_[open->second.path];
-    if (offset < 0 || static_cast<std::size_t>(offset) >= bytes.size()) return 0;
+    if (offset < 0 || static_cast<std::size_t>(offset) >= bytes.size()) return {};
     got = std::min(count, bytes.size() - static_cast<std::size_t>(offset));
     std::memcpy(into, bytes.data() + offset, got);
     reads_.push_back({open->second.path, offset, count});
-    return 0;
+    return {};
   }
 
-  int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override {
+  platform::DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override {
     const auto open = handles_.find(handle);
     if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
-    const int error = ReadAt(handle, into, count, open->second.position, got);
+    platform::DiskError error = ReadAt(handle, into, count, open->second.position, got);
     open->second.position += static_cast<std::int64_t>(got);
     return error;
   }
 
-  int Write(Handle handle, const std::uint8_t* from, std::size_t count) override {
+  platform::DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) override {
     if (handle == StandardOutputHandle) {
       standardOutput_.append(reinterpret_cast<const char*>(from), count);
-      return 0;
+      return {};
     }
     const auto open = handles_.find(handle);
     if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
-    if (const int error = Injected(Operation::Write, open->second.path)) return error;
+    if (platform::DiskError error = Injected(Operation::Write, open->second.path)) return error;
     if (writtenBytes_ + count > writeCapacity_)
       return Refuse(platform::DosError::DiskWriteError, "disk full");
     writtenBytes_ += count;
     files_[open->second.path].append(reinterpret_cast<const char*>(from), count);
-    return 0;
+    return {};
   }
 
-  int Close(Handle handle) override {
-    if (handle == StandardOutputHandle) return 0;
+  platform::DiskError Close(Handle handle) override {
+    if (handle == StandardOutputHandle) return {};
     const auto open = handles_.find(handle);
     if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
     const std::string path = open->second.path;
@@ -143,22 +147,23 @@ class MemoryDisk final : public platform::Disk {
     return Injected(Operation::Close, path);
   }
 
-  int Rename(const std::string& from, const std::string& to) override {
+  platform::DiskError Rename(const std::string& from, const std::string& to) override {
     const std::string source = Normal(from);
     const std::string target = Normal(to);
-    if (const int error = Injected(Operation::Rename, target)) return error;
+    if (platform::DiskError error = Injected(Operation::Rename, target)) return error;
     if (files_.count(source) == 0) return Missing(source);
     if (IsDirectory(target)) return Refuse(platform::DosError::AccessDenied, "it is a directory");
     files_[target] = std::move(files_[source]);
     files_.erase(source);
     written_.insert(target);
-    return 0;
+    return {};
   }
 
-  int Remove(const std::string& path) override {
+  platform::DiskError Remove(const std::string& path) override {
     const std::string name = Normal(path);
-    if (const int error = Injected(Operation::Remove, name)) return error;
-    return files_.erase(name) != 0 ? 0 : Missing(name);
+    if (platform::DiskError error = Injected(Operation::Remove, name)) return error;
+    if (files_.erase(name) == 0) return Missing(name);
+    return {};
   }
 
   platform::FileAttributes Attributes(const std::string& path, bool /*followLinks*/) override {
@@ -171,6 +176,7 @@ class MemoryDisk final : public platform::Disk {
     } else if (const auto found = files_.find(name); found != files_.end()) {
       attributes.exists = attributes.regular = true;
       attributes.writable = readOnly_.count(name) == 0;
+      if (!attributes.writable) attributes.reason = "read-only";
       attributes.size = static_cast<std::int64_t>(found->second.size());
     }
     return attributes;
@@ -219,7 +225,6 @@ class MemoryDisk final : public platform::Disk {
     return !path.empty() && path.front() == '/' ? path : "/" + path;
   }
   Handle StandardOutput() override { return StandardOutputHandle; }
-  std::string LastReason() const override { return lastReason_; }
 
  private:
   struct OpenFile {
@@ -229,7 +234,7 @@ class MemoryDisk final : public platform::Disk {
   struct Failure {
     Operation operation;
     std::string path;
-    int dosError;
+    platform::DiskError error;
   };
 
   // "./a//b/" and "a/b" are one name; "" is the current directory.
@@ -264,19 +269,17 @@ class MemoryDisk final : public platform::Disk {
            std::any_of(directories_.begin(), directories_.end(), under);
   }
 
-  int Injected(Operation operation, const std::string& path) {
+  platform::DiskError Injected(Operation operation, const std::string& path) const {
     for (const Failure& failure : failures_) {
-      if (failure.operation == operation && (failure.path.empty() || failure.path == path)) {
-        return Refuse(failure.dosError, "failure injected by the test");
-      }
+      if (failure.operation == operation && (failure.path.empty() || failure.path == path))
+        return failure.error;
     }
-    return 0;
+    return {};
   }
-  int Refuse(int dosError, std::string reason) {
-    lastReason_ = std::move(reason);
-    return dosError;
+  static platform::DiskError Refuse(int dosError, std::string reason) {
+    return {dosError, std::move(reason)};
   }
-  int Missing(const std::string& name) {
+  platform::DiskError Missing(const std::string& name) {
     return IsDirectory(Parent(name)) ? Refuse(platform::DosError::FileNotFound, "no such file")
                                      : Refuse(platform::DosError::PathNotFound, "no such directory");
   }
@@ -294,7 +297,6 @@ class MemoryDisk final : public platform::Disk {
   std::vector<Failure> failures_;
   std::vector<ReadRequest> reads_;
   std::string standardOutput_;
-  std::string lastReason_;
   std::size_t writeCapacity_ = static_cast<std::size_t>(-1);
   std::size_t writtenBytes_ = 0;
   Handle nextHandle_ = 10;

@@ -30,6 +30,9 @@ constexpr int StreamWaitSliceMs = 100;
 // other signal lets the call go on.
 void OnInterrupted() { CheckBreak(); }
 
+// A failed call's result: the DOS error and the host's words for errno.
+DiskError Failure(int dosError, int hostErrno) { return {dosError, std::strerror(hostErrno)}; }
+
 }  // namespace
 
 int DosErrorFromErrno(int hostErrno) {
@@ -96,12 +99,7 @@ HostDisk::~HostDisk() {
   }
 }
 
-int HostDisk::Fail(int dosError, int hostErrno) {
-  lastReason_ = std::strerror(hostErrno);
-  return dosError;
-}
-
-int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
+DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
   const bool reading = mode == OpenMode::Read;
   // Opened for reading without waiting, since a FIFO's open would otherwise
   // wait for a writer where no break is noticed; reads wait for it instead.
@@ -118,19 +116,21 @@ int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::
       break;
     }
   }
-  if (opened < 0) return Fail(DosErrorForMissing(path, errno), errno);
+  if (opened < 0) {
+    const int failure = errno;  // before the look-up of the directory
+    return Failure(DosErrorForMissing(path, failure), failure);
+  }
   if (reading) {
     struct stat info;
     if (::fstat(opened, &info) != 0) {
       const int failure = errno;
       ::close(opened);
-      return Fail(DosErrorFromErrno(failure), failure);
+      return Failure(DosErrorFromErrno(failure), failure);
     }
     if (S_ISDIR(info.st_mode)) {
       // Refused as DOS refuses to open a directory.
       ::close(opened);
-      lastReason_ = "it is a directory";
-      return DosError::AccessDenied;
+      return {DosError::AccessDenied, "it is a directory"};
     }
     if ((flags & O_NONBLOCK) != 0) {
       // Reads block again; on a stream they wait for readiness first.
@@ -142,10 +142,10 @@ int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::
     *size = 0;
   }
   handle = opened;
-  return 0;
+  return {};
 }
 
-int HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
+DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
   const std::string stem = besidePath + ".~tmp" + std::to_string(::getpid());
   int failure = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -160,16 +160,16 @@ int HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std
       handle = opened;
       tempPath = name;
       pending_.emplace_back(name, RegisterPendingFile(name));
-      return 0;
+      return {};
     }
     failure = errno;
-    if (failure != EEXIST) return Fail(DosErrorForMissing(name, failure), failure);
+    if (failure != EEXIST) return Failure(DosErrorForMissing(name, failure), failure);
   }
-  return Fail(DosErrorFromErrno(failure), failure);
+  return Failure(DosErrorFromErrno(failure), failure);
 }
 
-int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
-                     std::size_t& got) {
+DiskError HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                           std::size_t& got) {
   for (;;) {
     const ssize_t n = ::pread(handle, into, count, static_cast<off_t>(offset));
     if (n < 0) {
@@ -178,14 +178,14 @@ int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::
         continue;
       }
       got = 0;
-      return Fail(DosErrorFromErrnoOnRead(errno), errno);
+      return Failure(DosErrorFromErrnoOnRead(errno), errno);
     }
     got = static_cast<std::size_t>(n);
-    return 0;
+    return {};
   }
 }
 
-int HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) {
+DiskError HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) {
   if (!streams_.empty() && IsStream(handle)) AwaitReadable(handle);
   for (;;) {
     const ssize_t n = ::read(handle, into, count);
@@ -195,10 +195,10 @@ int HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::si
         continue;
       }
       got = 0;
-      return Fail(DosErrorFromErrnoOnRead(errno), errno);
+      return Failure(DosErrorFromErrnoOnRead(errno), errno);
     }
     got = static_cast<std::size_t>(n);
-    return 0;
+    return {};
   }
 }
 
@@ -221,31 +221,33 @@ void HostDisk::AwaitReadable(Handle handle) {
   }
 }
 
-int HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) {
+DiskError HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) {
   const int failure = WriteAll(handle, reinterpret_cast<const char*>(from), count);
-  return failure == 0 ? 0 : Fail(DosErrorFromErrnoOnWrite(failure), failure);
+  if (failure != 0) return Failure(DosErrorFromErrnoOnWrite(failure), failure);
+  return {};
 }
 
-int HostDisk::Close(Handle handle) {
-  if (handle == STDOUT_FILENO) return 0;  // standard output stays open
+DiskError HostDisk::Close(Handle handle) {
+  if (handle == STDOUT_FILENO) return {};  // standard output stays open
   for (auto it = streams_.begin(); it != streams_.end(); ++it) {
     if (*it == handle) {
       streams_.erase(it);
       break;
     }
   }
-  if (::close(handle) != 0 && errno != EINTR) return Fail(DosErrorFromErrnoOnWrite(errno), errno);
-  return 0;
+  if (::close(handle) != 0 && errno != EINTR) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
+  return {};
 }
 
-int HostDisk::Rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return Fail(DosErrorFromErrno(errno), errno);
+DiskError HostDisk::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Failure(DosErrorFromErrno(errno), errno);
   ForgetPending(from);
-  return 0;
+  return {};
 }
 
-int HostDisk::Remove(const std::string& path) {
-  const int result = ::unlink(path.c_str()) == 0 ? 0 : Fail(DosErrorFromErrno(errno), errno);
+DiskError HostDisk::Remove(const std::string& path) {
+  DiskError result;
+  if (::unlink(path.c_str()) != 0) result = Failure(DosErrorFromErrno(errno), errno);
   ForgetPending(path);
   return result;
 }
@@ -263,14 +265,17 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   FileAttributes attributes;
   struct stat info;
   const int result = followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-  if (result != 0) return attributes;
+  if (result != 0) {
+    attributes.reason = std::strerror(errno);
+    return attributes;
+  }
   attributes.exists = true;
   attributes.directory = S_ISDIR(info.st_mode);
   attributes.regular = S_ISREG(info.st_mode);
   attributes.link = S_ISLNK(info.st_mode);
   attributes.size = static_cast<std::int64_t>(info.st_size);
   attributes.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-  if (!attributes.writable) lastReason_ = std::strerror(errno);
+  if (!attributes.writable) attributes.reason = std::strerror(errno);
   return attributes;
 }
 

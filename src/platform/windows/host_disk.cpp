@@ -32,6 +32,9 @@ std::string ErrorMessage(DWORD code) {
   return message;
 }
 
+// A failed call's result: the DOS error and the system's words for the code.
+DiskError Failure(int dosError, DWORD code) { return {dosError, ErrorMessage(code)}; }
+
 // The file's identity and attributes through a handle, following links.
 bool FileInformation(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
   const HANDLE file = CreateFileW(WideName(path).c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
@@ -109,12 +112,7 @@ Disk::Handle HostDisk::Keep(void* native) {
   return static_cast<Handle>(handles_.size() - 1);
 }
 
-int HostDisk::Fail(int dosError, unsigned long code) {
-  lastReason_ = ErrorMessage(code);
-  return dosError;
-}
-
-int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
+DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
   const std::wstring name = WideName(path);
   const bool reading = mode == OpenMode::Read;
   if (!reading) {
@@ -123,7 +121,7 @@ int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::
     const DWORD existing = GetFileAttributesW(name.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
         (existing & FILE_ATTRIBUTE_READONLY) != 0) {
-      return Fail(DosError::AccessDenied, ERROR_ACCESS_DENIED);
+      return {DosError::AccessDenied, "the file is read-only"};
     }
   }
   const HANDLE file =
@@ -134,10 +132,9 @@ int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       // Refused as DOS refuses to open a directory.
-      lastReason_ = "it is a directory";
-      return DosError::AccessDenied;
+      return {DosError::AccessDenied, "it is a directory"};
     }
-    return Fail(DosErrorFromWin32(code), code);
+    return Failure(DosErrorFromWin32(code), code);
   }
   if (size != nullptr) {
     LARGE_INTEGER length{};
@@ -146,10 +143,10 @@ int HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::
                 : 0;
   }
   handle = Keep(file);
-  return 0;
+  return {};
 }
 
-int HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
+DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
   const std::string stem = besidePath + ".~tmp" + std::to_string(GetCurrentProcessId());
   DWORD code = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -161,19 +158,19 @@ int HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std
       handle = Keep(file);
       tempPath = name;
       pending_.emplace_back(name, RegisterPendingFile(wide));
-      return 0;
+      return {};
     }
     code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
   }
-  return Fail(DosErrorFromWin32(code), code);
+  return Failure(DosErrorFromWin32(code), code);
 }
 
-int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
-                     std::size_t& got) {
+DiskError HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                           std::size_t& got) {
   got = 0;
   const HANDLE file = Native(handle);
-  if (file == nullptr) return Fail(DosError::AccessDenied, ERROR_INVALID_HANDLE);
+  if (file == nullptr) return Failure(DosError::AccessDenied, ERROR_INVALID_HANDLE);
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
@@ -181,71 +178,71 @@ int HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::
   const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x7FFFFFFF));
   if (ReadFile(file, into, asked, &read, &at) == 0) {
     const DWORD code = GetLastError();
-    if (code == ERROR_HANDLE_EOF) return 0;  // at or past the end: nothing read
-    return Fail(DosErrorFromWin32(code), code);
+    if (code == ERROR_HANDLE_EOF) return {};  // at or past the end: nothing read
+    return Failure(DosErrorFromWin32(code), code);
   }
   got = read;
-  return 0;
+  return {};
 }
 
-int HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) {
+DiskError HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) {
   got = 0;
   const HANDLE file = Native(handle);
-  if (file == nullptr) return Fail(DosError::AccessDenied, ERROR_INVALID_HANDLE);
+  if (file == nullptr) return Failure(DosError::AccessDenied, ERROR_INVALID_HANDLE);
   DWORD read = 0;
   const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x7FFFFFFF));
   if (ReadFile(file, into, asked, &read, nullptr) == 0) {
     const DWORD code = GetLastError();
-    if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;  // the end of a file or a pipe
-    return Fail(DosErrorFromWin32(code), code);
+    if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return {};  // the end of a file or a pipe
+    return Failure(DosErrorFromWin32(code), code);
   }
   got = read;
-  return 0;
+  return {};
 }
 
-int HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) {
+DiskError HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) {
   const HANDLE file = Native(handle);
-  if (file == nullptr) return Fail(DosError::AccessDenied, ERROR_INVALID_HANDLE);
+  if (file == nullptr) return Failure(DosError::AccessDenied, ERROR_INVALID_HANDLE);
   while (count > 0) {
     DWORD written = 0;
     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count, 0x40000000));
     if (WriteFile(file, from, asked, &written, nullptr) == 0) {
       const DWORD code = GetLastError();
-      return Fail(DosErrorFromWin32OnWrite(code), code);
+      return Failure(DosErrorFromWin32OnWrite(code), code);
     }
-    if (written == 0) return Fail(DosError::DiskWriteError, ERROR_WRITE_FAULT);
+    if (written == 0) return Failure(DosError::DiskWriteError, ERROR_WRITE_FAULT);
     from += written;
     count -= written;
   }
-  return 0;
+  return {};
 }
 
-int HostDisk::Close(Handle handle) {
-  if (handle == StandardOutputHandle) return 0;  // standard output stays open
+DiskError HostDisk::Close(Handle handle) {
+  if (handle == StandardOutputHandle) return {};  // standard output stays open
   const HANDLE file = Native(handle);
-  if (file == nullptr) return Fail(DosError::FileNotOpen, ERROR_INVALID_HANDLE);
+  if (file == nullptr) return Failure(DosError::FileNotOpen, ERROR_INVALID_HANDLE);
   handles_[static_cast<std::size_t>(handle)] = nullptr;
   if (CloseHandle(file) == 0) {
     const DWORD code = GetLastError();
-    return Fail(DosErrorFromWin32OnWrite(code), code);
+    return Failure(DosErrorFromWin32OnWrite(code), code);
   }
-  return 0;
+  return {};
 }
 
-int HostDisk::Rename(const std::string& from, const std::string& to) {
+DiskError HostDisk::Rename(const std::string& from, const std::string& to) {
   if (MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
     const DWORD code = GetLastError();
-    return Fail(DosErrorFromWin32(code), code);
+    return Failure(DosErrorFromWin32(code), code);
   }
   ForgetPending(from);
-  return 0;
+  return {};
 }
 
-int HostDisk::Remove(const std::string& path) {
-  int result = 0;
+DiskError HostDisk::Remove(const std::string& path) {
+  DiskError result;
   if (DeleteFileW(WideName(path).c_str()) == 0) {
     const DWORD code = GetLastError();
-    result = Fail(DosErrorFromWin32(code), code);
+    result = Failure(DosErrorFromWin32(code), code);
   }
   ForgetPending(path);
   return result;
@@ -263,7 +260,10 @@ void HostDisk::ForgetPending(const std::string& path) {
 FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   FileAttributes attributes;
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (GetFileAttributesExW(WideName(path).c_str(), GetFileExInfoStandard, &data) == 0) return attributes;
+  if (GetFileAttributesExW(WideName(path).c_str(), GetFileExInfoStandard, &data) == 0) {
+    attributes.reason = ErrorMessage(GetLastError());
+    return attributes;
+  }
   DWORD flags = data.dwFileAttributes;
   std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   const bool reparse = (flags & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -271,7 +271,10 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
     // The attributes above are the link's own; those of what it leads to
     // come through a handle.
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!FileInformation(path, info)) return attributes;
+    if (!FileInformation(path, info)) {
+      attributes.reason = ErrorMessage(GetLastError());
+      return attributes;
+    }
     flags = info.dwFileAttributes;
     size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   }
@@ -283,8 +286,14 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   // The read-only attribute is what refuses a write here; a directory's is
   // no such refusal on Windows. Access lists are found out by the write.
   attributes.writable = attributes.directory || (flags & FILE_ATTRIBUTE_READONLY) == 0;
-  if (!attributes.writable) lastReason_ = "the file is read-only";
+  if (!attributes.writable) attributes.reason = "the file is read-only";
   return attributes;
+}
+
+bool HostDisk::Exists(const std::string& path) {
+  // What Attributes tells as exists, without the words for a missing name:
+  // every component of every DOS name is looked up here.
+  return GetFileAttributesW(WideName(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool HostDisk::ListDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -25,23 +25,23 @@ class HostDisk final : public Disk {
   HostDisk(const HostDisk&) = delete;
   HostDisk& operator=(const HostDisk&) = delete;
 
-  int Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override;
-  int CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override;
-  int ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
-             std::size_t& got) override;
-  int Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override;
-  int Write(Handle handle, const std::uint8_t* from, std::size_t count) override;
-  int Close(Handle handle) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Remove(const std::string& path) override;
+  DiskError Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override;
+  DiskError CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override;
+  DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
+                   std::size_t& got) override;
+  DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override;
+  DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) override;
+  DiskError Close(Handle handle) override;
+  DiskError Rename(const std::string& from, const std::string& to) override;
+  DiskError Remove(const std::string& path) override;
   FileAttributes Attributes(const std::string& path, bool followLinks) override;
+  bool Exists(const std::string& path) override;
   bool ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   std::string LinkTarget(const std::string& path) override;
   void KeepPermissions(Handle handle, const std::string& fromPath) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::string FullPath(const std::string& path) override;
   Handle StandardOutput() override { return StandardOutputHandle; }
-  std::string LastReason() const override { return lastReason_; }
 
  private:
   static constexpr Handle StandardOutputHandle = 0;
@@ -49,10 +49,8 @@ class HostDisk final : public Disk {
   // The Win32 handle behind a handle number, or null.
   void* Native(Handle handle) const;
   Handle Keep(void* native);
-  int Fail(int dosError, unsigned long code);
   void ForgetPending(const std::string& path);
 
-  std::string lastReason_;
   // Win32 handles by handle number; slot 0 is standard output.
   std::vector<void*> handles_;
   // Temporary files created and not yet renamed or removed, with their

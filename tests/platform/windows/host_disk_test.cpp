@@ -51,10 +51,10 @@ class Win32DiskTest : public ::testing::Test {
     tree_.MakeDir("RG/Misc");
   }
 
-  int OpenResult(const std::string& path, Disk::OpenMode mode) {
+  DiskError OpenResult(const std::string& path, Disk::OpenMode mode) {
     Disk::Handle handle = -1;
-    const int error = disk_.Open(path, mode, handle, nullptr);
-    if (error == 0) disk_.Close(handle);
+    DiskError error = disk_.Open(path, mode, handle, nullptr);
+    if (!error) disk_.Close(handle);
     return error;
   }
 
@@ -62,11 +62,12 @@ class Win32DiskTest : public ::testing::Test {
   std::string ReadAt(const std::string& path, std::int64_t offset, std::size_t count) {
     Disk::Handle handle = -1;
     std::int64_t size = -1;
-    EXPECT_EQ(disk_.Open(path, Disk::OpenMode::Read, handle, &size), 0);
+    EXPECT_EQ(disk_.Open(path, Disk::OpenMode::Read, handle, &size).code, 0);
     EXPECT_EQ(size, 10);
     std::string bytes(count, '\0');
     std::size_t got = 99;
-    EXPECT_EQ(disk_.ReadAt(handle, reinterpret_cast<std::uint8_t*>(bytes.data()), count, offset, got), 0);
+    EXPECT_EQ(disk_.ReadAt(handle, reinterpret_cast<std::uint8_t*>(bytes.data()), count, offset, got).code,
+              0);
     disk_.Close(handle);
     bytes.resize(got);
     return bytes;
@@ -93,9 +94,10 @@ TEST_F(Win32DiskTest, OpeningGivesDossNumbersForWhatIsMissingOrNoFile) {
       {"RG/Misc/NEW.ASC", Disk::OpenMode::CreateOrTruncate, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OpenResult(tree_.Host(c.underTree), c.mode), c.expected) << c.underTree;
+    const DiskError result = OpenResult(tree_.Host(c.underTree), c.mode);
+    EXPECT_EQ(result.code, c.expected) << c.underTree;
+    EXPECT_EQ(result.reason.empty(), c.expected == 0) << c.underTree << ": " << result.reason;
   }
-  EXPECT_FALSE(disk_.LastReason().empty());
 }
 
 TEST_F(Win32DiskTest, ReadsAtAnOffsetStopAtTheEndWithoutAnError) {
@@ -112,12 +114,12 @@ TEST_F(Win32DiskTest, ATemporaryFileReplacesTheOldOneAndNoneIsLeftBehind) {
   tree_.Put("RG/Misc/TOPTEN.ASC", "old list");
   Disk::Handle handle = -1;
   std::string temporary;
-  ASSERT_EQ(disk_.CreateTemporary(list, handle, temporary), 0);
+  ASSERT_EQ(disk_.CreateTemporary(list, handle, temporary).code, 0);
   EXPECT_EQ(temporary.rfind(list + ".~tmp", 0), 0u) << temporary;
   const std::string bytes = "new list\r\n";
-  ASSERT_EQ(disk_.Write(handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
-  ASSERT_EQ(disk_.Close(handle), 0);
-  ASSERT_EQ(disk_.Rename(temporary, list), 0);
+  ASSERT_EQ(disk_.Write(handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()).code, 0);
+  ASSERT_EQ(disk_.Close(handle).code, 0);
+  ASSERT_EQ(disk_.Rename(temporary, list).code, 0);
   EXPECT_EQ(tree_.Read("RG/Misc/TOPTEN.ASC"), bytes);
   EXPECT_EQ(tree_.Entries("RG/Misc"), (Names{"TOPTEN.ASC"}));
 }
@@ -127,8 +129,8 @@ TEST_F(Win32DiskTest, ATemporaryFileNotRenamedGoesWithTheDisk) {
     HostDisk disk;
     Disk::Handle handle = -1;
     std::string temporary;
-    ASSERT_EQ(disk.CreateTemporary(tree_.Host("RG/Misc/TOPTEN.ASC"), handle, temporary), 0);
-    ASSERT_EQ(disk.Close(handle), 0);
+    ASSERT_EQ(disk.CreateTemporary(tree_.Host("RG/Misc/TOPTEN.ASC"), handle, temporary).code, 0);
+    ASSERT_EQ(disk.Close(handle).code, 0);
     EXPECT_EQ(tree_.Entries("RG/Misc").size(), 1u);
   }
   EXPECT_TRUE(tree_.Entries("RG/Misc").empty());
@@ -139,15 +141,19 @@ TEST_F(Win32DiskTest, AReadOnlyFileIsRefusedForWritingAndSaysSo) {
   const ReadOnlyFile locked(tree_.Host("RG/Misc/LOCKED.ASC"));
   ASSERT_TRUE(locked.made());
   EXPECT_FALSE(disk_.Attributes(tree_.Host("RG/Misc/LOCKED.ASC"), true).writable);
-  EXPECT_EQ(OpenResult(tree_.Host("RG/Misc/LOCKED.ASC"), Disk::OpenMode::CreateOrTruncate), 5);
+  const FileAttributes attributes = disk_.Attributes(tree_.Host("RG/Misc/LOCKED.ASC"), true);
+  EXPECT_EQ(attributes.reason, "the file is read-only");
+  const DiskError refused = OpenResult(tree_.Host("RG/Misc/LOCKED.ASC"), Disk::OpenMode::CreateOrTruncate);
+  EXPECT_EQ(refused.code, 5);
+  EXPECT_EQ(refused.reason, "the file is read-only");
   EXPECT_EQ(tree_.Read("RG/Misc/LOCKED.ASC"), "kept");
   EXPECT_TRUE(disk_.Attributes(tree_.Host("RG/Misc"), true).writable);
 }
 
 TEST_F(Win32DiskTest, CodePage437AndUtf8NamesReachTheDiskAsTheirCharacters) {
   // 82h is e acute in code page 437; C3 A9 is e acute in UTF-8: one file.
-  ASSERT_EQ(OpenResult(tree_.Host("RG/Misc/CAF\x82.DIR"), Disk::OpenMode::CreateOrTruncate), 0);
-  EXPECT_EQ(OpenResult(tree_.Host("RG/Misc/CAF\xC3\xA9.DIR"), Disk::OpenMode::Read), 0);
+  ASSERT_EQ(OpenResult(tree_.Host("RG/Misc/CAF\x82.DIR"), Disk::OpenMode::CreateOrTruncate).code, 0);
+  EXPECT_EQ(OpenResult(tree_.Host("RG/Misc/CAF\xC3\xA9.DIR"), Disk::OpenMode::Read).code, 0);
   Names names;
   ASSERT_TRUE(disk_.ListDirectory(tree_.Host("RG/Misc"), names));
   EXPECT_NE(std::find(names.begin(), names.end(), "CAF\xC3\xA9.DIR"), names.end());
