@@ -12,12 +12,16 @@
 // Board layout under --out DIR (names in brackets depend on options):
 //   drvn.cfg          the six-line configuration file
 //   DIRS.LST          the DIR list file: every base, in FBASES.DAT order
-//   RENEGADE.DAT      record 0: dataDir, outputDir
+//   RENEGADE.DAT      record 0: dataDir, outputDir (--config-size bytes)
 //   [data/]FBASES.DAT, [data/]<BASE>.DIR, [data/]EXTENDED.DAT
-//   [data/]<BASE>.EXT instead of EXTENDED.DAT with --layout 1.20
+//   [data/]<BASE>.EXT instead of EXTENDED.DAT with --layout 1.x
+//   FILES/<BASE>/<BASE>.DIR (and .EXT) instead, for a base with the flag
+//                     "the .DIR is stored in the download path" (--dir-in-dlpath)
 //   [output/]TOPHEAD.ASC, [output/]TOPFOOT.ASC   with --header / --footer
 // --layout writes the records of the 1996-99 releases (the default), of the
-// 2000 release or of the 1.20 line.
+// 2000 release or of the 1.x line (1.19 to 1.40). Every base's download path
+// names FILES\<BASE>\ on the board; every file record holds an upload date
+// and a size, some of the older layouts' dates unreadable, as on real boards.
 // The run then goes `cd DIR && drvn /Cdrvn.cfg`, or with --dos-drive X from
 // anywhere: `drvn --drive X=DIR /CX:\drvn.cfg`.
 #include <algorithm>
@@ -36,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,7 +48,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // Record sizes and field offsets of the BBS's files, for each release.
-enum class Layout { Dos1996, Dos2000, Line120 };
+enum class Layout { Dos1996, Dos2000, Line1x };
+
+// How a file record keeps its upload date.
+enum class DateFields {
+  // string[8] MM/DD/YY at 120 and the day number (days since 1 January 1985)
+  // at 129: the 1996-99 releases.
+  Text8AndDay,
+  // string[10] MM-DD-YYYY at 120 and the day number at 131: the 2000 release.
+  Text10AndDay,
+  // a 32-bit packed date at 113, seconds since 1970 to 00:00:01 of the day:
+  // the 1.x line.
+  Packed,
+};
 
 struct FileLayout {
   std::string_view name;  // as --layout takes it
@@ -54,6 +71,8 @@ struct FileLayout {
   bool areaName;  // the area's name written at 0; otherwise junk there
   std::size_t dirNameOffset;
   std::size_t dirNameCapacity;
+  std::size_t downloadPathOffset;  // string[40]
+  std::size_t baseFlagsOffset;     // a set of eight in one byte
   std::size_t dirRecordSize;
   std::size_t descriptionCapacity;
   std::size_t downloadsOffset;
@@ -61,18 +80,35 @@ struct FileLayout {
   std::size_t extendedOffset;
   bool extendedStream;  // <BASE>.EXT streams: a 1-based offset and a 16-bit byte count
   std::size_t extendedLengthOffset;
+  DateFields dateFields;
+  // The size: a 32-bit byte count here, or (bytesSize false) the remainder
+  // byte here and the 128-byte blocks word behind it.
+  std::size_t sizeOffset;
+  bool bytesSize;
 };
 
-// The 2000 release lengthened the upload date of the file record; the 1.20
+// The 2000 release lengthened the upload date of the file record; the 1.x
 // line rebuilt all four files.
 constexpr FileLayout kLayouts[] = {
-    {"1996", 9471, 0, 41, 237, false, 41, 12, 146, 60, 76, false, 131, false, 0},
-    {"2000", 9473, 0, 41, 237, false, 41, 12, 148, 60, 76, false, 133, false, 0},
-    {"1.20", 11401, 275, 316, 221, true, 41, 8, 124, 50, 66, true, 117, true, 121},
+    {"1996", 9471, 0,  41, 237,   false, 41,    12, 54,
+     163,    146,  60, 76, false, 131,   false, 0,  DateFields::Text8AndDay,
+     78,     false},
+    {"2000", 9473, 0,  41, 237,   false, 41,    12, 54,
+     163,    148,  60, 76, false, 133,   false, 0,  DateFields::Text10AndDay,
+     78,     false},
+    {"1.x", 11401, 275, 316, 221, true, 41, 8, 50, 220, 124, 50, 66, true, 117, true, 121, DateFields::Packed,
+     70,    true},
 };
+// The 1.x line's older name, still taken by --layout.
+constexpr std::string_view kLayout1xAlias = "1.20";
 
 const FileLayout& LayoutOf(Layout layout) { return kLayouts[static_cast<std::size_t>(layout)]; }
 
+// The base flag "the .DIR is stored in the download path": element 2 of the
+// set, in every release.
+constexpr unsigned char kDirInDownloadPathFlag = 1u << 2;
+// Where the bases' download paths lie on the board: FILES\<BASE>\.
+constexpr std::string_view kFilesDirectory = "FILES";
 constexpr std::size_t kDataDirCapacity = 40;
 constexpr std::size_t kAreaNameCapacity = 40;
 constexpr std::size_t kFileNameOffset = 0;
@@ -80,9 +116,11 @@ constexpr std::size_t kFileNameCapacity = 12;
 constexpr std::size_t kDescriptionOffset = 13;
 constexpr std::size_t kExtendedLineSize = 51;
 constexpr std::size_t kExtendedLineCapacity = 50;
-// The most lines a 1.20 file's stream gets outside the demo: more than the
-// nine a list shows, fewer than the 99 the BBS allows.
+// The most lines a 1.x file's stream gets from its first draw outside the
+// demo: more than the nine a list shows. Some files get more lines behind
+// a short one, up to the 99 the BBS allows.
 constexpr std::uint32_t kMaxStreamLines = 12;
+constexpr std::uint32_t kMaxExtendedLines = 99;
 
 constexpr int kBadOptions = 2;
 constexpr int kWriteFailed = 1;
@@ -151,12 +189,15 @@ struct Options {
   bool demo = false;
   Layout layout = Layout::Dos1996;
   double tiesPercent = 2.0;
+  std::optional<std::size_t> configSize;  // RENEGADE.DAT's size; the layout's own when not given
+  double dirInDownloadPathPercent = 0.0;
 };
 
 constexpr std::uint32_t kMaxBases = 9999;
 constexpr std::uint32_t kMaxFilesPerBase = 10'000'000;
 constexpr std::uint16_t kEqualDownloads = 777;
 constexpr std::uint16_t kTieDownloads = 65535;
+constexpr std::size_t kMaxConfigSize = std::size_t{1} << 20;
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
@@ -179,8 +220,14 @@ void PrintUsage(std::FILE* to) {
       "                          but --ties-percent of the records, anywhere, hold 65535)\n"
       "  --ties-percent P        with --downloads ties: the share of 65535 counts, 0 to 100 (default 2)\n"
       "  --layout L              the records of the 1996-99 releases (1996, the default), of the 2000\n"
-      "                          release (2000) or of the 1.20 line (1.20: 32-bit counts, extended\n"
-      "                          lines in one <BASE>.EXT per base)\n"
+      "                          release (2000) or of the 1.x line (1.x, also 1.20: 32-bit counts,\n"
+      "                          extended lines in one <BASE>.EXT per base)\n"
+      "  --config-size N         RENEGADE.DAT of N bytes, the paths where the layout keeps them\n"
+      "                          (default 9471, 9473 or 11401; the 1.x releases wrote 11392, 11401,\n"
+      "                          11404, 11407, 11408, 11422, 11471 and 11473, the 2000 release 9473\n"
+      "                          and 9499; any other size is written too)\n"
+      "  --dir-in-dlpath P       P percent of the bases get the flag \"the .DIR is stored in the\n"
+      "                          download path\", their .DIR (and .EXT) in FILES\\<BASE>\\ (default 0)\n"
       "  --count N               files to list, line 5 of drvn.cfg (default 10; written as given,\n"
       "                          not checked, so bad configurations can be made too)\n"
       "  --list-name NAME        list name, line 2 of drvn.cfg (default TOPTEN; not checked)\n"
@@ -315,7 +362,22 @@ Options ParseOptions(int argc, char** argv) {
           known = true;
         }
       }
-      if (!known) BadOptions("--layout is 1996, 2000 or 1.20, not '" + std::string(text) + "'");
+      if (text == kLayout1xAlias) {
+        options.layout = Layout::Line1x;
+        known = true;
+      }
+      if (!known) BadOptions("--layout is 1996, 2000 or 1.x (also 1.20), not '" + std::string(text) + "'");
+    } else if (name == "config-size") {
+      options.configSize = static_cast<std::size_t>(ParseUnsigned(name, value(), kMaxConfigSize));
+    } else if (name == "dir-in-dlpath") {
+      const std::string text(value());
+      char* end = nullptr;
+      errno = 0;
+      const double percent = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || errno != 0 || !(percent >= 0.0 && percent <= 100.0)) {
+        BadOptions("--dir-in-dlpath needs a percentage from 0 to 100, not '" + text + "'");
+      }
+      options.dirInDownloadPathPercent = percent;
     } else if (name == "four-line") {
       flag();
       options.fourLine = true;
@@ -387,6 +449,15 @@ Options ParseOptions(int argc, char** argv) {
     BadOptions("--ties-percent goes with --downloads ties");
   if (options.fourLine && options.layout != Layout::Dos1996) {
     BadOptions("--four-line is an EXTENDED.DAT format of the 1996 layout only");
+  }
+  if (options.configSize) {
+    // Room for both paths as the layout keeps them, string[40] each.
+    const std::size_t least = LayoutOf(options.layout).outputDirOffset + 1 + kDataDirCapacity;
+    if (*options.configSize < least) {
+      BadOptions("--config-size " + std::to_string(*options.configSize) +
+                 " leaves no room for the paths of the " + std::string(LayoutOf(options.layout).name) +
+                 " layout: at least " + std::to_string(least) + " bytes");
+    }
   }
   if (filesGiven && rangeGiven) BadOptions("give either --files or --files-min/--files-max");
   if (rangeGiven) {
@@ -692,6 +763,10 @@ struct Board {
   fs::path outputPath;
   std::vector<std::string> baseNames;  // dirName as stored in FBASES.DAT and DIRS.LST
   std::vector<std::uint32_t> fileCounts;
+  // The bases whose .DIR (and .EXT) lie in their download path; where each
+  // base's files lie.
+  std::vector<bool> inDownloadPath;
+  std::vector<fs::path> dirPaths;
   std::uint64_t filesWritten = 0;
   std::uint64_t bytesWritten = 0;
   std::uint64_t dirRecords = 0;
@@ -735,6 +810,31 @@ std::string DiskName(const Options& options, std::string_view name, bool isDirFi
   return std::string(name);
 }
 
+// The name of a directory on disk, in the case --names asks for.
+std::string DiskDirectoryName(const Options& options, std::string_view name) {
+  switch (options.names) {
+    case NamesMode::Lower:
+      return LowerCased(std::string(name));
+    case NamesMode::Mixed:
+      return Capitalised(std::string(name));
+    case NamesMode::Upper:
+      break;
+  }
+  return std::string(name);
+}
+
+// A base's download path as FBASES.DAT holds it: FILES\<BASE>\ on the
+// board, in the case of the base's stored name.
+std::string DownloadPath(const Options& options, const std::string& baseName) {
+  return DosDirectory(options, std::string(kFilesDirectory) + "/" + baseName);
+}
+
+// The base's download path on disk.
+fs::path DownloadDirectory(const Options& options, const std::string& baseName) {
+  return fs::path(options.out) / DiskDirectoryName(options, kFilesDirectory) /
+         DiskDirectoryName(options, baseName);
+}
+
 void Finish(Board& board, OutputFile& file) {
   board.bytesWritten += file.Close();
   ++board.filesWritten;
@@ -745,13 +845,29 @@ void WriteBbsConfig(Board& board, Random& junk) {
   const std::string dataDir = DosDirectory(options, options.dataSubdir);
   const std::string outputDir = DosDirectory(options, options.outputSubdir);
   const FileLayout& layout = LayoutOf(options.layout);
-  std::vector<unsigned char> record(layout.configSize);
+  std::vector<unsigned char> record(options.configSize.value_or(layout.configSize));
   junk.Fill(record.data(), record.size());
   PutCounted(record.data(), layout.dataDirOffset, kDataDirCapacity, dataDir);
   PutCounted(record.data(), layout.outputDirOffset, 255, outputDir);
   OutputFile file(fs::path(options.out) / DiskName(options, "RENEGADE.DAT", false));
   file.Write(record.data(), record.size());
   Finish(board, file);
+}
+
+// The bases whose .DIR lies in the download path: the share --dir-in-dlpath
+// asks for, rounded to whole bases, drawn from their own stream so that the
+// rest of the board stays as it is without them.
+void ChooseDownloadPathBases(Board& board, Random& random) {
+  const Options& options = board.options;
+  const auto bases = static_cast<std::uint32_t>(board.baseNames.size());
+  const auto flagged =
+      static_cast<std::uint32_t>(std::llround(bases * options.dirInDownloadPathPercent / 100.0));
+  board.inDownloadPath.assign(bases, false);
+  for (const std::uint32_t b : PickDistinct(random, bases, flagged)) board.inDownloadPath[b] = true;
+  for (std::uint32_t b = 0; b < bases; ++b) {
+    board.dirPaths.push_back(board.inDownloadPath[b] ? DownloadDirectory(options, board.baseNames[b])
+                                                     : board.dataPath);
+  }
 }
 
 void ChooseBases(Board& board, Random& random) {
@@ -785,6 +901,11 @@ void WriteBaseFile(Board& board, Random& junk) {
                  demo ? "The " + Capitalised(name) + " area" : "File area " + std::to_string(b + 1));
     }
     PutCounted(record.data(), layout.dirNameOffset, layout.dirNameCapacity, name);
+    PutCounted(record.data(), layout.downloadPathOffset, kDataDirCapacity, DownloadPath(board.options, name));
+    // The other flags keep their junk.
+    unsigned char& flags = record[layout.baseFlagsOffset];
+    flags = static_cast<unsigned char>(board.inDownloadPath[b] ? flags | kDirInDownloadPathFlag
+                                                               : flags & ~kDirInDownloadPathFlag);
     file.Write(record.data(), record.size());
   }
   Finish(board, file);
@@ -833,6 +954,161 @@ class DownloadCounts {
   std::uint64_t index_ = 0;
 };
 
+// ---------------------------------------------------------------------------
+// Upload dates and sizes.
+
+// The BBS's calendar: every fourth year a leap year, as every year from 1901
+// to 2099 is.
+bool LeapYear(int year) { return year % 4 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+struct Date {
+  int year;
+  int month;
+  int day;
+};
+
+// Days from 1 January of the year `epoch` to the date.
+std::uint32_t DaysFrom(int epoch, const Date& date) {
+  std::uint32_t days = 0;
+  for (int year = epoch; year < date.year; ++year) days += LeapYear(year) ? 366 : 365;
+  for (int month = 1; month < date.month; ++month)
+    days += static_cast<std::uint32_t>(DaysInMonth(date.year, month));
+  return days + static_cast<std::uint32_t>(date.day - 1);
+}
+
+Date RandomDate(Random& random, int firstYear, int lastYear) {
+  Date date{};
+  date.year = static_cast<int>(
+      random.Between(static_cast<std::uint32_t>(firstYear), static_cast<std::uint32_t>(lastYear)));
+  date.month = static_cast<int>(random.Between(1, 12));
+  date.day =
+      static_cast<int>(random.Between(1, static_cast<std::uint32_t>(DaysInMonth(date.year, date.month))));
+  return date;
+}
+
+// MM/DD/YY (the 1996-99 releases) or MM-DD-YYYY (the 2000 release); the
+// numbers as given, so that a date no calendar has can be written too.
+std::string DateText(int year, int month, int day, bool longText) {
+  char text[32];
+  if (longText) {
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
+  } else {
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year % 100);
+  }
+  return text;
+}
+
+// A date text that does not read as a date: empty, blank, letters, or a
+// month or a day the calendar does not have.
+std::string UnreadableDateText(Random& random, const Date& date, bool longText) {
+  const std::size_t length = longText ? 10 : 8;
+  switch (random.Below(6)) {
+    case 0:
+      return "";
+    case 1:
+      return std::string(length, ' ');
+    case 2:
+      return longText ? "mm-dd-yyyy" : "xx/xx/xx";
+    case 3:
+      return DateText(date.year, 13, date.day, longText);
+    case 4:
+      return DateText(date.year, 0, date.day, longText);
+    default:
+      return DateText(date.year, date.month, DaysInMonth(date.year, date.month) + 1, longText);
+  }
+}
+
+// The years a board's uploads are dated in: its releases' years on.
+std::pair<int, int> UploadYears(const FileLayout& layout) {
+  switch (layout.dateFields) {
+    case DateFields::Text8AndDay:
+      return {1988, 2012};
+    case DateFields::Text10AndDay:
+      return {1994, 2026};
+    case DateFields::Packed:
+      break;
+  }
+  return {1997, 2026};
+}
+
+// The record's upload date. The 1.x line keeps the packed date alone. The
+// older layouts keep a text and the day number: mostly the two agree; some
+// records keep only the text (day number 0), some only the day number (a
+// text that does not read) and some neither, as a board converted by hand
+// or patched by a door has them.
+void PutUploadDate(unsigned char* record, const FileLayout& layout, Random& random) {
+  constexpr std::size_t kDateTextOffset = 120;
+  constexpr std::size_t kPackedDateOffset = 113;
+  const auto [firstYear, lastYear] = UploadYears(layout);
+  if (layout.dateFields == DateFields::Packed) {
+    const Date date = RandomDate(random, firstYear, lastYear);
+    const std::uint32_t seconds = DaysFrom(1970, date) * 86400u + 1u;
+    PutI32(record, kPackedDateOffset, static_cast<std::int32_t>(seconds));
+    return;
+  }
+  const bool longText = layout.dateFields == DateFields::Text10AndDay;
+  const std::size_t capacity = longText ? 10 : 8;
+  const std::size_t dayOffset = kDateTextOffset + 1 + capacity;
+  const double kept = random.Unit();
+  const bool textReads = kept < 0.87;
+  const bool dayKept = kept < 0.80 || (kept >= 0.87 && kept < 0.93);
+  // A date kept in a two-digit text alone is one of the years that text
+  // cannot be mistaken in.
+  const Date date = !dayKept && textReads && !longText ? RandomDate(random, 1986, 1999)
+                                                       : RandomDate(random, firstYear, lastYear);
+  const std::string text = textReads ? DateText(date.year, date.month, date.day, longText)
+                                     : UnreadableDateText(random, date, longText);
+  PutCounted(record, kDateTextOffset, capacity, text);
+  PutU16(record, dayOffset, dayKept ? static_cast<std::uint16_t>(DaysFrom(1985, date)) : std::uint16_t{0});
+}
+
+// The record's file size: most files some kilobytes, a few megabytes; the
+// older layouts keep it as 128-byte blocks and the bytes of the last one.
+void PutFileSize(unsigned char* record, const FileLayout& layout, Random& random) {
+  constexpr std::uint32_t kMostBlocks = 65535;
+  std::uint32_t low = 100;
+  for (std::uint32_t digits = random.Between(0, layout.bytesSize ? 5 : 4); digits > 0; --digits) low *= 10;
+  std::uint32_t bytes = random.Between(low, low * 10 - 1);
+  if (layout.bytesSize) {
+    PutI32(record, layout.sizeOffset, static_cast<std::int32_t>(bytes));
+    return;
+  }
+  bytes = std::min(bytes, kMostBlocks * 128 + 127);
+  record[layout.sizeOffset] = static_cast<unsigned char>(bytes % 128);
+  PutU16(record, layout.sizeOffset + 1, static_cast<std::uint16_t>(bytes / 128));
+}
+
+// A line behind a file's extended lines, which no list shows: the first one
+// is short (the list's lines end there), the later ones text or short too.
+// A stream stores only lines with text, so its short lines are one
+// character; EXTENDED.DAT's may be empty.
+std::string TailLine(Random& random, bool first, bool mayBeEmpty, bool codes) {
+  std::string line;
+  if (first || random.Chance(0.25)) {
+    static constexpr std::string_view kMarks = "-.*~+=x";
+    if (!mayBeEmpty || random.Chance(0.5))
+      line += kMarks[random.Below(static_cast<std::uint32_t>(kMarks.size()))];
+    return line;
+  }
+  AppendWords(random, line, 2, kExtendedLineCapacity, codes);
+  return line;
+}
+
+// Lines behind a stream's first ones, up to the most the BBS keeps: a short
+// one first, then a few more or many.
+void AppendTailLines(Random& random, bool codes, std::vector<std::string>& lines) {
+  const auto used = static_cast<std::uint32_t>(lines.size());
+  const std::uint32_t more =
+      random.Chance(0.3) ? random.Between(0, kMaxExtendedLines - used - 1) : random.Between(0, 3);
+  lines.push_back(TailLine(random, true, false, codes));
+  for (std::uint32_t k = 0; k < more; ++k) lines.push_back(TailLine(random, false, false, codes));
+}
+
 // The lines of one file's extended description: a few demo lines, or up to
 // `maxLines` lines of words; the first always has text.
 void ChooseExtendedLines(Random& random, std::uint32_t maxLines, bool demo, bool codes,
@@ -865,8 +1141,11 @@ std::size_t WriteExtendedStream(OutputFile& file, const std::vector<std::string>
   return written;
 }
 
-void WriteExtendedRecord(OutputFile& file, Random& random, Random& junk, bool fourLine, bool demo, bool codes,
-                         std::string& scratch) {
+// One EXTENDED.DAT record: the file's lines, then empty ones; outside the
+// demo some records hold more lines behind a short or empty one (drawn from
+// `details`, so that the lines before stay those of a board without them).
+void WriteExtendedRecord(OutputFile& file, Random& random, Random& junk, Random* details, bool fourLine,
+                         bool demo, bool codes, std::string& scratch) {
   const std::size_t lines = fourLine ? 4 : 9;
   unsigned char record[9 * kExtendedLineSize];
   const std::size_t size = lines * kExtendedLineSize;
@@ -875,6 +1154,10 @@ void WriteExtendedRecord(OutputFile& file, Random& random, Random& junk, bool fo
       demo ? random.Between(1, 3) : random.Between(1, static_cast<std::uint32_t>(lines));
   const auto picks = demo ? PickDistinct(random, static_cast<std::uint32_t>(kDemoExtendedLines.size()), used)
                           : std::vector<std::uint32_t>();
+  std::uint32_t tailEnd = used;
+  if (details != nullptr && used < lines && details->Chance(0.25)) {
+    tailEnd = details->Between(used + 1, static_cast<std::uint32_t>(lines));
+  }
   for (std::size_t k = 0; k < lines; ++k) {
     scratch.clear();
     if (k < used) {
@@ -883,13 +1166,15 @@ void WriteExtendedRecord(OutputFile& file, Random& random, Random& junk, bool fo
       } else {
         AppendWords(random, scratch, 20, kExtendedLineCapacity, codes);
       }
+    } else if (k < tailEnd) {
+      scratch = TailLine(*details, k == used, true, codes);
     }
     PutCounted(record, k * kExtendedLineSize, kExtendedLineCapacity, scratch);
   }
   file.Write(record, size);
 }
 
-void WriteDirFiles(Board& board, Random& random, Random& junk) {
+void WriteDirFiles(Board& board, Random& random, Random& junk, Random& details) {
   const Options& options = board.options;
   const FileLayout& layout = LayoutOf(options.layout);
   std::uint64_t total = 0;
@@ -907,10 +1192,11 @@ void WriteDirFiles(Board& board, Random& random, Random& junk) {
 
   for (std::size_t b = 0; b < board.baseNames.size(); ++b) {
     const std::string stem = UpperCased(board.baseNames[b]);
-    OutputFile dir(board.dataPath / DiskName(options, stem + ".DIR", true));
+    const fs::path& directory = board.dirPaths[b];
+    OutputFile dir(directory / DiskName(options, stem + ".DIR", true));
     std::optional<OutputFile> stream;
     std::int64_t streamSize = 0;
-    if (layout.extendedStream) stream.emplace(board.dataPath / DiskName(options, stem + ".EXT", true));
+    if (layout.extendedStream) stream.emplace(directory / DiskName(options, stem + ".EXT", true));
     const std::uint32_t count = board.fileCounts[b];
     const DemoBase* demoBase = options.demo && b < DemoBases().size() ? &DemoBases()[b] : nullptr;
     const auto demoPicks =
@@ -937,10 +1223,13 @@ void WriteDirFiles(Board& board, Random& random, Random& junk) {
       } else {
         PutU16(record.data(), layout.downloadsOffset, static_cast<std::uint16_t>(count32));
       }
+      PutUploadDate(record.data(), layout, details);
+      PutFileSize(record.data(), layout, details);
       withExtended += hasExtended;
       if (layout.extendedStream) {
         if (hasExtended) {
           ChooseExtendedLines(random, kMaxStreamLines, options.demo, options.codes, lines);
+          if (!options.demo && details.Chance(0.2)) AppendTailLines(details, options.codes, lines);
           if (streamSize >= INT32_MAX) throw std::runtime_error(stem + ".EXT grows past its 32-bit offsets");
           PutI32(record.data(), layout.extendedOffset, static_cast<std::int32_t>(streamSize + 1));
           const std::size_t written = WriteExtendedStream(*stream, lines);
@@ -954,7 +1243,8 @@ void WriteDirFiles(Board& board, Random& random, Random& junk) {
         if (nextExtended > INT32_MAX)
           throw std::runtime_error("more extended records than EXTENDED.DAT can index");
         PutI32(record.data(), layout.extendedOffset, static_cast<std::int32_t>(nextExtended++));
-        WriteExtendedRecord(*extended, random, junk, options.fourLine, options.demo, options.codes, scratch);
+        WriteExtendedRecord(*extended, random, junk, options.demo ? nullptr : &details, options.fourLine,
+                            options.demo, options.codes, scratch);
       } else {
         PutI32(record.data(), layout.extendedOffset, -1);
       }
@@ -1020,6 +1310,13 @@ int MakeBoard(const Options& options) {
   if (DosFile(options, options.outputSubdir, "TOPHEAD.ASC").size() > 255) {
     BadOptions("--output-subdir is too long for a configuration line of 255 characters");
   }
+  const FileLayout& layout = LayoutOf(options.layout);
+  const std::size_t outputDirEnd =
+      layout.outputDirOffset + 1 + DosDirectory(options, options.outputSubdir).size();
+  if (options.configSize.value_or(layout.configSize) < outputDirEnd) {
+    BadOptions("--config-size leaves no room for the output directory: at least " +
+               std::to_string(outputDirEnd) + " bytes");
+  }
 
   std::error_code error;
   for (const fs::path& directory : {out, board.dataPath, board.outputPath}) {
@@ -1032,25 +1329,40 @@ int MakeBoard(const Options& options) {
   Random counts(options.seed ^ 0x436F756E74730000ull);
   Random content(options.seed);
   Random junk(options.seed ^ 0x4A756E6B4A756E6Bull);
+  // What the older boards of this generator did not hold (download paths,
+  // dates, sizes, lines behind the shown ones) has streams of its own, so a
+  // board differs from theirs in those bytes alone.
+  Random paths(options.seed ^ 0x5061746873000000ull);
+  Random details(options.seed ^ 0x44657461696C7300ull);
 
   ChooseBases(board, counts);
+  ChooseDownloadPathBases(board, paths);
+  for (std::size_t b = 0; b < board.dirPaths.size(); ++b) {
+    if (!board.inDownloadPath[b]) continue;
+    fs::create_directories(board.dirPaths[b], error);
+    if (error) throw std::runtime_error(board.dirPaths[b].string() + ": " + error.message());
+  }
   WriteBbsConfig(board, junk);
   WriteBaseFile(board, junk);
-  WriteDirFiles(board, content, junk);
+  WriteDirFiles(board, content, junk, details);
   WriteDisplayFiles(board);
   WriteConfiguration(board);
   WriteDirList(board);
 
-  const char* format = options.layout == Layout::Line120   ? "1.20 layout, .EXT streams"
+  const char* format = options.layout == Layout::Line1x    ? "1.x layout, .EXT streams"
                        : options.layout == Layout::Dos2000 ? "2000 layout, nine-line"
                        : options.fourLine                  ? "four-line"
                                                            : "nine-line";
+  const auto inDownloadPath = std::count(board.inDownloadPath.begin(), board.inDownloadPath.end(), true);
+  const std::string flagged =
+      inDownloadPath == 0 ? ""
+                          : " (" + std::to_string(inDownloadPath) + " with the .DIR in the download path)";
   std::printf(
-      "make_bbs: wrote %llu files (%llu bytes) to %s: %zu bases, %llu .DIR records, %llu extended records "
+      "make_bbs: wrote %llu files (%llu bytes) to %s: %zu bases%s, %llu .DIR records, %llu extended records "
       "(%s)\n",
       static_cast<unsigned long long>(board.filesWritten),
       static_cast<unsigned long long>(board.bytesWritten), options.out.c_str(), board.baseNames.size(),
-      static_cast<unsigned long long>(board.dirRecords),
+      flagged.c_str(), static_cast<unsigned long long>(board.dirRecords),
       static_cast<unsigned long long>(board.extendedRecords), format);
   return 0;
 }
