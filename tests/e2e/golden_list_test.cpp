@@ -92,10 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--layout", "1.20", "--seed", "104", "--bases", "3", "--files", "10",
                        "--extended-share", "0.8", "--count", "20", "--codes"},
                       {}},
+        // One of the two bases keeps its .DIR and .EXT in its download path:
+        // the list is that of the board without the flag.
+        GeneratedCase{"1.20_demo_stripped.ASC",
+                      {"--layout", "1.20", "--seed", "105", "--demo", "--bases", "2", "--files", "6",
+                       "--codes", "--dir-in-dlpath", "50"},
+                      {"/S"}},
+        // A board of the 1.30 to 1.40 releases (RENEGADE.DAT of 11473 bytes),
+        // half its bases with the .DIR in the download path, some files with
+        // more extended lines than the nine listed.
         GeneratedCase{
-            "1.20_demo_stripped.ASC",
-            {"--layout", "1.20", "--seed", "105", "--demo", "--bases", "2", "--files", "6", "--codes"},
-            {"/S"}}),
+            "1.40.ASC",
+            {"--layout", "1.x", "--config-size", "11473", "--seed", "106", "--bases", "4", "--files", "10",
+             "--extended-share", "0.9", "--count", "25", "--codes", "--dir-in-dlpath", "50"},
+            {}}),
     [](const auto& testCase) {
       std::string name = testCase.param.file;
       name = name.substr(0, name.find(".ASC"));

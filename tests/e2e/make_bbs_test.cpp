@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -177,15 +181,34 @@ TEST(MakeBbs, WritesACompleteBoardInTheRecordLayouts) {
   for (std::size_t at = 0; at < extended.size(); at += kNineLineSize) {
     const std::string_view record = std::string_view(extended).substr(at, kNineLineSize);
     EXPECT_GE(CountedAt(record, 0, 50).size(), 2u) << "the first line has text";
-    bool ended = false;
-    for (std::size_t k = 0; k < 9; ++k) {
-      const std::string line = CountedAt(record, 51 * k, 50);
-      if (ended) {
-        EXPECT_TRUE(line.empty()) << "text after an empty line in record " << at / kNineLineSize;
+    for (std::size_t k = 0; k < 9; ++k) CountedAt(record, 51 * k, 50);  // every length within its line
+  }
+}
+
+// The lines a list shows come first; some records keep more behind a short
+// or empty one, which only the JSON carries.
+TEST(MakeBbs, SomeExtendedRecordsHoldLinesBehindAShortOne) {
+  TempDir dir;
+  Generate(dir.path(), {"--seed", "9", "--bases", "2", "--files", "300", "--extended-share", "1"});
+  const std::string extended = ReadFile(dir / "EXTENDED.DAT");
+  std::size_t behind = 0;
+  std::size_t records = 0;
+  for (std::size_t at = 0; at + kNineLineSize <= extended.size(); at += kNineLineSize, ++records) {
+    const std::string_view record = std::string_view(extended).substr(at, kNineLineSize);
+    std::size_t firstShort = 9;
+    for (std::size_t k = 0; k < 9 && firstShort == 9; ++k) {
+      if (CountedAt(record, 51 * k, 50).size() < 2) firstShort = k;
+    }
+    for (std::size_t k = firstShort + 1; k < 9; ++k) {
+      if (CountedAt(record, 51 * k, 50).size() >= 2) {
+        ++behind;
+        break;
       }
-      ended = ended || line.empty();
     }
   }
+  ASSERT_EQ(records, 600u);
+  EXPECT_GT(behind, 20u);
+  EXPECT_LT(behind, 200u);
 }
 
 TEST(MakeBbs, SharesOfExtendedDescriptionsAndTheFourLineFormat) {
@@ -256,7 +279,8 @@ TEST(MakeBbs, UnreadBytesHoldJunk) {
     return seen.size();
   };
   const std::string dirBytes = ReadFile(dir / "BASE0001.DIR");
-  EXPECT_GT(variedBytes(dirBytes, kDirSize, {{74, 76}, {78, 131}, {135, 146}}), 200u);
+  // Between the size (78 to 80) and the upload date (120 to 130): the uploader.
+  EXPECT_GT(variedBytes(dirBytes, kDirSize, {{74, 76}, {81, 120}, {135, 146}}), 200u);
   // Behind a file name's length byte and text: the rest of its 12 characters.
   std::set<unsigned char> behindName;
   for (std::size_t at = 0; at < dirBytes.size(); at += kDirSize) {
@@ -264,7 +288,8 @@ TEST(MakeBbs, UnreadBytesHoldJunk) {
       behindName.insert(dirBytes[at + i]);
   }
   EXPECT_GT(behindName.size(), 50u);
-  EXPECT_GT(variedBytes(ReadFile(dir / "FBASES.DAT"), kBaseSize, {{0, 41}, {60, 237}}), 100u);
+  // Around the download path (54 to 94) and the flags (163).
+  EXPECT_GT(variedBytes(ReadFile(dir / "FBASES.DAT"), kBaseSize, {{0, 41}, {95, 163}, {164, 237}}), 100u);
   const std::string renegade = ReadFile(dir / "RENEGADE.DAT");
   EXPECT_GT(variedBytes(renegade, kBbsConfigSize, {{100, kBbsConfigSize}}), 250u);
   EXPECT_GT(variedBytes(ReadFile(dir / "EXTENDED.DAT"), kNineLineSize, {{51 * 8 + 1 + 50 - 10, 51 * 9}}),
@@ -501,8 +526,9 @@ TEST(MakeBbsLayouts, UnreadBytesOfThe120RecordsHoldJunk) {
   Generate(dir.path(), {"--layout", "1.20", "--bases", "2", "--files", "60", "--extended-share", "1"});
   std::set<unsigned char> seen;
   const std::string dirBytes = ReadFile(dir / "BASE0001.DIR");
+  // Between the size (70 to 73) and the upload date (113 to 116).
   for (std::size_t at = 0; at < dirBytes.size(); at += kLayout120.dirSize) {
-    for (std::size_t i = 70; i < 117; ++i) seen.insert(static_cast<unsigned char>(dirBytes[at + i]));
+    for (std::size_t i = 74; i < 113; ++i) seen.insert(static_cast<unsigned char>(dirBytes[at + i]));
   }
   EXPECT_GT(seen.size(), 200u);
   const std::string renegade = ReadFile(dir / "RENEGADE.DAT");
@@ -551,11 +577,322 @@ TEST(MakeBbsLayouts, TiesAtRandomRecordsOtherwiseTheRandomCounts) {
   }
 }
 
-TEST(MakeBbsLayouts, TheDefaultLayoutIs1996) {
+TEST(MakeBbsLayouts, TheDefaultLayoutIs1996And120NamesThe1xLine) {
   TempDir dir;
   Generate(dir / "default", {"--seed", "3", "--bases", "2", "--files", "30", "--codes"});
   Generate(dir / "explicit", {"--seed", "3", "--bases", "2", "--files", "30", "--codes", "--layout", "1996"});
   ExpectSameFiles(FilesUnder(dir / "default"), FilesUnder(dir / "explicit"));
+  Generate(dir / "1.x", {"--seed", "3", "--bases", "2", "--files", "30", "--layout", "1.x"});
+  Generate(dir / "1.20", {"--seed", "3", "--bases", "2", "--files", "30", "--layout", "1.20"});
+  ExpectSameFiles(FilesUnder(dir / "1.x"), FilesUnder(dir / "1.20"));
+  EXPECT_EQ(ReadFile(dir / "1.x/RENEGADE.DAT").size(), 11401u);
+}
+
+// RENEGADE.DAT of each size the releases wrote, and of others, with the
+// paths where the layout keeps them.
+TEST(MakeBbsLayouts, ConfigSizeWithThePathsWhereTheLayoutKeepsThem) {
+  struct Case {
+    const char* layout;
+    const char* size;  // nullptr: the layout's own
+    std::size_t bytes;
+    std::size_t dataDirAt;
+    std::size_t outputDirAt;
+  };
+  const Case cases[] = {
+      {"1996", nullptr, 9471, 0, 41},    {"1996", "9500", 9500, 0, 41},
+      {"1996", "82", 82, 0, 41},         {"2000", nullptr, 9473, 0, 41},
+      {"2000", "9499", 9499, 0, 41},     {"1.x", nullptr, 11401, 275, 316},
+      {"1.x", "11392", 11392, 275, 316}, {"1.x", "11404", 11404, 275, 316},
+      {"1.x", "11407", 11407, 275, 316}, {"1.x", "11408", 11408, 275, 316},
+      {"1.x", "11422", 11422, 275, 316}, {"1.x", "11471", 11471, 275, 316},
+      {"1.x", "11473", 11473, 275, 316}, {"1.x", "11480", 11480, 275, 316},
+      {"1.x", "357", 357, 275, 316},     {"1.20", "11473", 11473, 275, 316},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + (c.size != nullptr ? c.size : "default"));
+    TempDir dir;
+    std::vector<std::string> options{"--layout",      c.layout, "--bases",         "1",   "--files", "2",
+                                     "--data-subdir", "DATA",   "--output-subdir", "MISC"};
+    if (c.size != nullptr) options.insert(options.end(), {"--config-size", c.size});
+    Generate(dir.path(), options);
+    const std::string renegade = ReadFile(dir / "RENEGADE.DAT");
+    ASSERT_EQ(renegade.size(), c.bytes);
+    EXPECT_EQ(CountedAt(renegade, c.dataDirAt, 40), "DATA\\");
+    EXPECT_EQ(CountedAt(renegade, c.outputDirAt, 40), "MISC\\");
+  }
+}
+
+// Where each layout keeps a base's download path and flags, and a file's
+// upload date and size.
+struct LayoutDetails {
+  const char* layout;
+  std::size_t baseSize;
+  std::size_t dirNameCapacity;
+  std::size_t downloadPathAt;  // string[40]
+  std::size_t flagsAt;         // bit 2: the .DIR is stored in the download path
+  std::size_t dirSize;
+  std::size_t dateTextCapacity;  // the text at 120; 0: a packed date at 113
+  std::size_t dayNumberAt;       // with a text
+  bool byteSize;                 // 32-bit bytes at 70; else the last block's bytes at 78, blocks at 79
+  bool stream;                   // .EXT files beside the .DIR files
+};
+constexpr LayoutDetails kDetails[] = {
+    {"1996", 237, 12, 54, 163, 146, 8, 129, false, false},
+    {"2000", 237, 12, 54, 163, 148, 10, 131, false, false},
+    {"1.x", 221, 8, 50, 220, 124, 0, 0, true, true},
+};
+
+// The BBS's calendar: every fourth year a leap year.
+int MonthDays(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
+}
+
+long DaysFrom(int epoch, int year, int month, int day) {
+  long days = day - 1;
+  for (int y = epoch; y < year; ++y) days += y % 4 == 0 ? 366 : 365;
+  for (int m = 1; m < month; ++m) days += MonthDays(year, m);
+  return days;
+}
+
+int YearOfDay(int epoch, long days) {
+  int year = epoch;
+  while (days >= (year % 4 == 0 ? 366 : 365)) days -= year++ % 4 == 0 ? 366 : 365;
+  return year;
+}
+
+// MM/DD/YY or MM-DD-YYYY as {year, month, day}; nothing when the text is no
+// date of the calendar.
+std::optional<std::array<int, 3>> TextDate(const std::string& text, std::size_t capacity) {
+  if (text.size() != capacity) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool ok = i == 2 || i == 5 ? text[i] == (capacity == 8 ? '/' : '-') : std::isdigit(text[i]) != 0;
+    if (!ok) return std::nullopt;
+  }
+  const int month = std::stoi(text.substr(0, 2));
+  const int day = std::stoi(text.substr(3, 2));
+  int year = std::stoi(text.substr(6));
+  if (capacity == 8) year += year >= 85 ? 1900 : 2000;
+  if (month < 1 || month > 12 || day < 1 || day > MonthDays(year, month)) return std::nullopt;
+  return std::array<int, 3>{year, month, day};
+}
+
+// Every file record holds an upload date and a size. The older layouts'
+// text and day number mostly agree; some records keep one of them only, some
+// neither. The 1.x line's packed date is the first second of its day.
+TEST(MakeBbsLayouts, UploadDatesAndSizesInEveryRecord) {
+  for (const LayoutDetails& l : kDetails) {
+    SCOPED_TRACE(l.layout);
+    TempDir dir;
+    Generate(dir.path(), {"--layout", l.layout, "--seed", "21", "--bases", "3", "--files", "400"});
+    std::size_t both = 0, textOnly = 0, dayOnly = 0, neither = 0;
+    std::set<std::uint32_t> sizes;
+    std::uint32_t largest = 0;
+    for (int b = 1; b <= 3; ++b) {
+      const std::string bytes = ReadFile(dir / ("BASE000" + std::to_string(b) + ".DIR"));
+      ASSERT_EQ(bytes.size(), 400 * l.dirSize);
+      for (std::size_t at = 0; at < bytes.size(); at += l.dirSize) {
+        const std::string record = bytes.substr(at, l.dirSize);
+        std::uint32_t size = 0;
+        if (l.byteSize) {
+          size = static_cast<std::uint32_t>(I32At(record, 70));
+        } else {
+          EXPECT_LT(static_cast<unsigned char>(record[78]), 128u) << "the bytes of the last 128-byte block";
+          size = U16At(record, 79) * 128u + static_cast<unsigned char>(record[78]);
+        }
+        EXPECT_GE(size, 100u);
+        sizes.insert(size);
+        largest = std::max(largest, size);
+
+        if (l.dateTextCapacity == 0) {
+          const std::int32_t packed = I32At(record, 113);
+          ASSERT_GT(packed, 0);
+          EXPECT_EQ(packed % 86400, 1) << "00:00:01 of the day";
+          const int year = YearOfDay(1970, packed / 86400);
+          EXPECT_GE(year, 1997);
+          EXPECT_LE(year, 2026);
+          continue;
+        }
+        const auto text = TextDate(CountedAt(record, 120, l.dateTextCapacity), l.dateTextCapacity);
+        const long day = U16At(record, l.dayNumberAt);
+        if (text && day > 0) {
+          ++both;
+          EXPECT_EQ(DaysFrom(1985, (*text)[0], (*text)[1], (*text)[2]), day) << CountedAt(record, 120, 10);
+        } else if (text) {
+          ++textOnly;
+          EXPECT_GE((*text)[0], 1986);
+        } else if (day > 0) {
+          ++dayOnly;
+        } else {
+          ++neither;
+        }
+        if (day > 0) {
+          EXPECT_GE(YearOfDay(1985, day), 1988);
+          EXPECT_LE(YearOfDay(1985, day), 2026);
+        }
+      }
+    }
+    EXPECT_GT(sizes.size(), 1100u);
+    EXPECT_GT(largest, l.byteSize ? 10'000'000u : 1'000'000u);
+    EXPECT_LE(largest, l.byteSize ? 99'999'999u : 65535u * 128 + 127);
+    if (l.dateTextCapacity != 0) {
+      EXPECT_GT(both, 900u);  // about 960 of 1200
+      EXPECT_GT(textOnly, 40u);
+      EXPECT_GT(dayOnly, 40u);
+      EXPECT_GT(neither, 40u);
+    }
+  }
+}
+
+// --dir-in-dlpath: the share of the bases, rounded to whole bases, with bit 2
+// of the flags set and their .DIR (and .EXT) in their download path; every
+// base has a download path; the board is otherwise the one without it.
+TEST(MakeBbsLayouts, DirInDownloadPathFlagsAShareOfTheBasesAndMovesTheirFiles) {
+  for (const LayoutDetails& l : kDetails) {
+    SCOPED_TRACE(l.layout);
+    TempDir dir;
+    const std::vector<std::string> common{"--layout", l.layout, "--seed",        "8",   "--bases", "10",
+                                          "--files",  "20",     "--data-subdir", "DATA"};
+    auto flaggedOptions = common;
+    flaggedOptions.insert(flaggedOptions.end(), {"--dir-in-dlpath", "30"});
+    Generate(dir / "flagged", flaggedOptions);
+    Generate(dir / "plain", common);
+
+    const std::string flaggedBases = ReadFile(dir / "flagged/DATA/FBASES.DAT");
+    const std::string plainBases = ReadFile(dir / "plain/DATA/FBASES.DAT");
+    ASSERT_EQ(flaggedBases.size(), 10 * l.baseSize);
+    ASSERT_EQ(plainBases.size(), flaggedBases.size());
+    std::size_t flagged = 0;
+    std::set<int> otherFlags;
+    for (std::size_t b = 0; b < 10; ++b) {
+      const std::string record = flaggedBases.substr(b * l.baseSize, l.baseSize);
+      std::string plain = plainBases.substr(b * l.baseSize, l.baseSize);
+      const std::string name = CountedAt(record, 41, l.dirNameCapacity);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(CountedAt(record, l.downloadPathAt, 40), "FILES\\" + name + "\\");
+      const auto flags = static_cast<unsigned char>(record[l.flagsAt]);
+      EXPECT_EQ(static_cast<unsigned char>(plain[l.flagsAt]) & 4u, 0u) << "no flag without the option";
+      otherFlags.insert(flags & ~4u);
+      plain[l.flagsAt] = record[l.flagsAt];
+      EXPECT_EQ(record, plain) << "the records differ in the flag alone";
+
+      const std::string inData = dir / ("flagged/DATA/" + name);
+      const std::string inDownloadPath = dir / ("flagged/FILES/" + name + "/" + name);
+      const std::string plainFile = dir / ("plain/DATA/" + name);
+      const bool isFlagged = (flags & 4u) != 0;
+      flagged += isFlagged;
+      for (const char* extension :
+           l.stream ? std::vector<const char*>{".DIR", ".EXT"} : std::vector<const char*>{".DIR"}) {
+        const std::string found = isFlagged ? inDownloadPath + extension : inData + extension;
+        EXPECT_FALSE(Exists((isFlagged ? inData : inDownloadPath) + extension)) << extension;
+        ASSERT_TRUE(Exists(found)) << found;
+        EXPECT_TRUE(ReadFile(found) == ReadFile(plainFile + extension)) << found << " is the plain board's";
+      }
+      EXPECT_EQ(Exists(dir / ("flagged/FILES/" + name)), isFlagged);
+    }
+    EXPECT_EQ(flagged, 3u);
+    EXPECT_GT(otherFlags.size(), 3u) << "the other flags keep their junk";
+    EXPECT_EQ(ReadFile(dir / "flagged/RENEGADE.DAT"), ReadFile(dir / "plain/RENEGADE.DAT"));
+    if (!l.stream) {
+      EXPECT_TRUE(ReadFile(dir / "flagged/DATA/EXTENDED.DAT") == ReadFile(dir / "plain/DATA/EXTENDED.DAT"));
+    }
+    EXPECT_FALSE(Exists(dir / "plain/FILES"));
+  }
+}
+
+TEST(MakeBbsLayouts, DirInDownloadPathSharesRoundToWholeBases) {
+  struct Case {
+    const char* bases;
+    const char* percent;
+    std::size_t flagged;
+  };
+  const Case cases[] = {{"5", "20", 1}, {"10", "0", 0}, {"4", "100", 4},
+                        {"3", "50", 2}, {"7", "10", 1}, {"7", "5", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bases) + " bases, " + c.percent + "%");
+    TempDir dir;
+    Generate(dir.path(), {"--bases", c.bases, "--files", "1", "--dir-in-dlpath", c.percent});
+    std::size_t flagged = 0;
+    const std::string fbases = ReadFile(dir / "FBASES.DAT");
+    for (std::size_t at = 0; at + kBaseSize <= fbases.size(); at += kBaseSize) {
+      flagged += (static_cast<unsigned char>(fbases[at + 163]) & 4u) != 0;
+    }
+    EXPECT_EQ(flagged, c.flagged);
+    const std::size_t directories =
+        Exists(dir / "FILES") ? static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "FILES"),
+                                                                       fs::directory_iterator()))
+                              : 0;
+    EXPECT_EQ(directories, c.flagged);
+  }
+}
+
+// The download path names the drive where the board's names do, and its
+// directories on disk take the case --names gives.
+TEST(MakeBbsLayouts, DownloadPathsOnADriveAndInEveryNameCase) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string stored;  // the first base's download path
+    std::string onDisk;  // its .DIR, relative to the board
+  };
+  const Case cases[] = {
+      {{"--dos-drive", "x"}, "X:\\FILES\\BASE0001\\", "FILES/BASE0001/BASE0001.DIR"},
+      {{"--names", "lower"}, "FILES\\BASE0001\\", "files/base0001/base0001.dir"},
+      {{"--names", "mixed", "--layout", "1.x"}, "FILES\\base0001\\", "Files/Base0001/Base0001.Dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onDisk);
+    TempDir dir;
+    auto options = c.options;
+    options.insert(options.end(), {"--bases", "2", "--files", "3", "--dir-in-dlpath", "100"});
+    Generate(dir.path(), options);
+    const bool line1x = std::find(options.begin(), options.end(), "1.x") != options.end();
+    const std::string fbases =
+        ReadFile(fs::exists(dir / "FBASES.DAT") ? dir / "FBASES.DAT" : dir / "fbases.dat");
+    EXPECT_EQ(CountedAt(fbases, line1x ? 50 : 54, 40), c.stored);
+    EXPECT_TRUE(Exists(dir / c.onDisk));
+  }
+}
+
+// The 1.x line keeps up to 99 lines a file: some files have more than the
+// nine a list shows, some lines behind a short one (one character: a stream
+// stores only lines with text).
+TEST(MakeBbsLayouts, StreamsKeepUpTo99LinesSomeBehindAShortOne) {
+  TempDir dir;
+  Generate(dir.path(),
+           {"--layout", "1.x", "--seed", "12", "--bases", "2", "--files", "400", "--extended-share", "1"});
+  std::size_t files = 0, withShort = 0, overNine = 0, overForty = 0, most = 0;
+  for (const char* base : {"BASE0001", "BASE0002"}) {
+    const std::string stream = ReadFile(dir / (std::string(base) + ".EXT"));
+    for (const auto& record : ReadLayoutDirFile(dir / (std::string(base) + ".DIR"), kLayout120)) {
+      ++files;
+      ASSERT_NE(record.extended, -1);
+      std::size_t at = static_cast<std::size_t>(record.extended - 1);
+      const std::size_t end = at + static_cast<std::size_t>(record.extendedLength);
+      std::vector<std::size_t> lengths;
+      while (at < end) {
+        lengths.push_back(static_cast<unsigned char>(stream[at]));
+        at += 1 + lengths.back();
+      }
+      ASSERT_EQ(at, end);
+      const auto firstShort =
+          std::find_if(lengths.begin(), lengths.end(), [](std::size_t n) { return n < 2; });
+      EXPECT_LE(firstShort - lengths.begin(), 12) << "the lines before a short one: 1 to 12";
+      for (const std::size_t length : lengths) {
+        EXPECT_GE(length, 1u);
+        EXPECT_LE(length, 50u);
+      }
+      withShort += firstShort != lengths.end();
+      overNine += lengths.size() > 9;
+      overForty += lengths.size() > 40;
+      most = std::max(most, lengths.size());
+    }
+  }
+  ASSERT_EQ(files, 800u);
+  EXPECT_GT(withShort, 100u);  // about 160
+  EXPECT_LT(withShort, 240u);
+  EXPECT_GT(overNine, 200u);
+  EXPECT_GT(overForty, 10u);
+  EXPECT_LE(most, 99u);
 }
 
 TEST(MakeBbs, BadOptionsExitWithTwoAndWriteNothing) {
@@ -587,6 +924,14 @@ TEST(MakeBbs, BadOptionsExitWithTwoAndWriteNothing) {
       {"--out", "@", "--downloads", "ties", "--ties-percent", "101"},
       {"--out", "@", "--downloads", "ties", "--ties-percent", "some"},
       {"--out", "@", "--ties-percent", "2"},  // without --downloads ties
+      {"--out", "@", "--layout", "1.y"},
+      {"--out", "@", "--config-size", "many"},
+      {"--out", "@", "--config-size", "2000000"},
+      {"--out", "@", "--config-size", "81"},                      // no room for the paths at 0 and 41
+      {"--out", "@", "--layout", "1.x", "--config-size", "356"},  // nor at 275 and 316
+      {"--out", "@", "--config-size", "100", "--output-subdir", std::string(60, 'M')},
+      {"--out", "@", "--dir-in-dlpath", "101"},
+      {"--out", "@", "--dir-in-dlpath", "half"},
   };
   for (auto args : cases) {
     TempDir dir;
@@ -608,10 +953,11 @@ TEST(MakeBbs, HelpListsTheOptions) {
   const auto result = MakeBbs({"--help"});
   EXPECT_EQ(result.exitCode, 0);
   for (const char* option :
-       {"--out",       "--seed",           "--bases",     "--files",     "--files-min",
-        "--files-max", "--extended-share", "--four-line", "--downloads", "--count",
-        "--list-name", "--header",         "--footer",    "--codes",     "--data-subdir",
-        "--dos-drive", "--names",          "--demo",      "--layout",    "--ties-percent"}) {
+       {"--out",         "--seed",           "--bases",     "--files",     "--files-min",
+        "--files-max",   "--extended-share", "--four-line", "--downloads", "--count",
+        "--list-name",   "--header",         "--footer",    "--codes",     "--data-subdir",
+        "--dos-drive",   "--names",          "--demo",      "--layout",    "--ties-percent",
+        "--config-size", "--dir-in-dlpath"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }

@@ -1,7 +1,10 @@
 // Runs over generated boards of every data layout checked against a second,
-// straightforward reading of the same files written here: every record
-// collected, sorted by count (the later of equal counts first), the list put
-// together from the result. The program's list must agree byte for byte.
+// straightforward reading of the same files written here: every base's
+// .DIR found where its layout looks for it, every record collected, sorted
+// by count (the later of equal counts first), the list put together from
+// the result. The program's list must agree byte for byte, and its JSON
+// with each listed file's record: its upload date, its size and every
+// extended line stored for it.
 // The reading takes each layout's fields at their own offsets, written out
 // below rather than taken from the program's readers.
 #include <dirent.h>
@@ -12,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -101,45 +106,40 @@ std::string StripCodes(std::string text) {
   return text;
 }
 
-// The fields the list is made from, where each layout keeps them.
+// The fields the list and the JSON are made from, where each layout keeps
+// them.
 struct Layout {
-  std::string name;         // as --layout takes it
-  std::size_t dataDir;      // RENEGADE.DAT: string[40]
-  std::size_t outputDir;    // RENEGADE.DAT: the misc path, read as far as its length byte says
-  std::size_t dirRecord;    // a .DIR record's size
-  std::size_t description;  // capacity of the description at 13 (file name: string[12] at 0)
+  std::string name;          // as --layout takes it
+  std::size_t dataDir;       // RENEGADE.DAT: string[40]
+  std::size_t outputDir;     // RENEGADE.DAT: the misc path, read as far as its length byte says
+  std::size_t baseRecord;    // FBASES.DAT: a record's size (the .DIR name at 41)
+  std::size_t baseName;      // FBASES.DAT: the .DIR name's capacity
+  std::size_t downloadPath;  // FBASES.DAT: string[40]
+  std::size_t baseFlags;     // FBASES.DAT: a set of eight, bit 2 "the .DIR is in the download path"
+  bool dataPathFirst;        // the .DIR looked for in the data path first, whatever the flag says
+  std::size_t dirRecord;     // a .DIR record's size
+  std::size_t description;   // capacity of the description at 13 (file name: string[12] at 0)
   std::size_t downloads;
   bool wideDownloads;          // a signed 32-bit count; otherwise an unsigned word
   std::size_t extended;        // EXTENDED.DAT's record number, or the 1-based offset into <BASE>.EXT
   bool stream;                 // extended lines as counted strings in <BASE>.EXT
   std::size_t extendedLength;  // with a stream: the 16-bit byte count
+  std::size_t dateText;        // the upload date's text at 120: its capacity; 0: a packed date at 113
+  std::size_t dayNumber;       // with a text: the day number, days since 1 January 1985
+  bool byteSize;  // the size in bytes at 70; otherwise the last block's bytes at 78, blocks at 79
 };
 
-const Layout Layout1996{"1996", 0, 41, 146, 60, 76, false, 131, false, 0};
-const Layout Layout2000{"2000", 0, 41, 148, 60, 76, false, 133, false, 0};
-const Layout Layout120{"1.20", 275, 316, 124, 50, 66, true, 117, true, 121};
-
-// The layout the size of RENEGADE.DAT tells (each release wrote its own), or
-// the one the run names with --layout.
-const Layout& LayoutOf(std::size_t configSize, const std::string& named) {
-  for (const Layout* layout : {&Layout1996, &Layout2000, &Layout120}) {
-    if (layout->name == named) return *layout;
-  }
-  switch (configSize) {
-    case 9473:
-    case 9499:
-      return Layout2000;
-    case 11401:
-    case 11404:
-    case 11407:
-    case 11408:
-      return Layout120;
-    default:
-      return Layout1996;
-  }
-}
+const Layout Layout1996{"1996", 0,  41,    237, 12,    54, 163, true, 146,
+                        60,     76, false, 131, false, 0,  8,   129,  false};
+const Layout Layout2000{"2000", 0,  41,    237, 12,    54, 163, false, 148,
+                        60,     76, false, 133, false, 0,  10,  131,   false};
+const Layout Layout1x{"1.x", 275, 316, 221, 8, 50, 220, false, 124, 50, 66, true, 117, true, 121, 0, 0, true};
 
 unsigned Byte(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
+
+unsigned U16(const std::string& bytes, std::size_t at) {
+  return Byte(bytes, at) | (Byte(bytes, at + 1) << 8);
+}
 
 std::uint32_t U32(const std::string& bytes, std::size_t at) {
   return Byte(bytes, at) | (Byte(bytes, at + 1) << 8) | (Byte(bytes, at + 2) << 16) |
@@ -150,8 +150,57 @@ void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// A path as the BBS writes one: a length of 1 to 40, printable bytes. Its
+// text, or nothing when it is not one.
+std::optional<std::string> PathAt(const std::string& bytes, std::size_t at) {
+  if (at >= bytes.size()) return std::nullopt;
+  const std::size_t length = Byte(bytes, at);
+  if (length < 1 || length > 40 || at + length >= bytes.size()) return std::nullopt;
+  for (std::size_t i = 1; i <= length; ++i) {
+    if (Byte(bytes, at + i) < 0x20 || Byte(bytes, at + i) == 0x7F) return std::nullopt;
+  }
+  return bytes.substr(at + 1, length);
+}
+
+// The layout the run names with --layout, else the one the size of
+// RENEGADE.DAT tells (each release wrote its own), else the 1.x layout where
+// its data and misc paths look like paths, else the 1996 layout.
+const Layout& LayoutOf(const std::string& renegade, const std::string& named) {
+  if (named == "1996") return Layout1996;
+  if (named == "2000") return Layout2000;
+  if (named == "1.x" || named == "1.20") return Layout1x;
+  switch (renegade.size()) {
+    case 9473:
+    case 9499:
+      return Layout2000;
+    case 11392:
+    case 11401:
+    case 11404:
+    case 11407:
+    case 11408:
+    case 11422:
+    case 11471:
+    case 11473:
+      return Layout1x;
+    default:
+      break;
+  }
+  const auto dataDir = PathAt(renegade, Layout1x.dataDir);
+  const auto miscDir = PathAt(renegade, Layout1x.outputDir);
+  const bool paths = dataDir && miscDir && dataDir->back() == '\\' && miscDir->back() == '\\';
+  return paths ? Layout1x : Layout1996;
+}
+
+// A base's record in FBASES.DAT, as far as the run looks for its files.
+struct BaseInfo {
+  std::size_t index = 0;     // the record's number
+  bool found = false;        // a record names the base
+  bool flagged = false;      // bit 2: the .DIR is stored in the download path
+  std::string downloadPath;  // the stored path where it is one; empty otherwise
+};
+
 // A generated board as the run finds it: its configuration, its data
-// directory and the bases the DIR list names.
+// directory, the bases the DIR list names and where their files lie.
 struct Board {
   std::string root;
   std::vector<std::string> config;  // drvn.cfg's lines
@@ -159,10 +208,19 @@ struct Board {
   const Layout* layout;
   std::string dataDir;  // the DOS name, as RENEGADE.DAT holds it
   std::vector<std::string> bases;
+  std::vector<BaseInfo> info;        // each base's record
+  std::vector<std::string> dirDirs;  // the DOS directory the run reads each base's .DIR from
 
   std::string DataFile(const std::string& name) const { return HostPath(root, dataDir + "\\" + name); }
-  std::string DirFile(const std::string& base) const { return DataFile(base + ".DIR"); }
-  std::string ExtFile(const std::string& base) const { return DataFile(base + ".EXT"); }
+  std::string DataPathFile(std::size_t b, const std::string& extension) const {
+    return DataFile(bases[b] + extension);
+  }
+  std::string DownloadPathFile(std::size_t b, const std::string& extension) const {
+    return HostPath(root, info[b].downloadPath + "\\" + bases[b] + extension);
+  }
+  // Where the run reads the base's .DIR and, beside it, its .EXT.
+  std::string DirFile(std::size_t b) const { return HostPath(root, dirDirs[b] + "\\" + bases[b] + ".DIR"); }
+  std::string ExtFile(std::size_t b) const { return HostPath(root, dirDirs[b] + "\\" + bases[b] + ".EXT"); }
 };
 
 Board ReadBoard(const std::string& root, const std::string& layoutOption = "") {
@@ -170,12 +228,92 @@ Board ReadBoard(const std::string& root, const std::string& layoutOption = "") {
   board.root = root;
   board.config = DosTextLines(ReadFile(root + "/drvn.cfg"));
   board.renegade = ReadFile(HostPath(root, board.config[0] + "\\RENEGADE.DAT"));
-  board.layout = &LayoutOf(board.renegade.size(), layoutOption);
-  board.dataDir = Counted(board.renegade, board.layout->dataDir, 40);
+  board.layout = &LayoutOf(board.renegade, layoutOption);
+  const Layout& layout = *board.layout;
+  board.dataDir = Counted(board.renegade, layout.dataDir, 40);
   for (const auto& line : DosTextLines(ReadFile(HostPath(root, board.config[5])))) {
     board.bases.push_back(Upper(line.substr(0, 8)));
   }
+  // Each base found in FBASES.DAT by its .DIR name, without regard to case.
+  const std::string fbases = ReadFile(board.DataFile("FBASES.DAT"));
+  for (const std::string& base : board.bases) {
+    BaseInfo info;
+    for (std::size_t at = 0; !info.found && at + layout.baseRecord <= fbases.size();
+         at += layout.baseRecord) {
+      const std::string record = fbases.substr(at, layout.baseRecord);
+      if (Upper(Counted(record, 41, layout.baseName)).substr(0, 8) != base) continue;
+      info.found = true;
+      info.index = at / layout.baseRecord;
+      info.flagged = (Byte(record, layout.baseFlags) & 0x04) != 0;
+      info.downloadPath = PathAt(record, layout.downloadPath).value_or("");
+    }
+    board.info.push_back(info);
+    // The 2000 release and the 1.x line read the .DIR where the flag says;
+    // the 1996 layout is read from the data path while the .DIR is there.
+    std::string directory = board.dataDir;
+    if (info.flagged && !info.downloadPath.empty()) {
+      const bool inData = Exists(board.DataFile(base + ".DIR"));
+      if (!layout.dataPathFirst || !inData) directory = info.downloadPath;
+    }
+    board.dirDirs.push_back(directory);
+  }
   return board;
+}
+
+// The BBS's calendar: every fourth year a leap year.
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
+}
+
+std::string IsoDate(int year, int month, int day) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  return text;
+}
+
+// The day `days` days after 1 January of the year `epoch`.
+std::string DayAfter(int epoch, std::uint32_t days) {
+  int year = epoch;
+  while (days >= static_cast<std::uint32_t>(year % 4 == 0 ? 366 : 365)) days -= year++ % 4 == 0 ? 366 : 365;
+  int month = 1;
+  while (days >= static_cast<std::uint32_t>(DaysInMonth(year, month))) days -= DaysInMonth(year, month++);
+  return IsoDate(year, month, static_cast<int>(days) + 1);
+}
+
+// MM/DD/YY (capacity 8) or MM-DD-YYYY (capacity 10), as a date of the
+// calendar; nothing when the text is none.
+std::optional<std::string> DateOfText(const std::string& text, std::size_t capacity) {
+  if (text.size() != capacity) return std::nullopt;
+  const char separator = capacity == 8 ? '/' : '-';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool ok = i == 2 || i == 5 ? text[i] == separator : text[i] >= '0' && text[i] <= '9';
+    if (!ok) return std::nullopt;
+  }
+  const int month = std::stoi(text.substr(0, 2));
+  const int day = std::stoi(text.substr(3, 2));
+  int year = std::stoi(text.substr(6));
+  if (capacity == 8) year += year >= 85 ? 1900 : 2000;  // no board has an upload before 1985
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  return IsoDate(year, month, day);
+}
+
+// A file record's upload date: the older layouts' day number where it is
+// above 0, else their text; the 1.x line's packed date (seconds since 1970
+// to the first second of the day) by plain arithmetic. Nothing when unknown.
+std::optional<std::string> UploadDate(const Layout& layout, const std::string& record) {
+  if (layout.dateText == 0) {
+    const auto packed = static_cast<std::int32_t>(U32(record, 113));
+    if (packed <= 0) return std::nullopt;
+    return DayAfter(1970, static_cast<std::uint32_t>(packed) / 86400);
+  }
+  const unsigned day = U16(record, layout.dayNumber);
+  if (day > 0) return DayAfter(1985, day);
+  return DateOfText(Counted(record, 120, layout.dateText), layout.dateText);
+}
+
+std::uint64_t FileSize(const Layout& layout, const std::string& record) {
+  return layout.byteSize ? U32(record, 70) : Byte(record, 78) + 128u * U16(record, 79);
 }
 
 struct Entry {
@@ -185,10 +323,13 @@ struct Entry {
   std::int32_t extended;       // record number or 1-based offset; -1 for none
   std::size_t extendedLength;  // with a stream
   std::size_t order;
+  std::optional<std::string> uploaded;
+  std::uint64_t size;
 };
 
-// The stored lines of an entry's extended description, before the list's
-// cut at the first short line.
+// Every line stored for an entry's extended description, before the list's
+// cut at the first short line: all of a stream's counted strings, all of
+// the EXTENDED.DAT record's lines.
 std::vector<std::string> StoredLines(const Board& board, const Entry& e, const std::string& extendedDat,
                                      bool fourLine) {
   std::vector<std::string> lines;
@@ -199,40 +340,49 @@ std::vector<std::string> StoredLines(const Board& board, const Entry& e, const s
     for (std::size_t k = 0; k < count; ++k) lines.push_back(Counted(rec, 51 * k, 50));
     return lines;
   }
-  const std::string stream = ReadFile(board.ExtFile(board.bases[e.base]))
-                                 .substr(static_cast<std::size_t>(e.extended) - 1, e.extendedLength);
-  for (std::size_t at = 0; at < stream.size(); at += 1 + Byte(stream, at)) {
-    if (lines.size() < 9) lines.push_back(Counted(stream, at, 50));
-  }
+  const std::string stream =
+      ReadFile(board.ExtFile(e.base)).substr(static_cast<std::size_t>(e.extended) - 1, e.extendedLength);
+  for (std::size_t at = 0; at < stream.size(); at += 1 + Byte(stream, at))
+    lines.push_back(Counted(stream, at, 50));
   return lines;
 }
 
-std::string ExpectedList(const Board& board, bool fourLine, bool strip) {
+// The table's positions: every record collected, sorted by count (the
+// later of equal counts first), cut to the count of drvn.cfg.
+std::vector<Entry> TopEntries(const Board& board) {
   const Layout& layout = *board.layout;
-  const auto& config = board.config;
-  const unsigned count = static_cast<unsigned>(std::stoi(config[4]));
+  const unsigned count = static_cast<unsigned>(std::stoi(board.config[4]));
   std::vector<Entry> all;
   for (std::size_t b = 0; b < board.bases.size(); ++b) {
-    const std::string dir = ReadFile(board.DirFile(board.bases[b]));
+    const std::string dir = ReadFile(board.DirFile(b));
     for (std::size_t r = 0; r + layout.dirRecord <= dir.size(); r += layout.dirRecord) {
       const std::string rec = dir.substr(r, layout.dirRecord);
-      std::uint32_t downloads = Byte(rec, layout.downloads) | (Byte(rec, layout.downloads + 1) << 8);
+      std::uint32_t downloads = U16(rec, layout.downloads);
       if (layout.wideDownloads) {
         downloads = U32(rec, layout.downloads);
         if (downloads > 0x7FFFFFFFu) downloads = 0;  // a count below zero
       }
-      const std::size_t length =
-          layout.stream ? Byte(rec, layout.extendedLength) | (Byte(rec, layout.extendedLength + 1) << 8) : 0;
+      const std::size_t length = layout.stream ? U16(rec, layout.extendedLength) : 0;
       all.push_back({Counted(rec, 0, 12), Counted(rec, 13, layout.description), downloads, b,
-                     static_cast<std::int32_t>(U32(rec, layout.extended)), length, all.size()});
+                     static_cast<std::int32_t>(U32(rec, layout.extended)), length, all.size(),
+                     UploadDate(layout, rec), FileSize(layout, rec)});
     }
   }
   std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
     return a.downloads != b.downloads ? a.downloads > b.downloads : a.order > b.order;
   });
   if (all.size() > count) all.resize(count);
+  return all;
+}
 
-  const std::string extendedDat = layout.stream ? "" : ReadFile(board.DataFile("EXTENDED.DAT"));
+std::string ExtendedDat(const Board& board) {
+  return board.layout->stream ? "" : ReadFile(board.DataFile("EXTENDED.DAT"));
+}
+
+std::string ExpectedList(const Board& board, const std::vector<Entry>& top, bool fourLine, bool strip) {
+  const auto& config = board.config;
+  const unsigned count = static_cast<unsigned>(std::stoi(config[4]));
+  const std::string extendedDat = ExtendedDat(board);
   std::string out;
   auto line = [&](const std::string& text) { out += text + "\r\n"; };
   const std::string header = config[2].empty() ? "" : HostPath(board.root, config[2]);
@@ -255,13 +405,15 @@ std::string ExpectedList(const Board& board, bool fourLine, bool strip) {
          rep(h, 54) + "\xD9|16");
     line("");
   }
-  for (const auto& e : all) {
+  for (const auto& e : top) {
     if (e.name.empty()) continue;
     std::string downloads = std::to_string(e.downloads);
     if (downloads.size() < 5) downloads.insert(0, 5 - downloads.size(), ' ');
     line("|11" + e.name + "|12" + downloads + "  |10" + (strip ? StripCodes(e.description) : e.description));
-    for (std::string text : StoredLines(board, e, extendedDat, fourLine)) {
-      if (strip) text = StripCodes(text);
+    // The list keeps nine lines at most, up to the first too short for text.
+    const auto stored = StoredLines(board, e, extendedDat, fourLine);
+    for (std::size_t k = 0; k < std::min<std::size_t>(stored.size(), 9); ++k) {
+      const std::string text = strip ? StripCodes(stored[k]) : stored[k];
       if (text.size() < 2) break;
       line(std::string(19, ' ') + "|02" + text);
     }
@@ -283,6 +435,48 @@ std::string ExpectedList(const Board& board, bool fourLine, bool strip) {
   return out;
 }
 
+// The JSON's files: the filled positions, each with its upload date (null
+// when unknown) and size right after its count, and every stored extended
+// line without colour codes (EXTENDED.DAT's up to the last one with text).
+void ExpectJsonAgrees(const Board& board, const std::vector<Entry>& top, bool fourLine,
+                      const std::string& text) {
+  const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
+  ASSERT_FALSE(json.is_discarded()) << text.substr(0, 200);
+  const auto& files = json.at("files");
+  const std::string extendedDat = ExtendedDat(board);
+  std::size_t next = 0;
+  for (std::size_t p = 0; p < top.size(); ++p) {
+    const Entry& e = top[p];
+    if (e.name.empty()) continue;
+    ASSERT_LT(next, files.size());
+    const auto& file = files[next++];
+    SCOPED_TRACE(e.name);
+    std::vector<std::string> keys;
+    for (const auto& item : file.items()) keys.push_back(item.key());
+    ASSERT_GE(keys.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin() + 2, keys.begin() + 5),
+              (std::vector<std::string>{"downloads", "uploaded", "size"}));
+    EXPECT_EQ(file.at("rank"), p + 1);
+    EXPECT_EQ(file.at("fileName"), e.name);
+    EXPECT_EQ(file.at("downloads"), e.downloads);
+    EXPECT_EQ(file.at("base"), board.bases[e.base]);
+    EXPECT_EQ(file.at("description"), StripCodes(e.description));
+    if (e.uploaded) {
+      EXPECT_EQ(file.at("uploaded"), *e.uploaded);
+    } else {
+      EXPECT_TRUE(file.at("uploaded").is_null()) << file.at("uploaded");
+    }
+    EXPECT_EQ(file.at("size"), e.size);
+    std::vector<std::string> lines = StoredLines(board, e, extendedDat, fourLine);
+    if (!board.layout->stream) {
+      while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    }
+    for (auto& line : lines) line = StripCodes(line);
+    EXPECT_EQ(file.at("extended").get<std::vector<std::string>>(), lines);
+  }
+  EXPECT_EQ(next, files.size());
+}
+
 std::string ListPath(const Board& board) {
   return HostPath(board.root,
                   Counted(board.renegade, board.layout->outputDir, 255) + board.config[1] + ".ASC");
@@ -292,7 +486,7 @@ std::string ListPath(const Board& board) {
 // generator does not write.
 using Reshape = std::function<void(const Board&)>;
 
-// RENEGADE.DAT cut or padded to another release's record size.
+// RENEGADE.DAT cut or padded to another size.
 Reshape ConfigOfSize(std::size_t size) {
   return [size](const Board& board) {
     std::string renegade = board.renegade;
@@ -301,30 +495,106 @@ Reshape ConfigOfSize(std::size_t size) {
   };
 }
 
-// 1.20 counts of every width, and below zero, over every seventh record.
+// 1.x counts of every width, and below zero, over every seventh record.
 void WideCounts(const Board& board) {
   const std::uint32_t counts[] = {65536u,      99999u,      100000u, 1234567u,   2147483647u,
                                   0xFFFFFFFFu, 0x80000000u, 70000u,  4294900000u};
   std::size_t next = 0;
-  for (const auto& base : board.bases) {
-    std::string dir = ReadFile(board.DirFile(base));
-    for (std::size_t r = 0; r + Layout120.dirRecord <= dir.size(); r += 7 * Layout120.dirRecord) {
-      PutU32(dir, r + Layout120.downloads, counts[next++ % std::size(counts)]);
+  for (std::size_t b = 0; b < board.bases.size(); ++b) {
+    std::string dir = ReadFile(board.DirFile(b));
+    for (std::size_t r = 0; r + Layout1x.dirRecord <= dir.size(); r += 7 * Layout1x.dirRecord) {
+      PutU32(dir, r + Layout1x.downloads, counts[next++ % std::size(counts)]);
     }
-    WriteFile(board.DirFile(base), dir);
+    WriteFile(board.DirFile(b), dir);
   }
 }
 
 // The first base's files lose their extended lines, and the base its .EXT
 // file: the BBS writes none for a base that never had any.
 void FirstBaseWithoutExt(const Board& board) {
-  std::string dir = ReadFile(board.DirFile(board.bases[0]));
-  for (std::size_t r = 0; r + Layout120.dirRecord <= dir.size(); r += Layout120.dirRecord) {
-    PutU32(dir, r + Layout120.extended, 0xFFFFFFFFu);
-    dir[r + Layout120.extendedLength] = dir[r + Layout120.extendedLength + 1] = 0;
+  std::string dir = ReadFile(board.DirFile(0));
+  for (std::size_t r = 0; r + Layout1x.dirRecord <= dir.size(); r += Layout1x.dirRecord) {
+    PutU32(dir, r + Layout1x.extended, 0xFFFFFFFFu);
+    dir[r + Layout1x.extendedLength] = dir[r + Layout1x.extendedLength + 1] = 0;
   }
-  WriteFile(board.DirFile(board.bases[0]), dir);
-  ASSERT_EQ(std::remove(board.ExtFile(board.bases[0]).c_str()), 0);
+  WriteFile(board.DirFile(0), dir);
+  ASSERT_EQ(std::remove(board.ExtFile(0).c_str()), 0);
+}
+
+// A copy of the base's .DIR (and .EXT) at `to`, every count raised so that
+// the copy's files would top the list.
+void RaisedCopy(const Board& board, std::size_t b, const std::string& to) {
+  const Layout& layout = *board.layout;
+  std::string dir = ReadFile(board.DirFile(b));
+  for (std::size_t r = 0; r + layout.dirRecord <= dir.size(); r += layout.dirRecord) {
+    if (layout.wideDownloads) {
+      PutU32(dir, r + layout.downloads, U32(dir, r + layout.downloads) % 50000 + 100000);
+    } else {
+      PutU16(dir, r + layout.downloads,
+             static_cast<std::uint16_t>(U16(dir, r + layout.downloads) % 5000 + 60000));
+    }
+  }
+  WriteFile(to + ".DIR", dir);
+  if (layout.stream) WriteFile(to + ".EXT", ReadFile(board.ExtFile(b)));
+}
+
+std::string WithoutExtension(const std::string& path) { return path.substr(0, path.size() - 4); }
+
+// Each flagged base's files in its data path as well, with other counts:
+// the 1996 layout reads the data path's, the later ones the download path's.
+void CopiesInTheDataPath(const Board& board) {
+  std::size_t copies = 0;
+  for (std::size_t b = 0; b < board.bases.size(); ++b) {
+    if (!board.info[b].flagged) continue;
+    RaisedCopy(board, b, WithoutExtension(board.DataPathFile(b, ".DIR")));
+    ++copies;
+  }
+  ASSERT_GT(copies, 0u);
+}
+
+// Every base without the flag gets files in its download path too, with
+// counts that would top the list: no layout reads them.
+void DecoysInTheDownloadPaths(const Board& board) {
+  std::size_t decoys = 0;
+  for (std::size_t b = 0; b < board.bases.size(); ++b) {
+    if (board.info[b].flagged) continue;
+    ASSERT_FALSE(board.info[b].downloadPath.empty());
+    RaisedCopy(board, b, WithoutExtension(board.DownloadPathFile(b, ".DIR")));
+    ++decoys;
+  }
+  ASSERT_GT(decoys, 0u);
+}
+
+// The flagged bases' download paths spoiled (empty, longer than its 40
+// characters, a control character in it) and their files moved to the data
+// path: a path that is none is passed over for the data path.
+void SpoiledDownloadPaths(const Board& board) {
+  const Layout& layout = *board.layout;
+  std::string fbases = ReadFile(board.DataFile("FBASES.DAT"));
+  std::size_t spoiled = 0;
+  for (std::size_t b = 0; b < board.bases.size(); ++b) {
+    if (!board.info[b].flagged) continue;
+    for (const char* extension : {".DIR", ".EXT"}) {
+      const std::string from = HostPath(board.root, board.dirDirs[b] + "\\" + board.bases[b] + extension);
+      if (!Exists(from)) continue;
+      WriteFile(board.DataPathFile(b, extension), ReadFile(from));
+      ASSERT_EQ(std::remove(from.c_str()), 0);
+    }
+    const std::size_t at = board.info[b].index * layout.baseRecord + layout.downloadPath;
+    switch (spoiled++ % 3) {
+      case 0:
+        fbases[at] = 0;
+        break;
+      case 1:
+        fbases[at] = static_cast<char>(41 + b % 200);
+        break;
+      default:
+        fbases[at + 2] = '\x01';
+        break;
+    }
+  }
+  ASSERT_GT(spoiled, 0u);
+  WriteFile(board.DataFile("FBASES.DAT"), fbases);
 }
 
 struct BoardCase {
@@ -333,12 +603,28 @@ struct BoardCase {
   std::vector<std::string> switches;
   Reshape reshape = {};
   std::string layoutOption = {};  // drvn's --layout
+  std::string warning = {};       // a line the run must write to standard error
 };
 void PrintTo(const BoardCase& testCase, std::ostream* out) { *out << testCase.name; }
 
+// The line of a run that takes a board of a size no release wrote as the
+// 1.x layout by what its paths hold.
+std::string SizeWarning(const std::string& size) {
+  return "drvn: RENEGADE.DAT is " + size +
+         " bytes, a size no release is known to write; read as the 1.x layout (its paths at 275 and 316 look "
+         "right); --layout overrides\n";
+}
+
+bool ReleaseSize(std::size_t size) {
+  for (const std::size_t known : {9471, 9473, 9499, 11392, 11401, 11404, 11407, 11408, 11422, 11471, 11473}) {
+    if (size == known) return true;
+  }
+  return false;
+}
+
 class AgainstReference : public ::testing::TestWithParam<BoardCase> {};
 
-TEST_P(AgainstReference, ListAgreesByteForByte) {
+TEST_P(AgainstReference, ListAndJsonAgree) {
   const BoardCase& c = GetParam();
   TempDir dir;
   std::vector<std::string> make{MAKE_BBS_BINARY, "--out", dir.path()};
@@ -349,25 +635,35 @@ TEST_P(AgainstReference, ListAgreesByteForByte) {
 
   std::vector<std::string> run{DRVN_BINARY};
   if (!c.layoutOption.empty()) run.insert(run.end(), {"--layout", c.layoutOption});
-  run.push_back("/Cdrvn.cfg");
+  run.insert(run.end(), {"--json", dir / "list.json", "/Cdrvn.cfg"});
   run.insert(run.end(), c.switches.begin(), c.switches.end());
   ProcessOptions options;
   options.workingDirectory = dir.path();
+  // West of Greenwich: a date read through local time would be a day early.
+  options.env = {{"TZ", "HST10"}};
   const auto result = RunProcess(run, options);
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
 
   const Board board = ReadBoard(dir.path(), c.layoutOption);
   const auto madeAs = std::find(c.makeOptions.begin(), c.makeOptions.end(), "--layout");
-  const std::string generated = madeAs == c.makeOptions.end() ? "1996" : *std::next(madeAs);
+  std::string generated = madeAs == c.makeOptions.end() ? "1996" : *std::next(madeAs);
+  if (generated == "1.20") generated = "1.x";
   ASSERT_EQ(board.layout->name, generated) << "the reading here takes the board's layout";
+  if (!c.warning.empty()) {
+    EXPECT_NE(result.err.find(c.warning), std::string::npos) << result.err;
+  } else if (c.layoutOption.empty() && ReleaseSize(board.renegade.size())) {
+    EXPECT_EQ(result.err.find("a size no release is known to write"), std::string::npos) << result.err;
+  }
   const bool fourLine = std::find(run.begin(), run.end(), "/5") != run.end() && board.layout == &Layout1996;
   const bool strip = std::find(run.begin(), run.end(), "/S") != run.end();
-  const std::string expected = ExpectedList(board, fourLine, strip);
+  const std::vector<Entry> top = TopEntries(board);
+  const std::string expected = ExpectedList(board, top, fourLine, strip);
   const std::string actual = ReadFile(ListPath(board));
   EXPECT_EQ(actual.size(), expected.size());
   EXPECT_TRUE(actual == expected)
       << "first difference at byte "
       << std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin();
+  ExpectJsonAgrees(board, top, fourLine, ReadFile(dir / "list.json"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -516,12 +812,148 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--layout", "1.20", "--seed", "59", "--bases", "3", "--files", "80"},
                   {},
                   ConfigOfSize(11408)},
-        // A size no release wrote, so only the option tells the layout.
         BoardCase{"Layout120LayoutOption",
                   {"--layout", "1.20", "--seed", "60", "--bases", "3", "--files", "80"},
                   {},
                   ConfigOfSize(12000),
-                  "1.20"}),
+                  "1.20"},
+
+        // The sizes of the 1.x releases, written by the generator.
+        BoardCase{
+            "Layout1xSize11392",
+            {"--layout", "1.x", "--config-size", "11392", "--seed", "62", "--bases", "3", "--files", "80"},
+            {}},
+        BoardCase{
+            "Layout1xSize11422",
+            {"--layout", "1.x", "--config-size", "11422", "--seed", "63", "--bases", "3", "--files", "80"},
+            {}},
+        BoardCase{
+            "Layout1xSize11471",
+            {"--layout", "1.x", "--config-size", "11471", "--seed", "64", "--bases", "3", "--files", "80"},
+            {}},
+        BoardCase{"Layout1xSize11473",
+                  {"--layout", "1.x", "--config-size", "11473", "--seed", "65", "--bases", "4", "--files",
+                   "100", "--extended-share", "1", "--count", "50", "--codes", "--data-subdir", "DATA",
+                   "--output-subdir", "MISC"},
+                  {}},
+        // Sizes no release wrote: the 1.x layout where its paths look right,
+        // with a warning.
+        BoardCase{"Layout1xSizeOfNoRelease",
+                  {"--layout", "1.x", "--config-size", "11480", "--seed", "66", "--bases", "3", "--files",
+                   "80", "--data-subdir", "DATA", "--output-subdir", "MISC"},
+                  {},
+                  {},
+                  "",
+                  SizeWarning("11,480")},
+        BoardCase{
+            "Layout1xShortRecordOfNoRelease",
+            {"--layout", "1.x", "--config-size", "400", "--seed", "67", "--bases", "3", "--files", "80"},
+            {},
+            {},
+            "",
+            SizeWarning("400")},
+        // The junk of a 1996 board where the 1.x paths would lie is not
+        // taken for them.
+        BoardCase{"SizeOfNoReleaseAsLongAs1x",
+                  {"--config-size", "11480", "--seed", "68", "--bases", "3", "--files", "80"},
+                  {}},
+        // A misc path longer than a path's 40 characters: the paths do not
+        // look right, and only the option tells the layout.
+        BoardCase{"Layout1xLayoutOptionOverContent",
+                  {"--layout", "1.x", "--config-size", "11480", "--seed", "69", "--bases", "3", "--files",
+                   "80", "--output-subdir", std::string(41, 'M')},
+                  {},
+                  {},
+                  "1.x"},
+
+        // Bases whose .DIR is stored in the download path, in each layout:
+        // alone there, beside a copy in the data path, beside other bases
+        // with files in their download paths but no flag, with download paths
+        // that are none.
+        BoardCase{"DirInDownloadPath",
+                  {"--seed", "70", "--bases", "6", "--files", "80", "--dir-in-dlpath", "50", "--count", "30"},
+                  {}},
+        BoardCase{"DirInDownloadPathAndDataPath",
+                  {"--seed", "71", "--bases", "6", "--files", "80", "--dir-in-dlpath", "50", "--count", "30"},
+                  {},
+                  CopiesInTheDataPath},
+        BoardCase{"DirInDownloadPathOfUnflaggedBases",
+                  {"--seed", "72", "--bases", "6", "--files", "80", "--dir-in-dlpath", "50", "--count", "30"},
+                  {},
+                  DecoysInTheDownloadPaths},
+        BoardCase{"DirInDownloadPathThatIsNone",
+                  {"--seed", "73", "--bases", "6", "--files", "80", "--dir-in-dlpath", "60", "--count", "30"},
+                  {},
+                  SpoiledDownloadPaths},
+        BoardCase{"DirInDownloadPathFourLineMixedCase",
+                  {"--seed", "74", "--bases", "5", "--files", "60", "--dir-in-dlpath", "100", "--four-line",
+                   "--names", "mixed", "--data-subdir", "data", "--count", "30"},
+                  {"/5"}},
+        BoardCase{"Layout2000DirInDownloadPath",
+                  {"--layout", "2000", "--seed", "75", "--bases", "6", "--files", "80", "--dir-in-dlpath",
+                   "50", "--count", "30"},
+                  {}},
+        BoardCase{"Layout2000DirInDownloadPathAndDataPath",
+                  {"--layout", "2000", "--seed", "76", "--bases", "6", "--files", "80", "--dir-in-dlpath",
+                   "50", "--count", "30"},
+                  {},
+                  CopiesInTheDataPath},
+        BoardCase{"Layout2000DirInDownloadPathOfUnflaggedBases",
+                  {"--layout", "2000", "--seed", "77", "--bases", "6", "--files", "80", "--dir-in-dlpath",
+                   "50", "--count", "30"},
+                  {},
+                  DecoysInTheDownloadPaths},
+        BoardCase{"Layout2000DirInDownloadPathThatIsNone",
+                  {"--layout", "2000", "--seed", "78", "--bases", "6", "--files", "80", "--dir-in-dlpath",
+                   "60", "--count", "30"},
+                  {},
+                  SpoiledDownloadPaths},
+        BoardCase{"Layout2000DirInDownloadPathMixedCase",
+                  {"--layout", "2000", "--seed", "79", "--bases", "5", "--files", "60", "--dir-in-dlpath",
+                   "100", "--names", "mixed", "--data-subdir", "data", "--count", "30"},
+                  {}},
+        BoardCase{"Layout1xDirInDownloadPath",
+                  {"--layout", "1.x", "--seed", "80", "--bases", "6", "--files", "80", "--dir-in-dlpath",
+                   "50", "--count", "30"},
+                  {}},
+        BoardCase{"Layout1xDirInDownloadPathAndDataPath",
+                  {"--layout", "1.x", "--seed", "81", "--bases", "6", "--files", "80", "--dir-in-dlpath",
+                   "50", "--count", "30"},
+                  {},
+                  CopiesInTheDataPath},
+        BoardCase{"Layout1xDirInDownloadPathOfUnflaggedBases",
+                  {"--layout", "1.x", "--seed", "82", "--bases", "6", "--files", "80", "--dir-in-dlpath",
+                   "50", "--count", "30"},
+                  {},
+                  DecoysInTheDownloadPaths},
+        BoardCase{"Layout1xDirInDownloadPathThatIsNone",
+                  {"--layout", "1.x", "--seed", "83", "--bases", "6", "--files", "80", "--dir-in-dlpath",
+                   "60", "--count", "30"},
+                  {},
+                  SpoiledDownloadPaths},
+        BoardCase{
+            "Layout1xDirInDownloadPathMixedCase",
+            {"--layout", "1.x", "--seed", "84", "--bases", "5", "--files", "60", "--dir-in-dlpath", "100",
+             "--names", "mixed", "--data-subdir", "data", "--count", "30", "--config-size", "11473"},
+            {}},
+
+        // Every file listed, so that the JSON carries every kind of date and
+        // extended lines the generator writes.
+        BoardCase{
+            "EveryFileListed",
+            {"--seed", "85", "--bases", "2", "--files", "25", "--extended-share", "0.8", "--count", "50"},
+            {}},
+        BoardCase{"EveryFileListedFourLine",
+                  {"--seed", "86", "--bases", "2", "--files", "25", "--four-line", "--count", "50"},
+                  {"/5"}},
+        BoardCase{"Layout2000EveryFileListed",
+                  {"--layout", "2000", "--seed", "87", "--bases", "2", "--files", "25", "--extended-share",
+                   "0.8", "--count", "50"},
+                  {}},
+        BoardCase{"Layout1xEveryFileListed",
+                  {"--layout", "1.x", "--seed", "88", "--bases", "2", "--files", "25", "--extended-share",
+                   "1", "--count", "50", "--codes"},
+                  {"/S"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
