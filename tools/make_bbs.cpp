@@ -43,7 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Record sizes and field offsets of the BBS's files, for each release.
-enum class Layout { Dos1996, Dos2000, Line120 };
+enum class Layout { Dos1996, Dos2000, Line1x };
 
 struct FileLayout {
   std::string_view name;  // as --layout takes it
@@ -1041,7 +1041,7 @@ int MakeBoard(const Options& options) {
   WriteConfiguration(board);
   WriteDirList(board);
 
-  const char* format = options.layout == Layout::Line120   ? "1.20 layout, .EXT streams"
+  const char* format = options.layout == Layout::Line1x   ? "1.20 layout, .EXT streams"
                        : options.layout == Layout::Dos2000 ? "2000 layout, nine-line"
                        : options.fourLine                  ? "four-line"
                                                            : "nine-line";
