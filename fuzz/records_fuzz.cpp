@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const BbsLayout layout : KnownLayouts) {
     const std::vector<std::uint8_t> bytes = record(Describe(layout).dirRecordSize);
     const DirRecord parsed = ParseDirRecord(bytes.data(), layout);
-    if (parsed.uploaded && (parsed.uploaded->month < 1 || parsed.uploaded->month > 12 ||
-                            parsed.uploaded->day < 1 || parsed.uploaded->day > 31)) {
+    const std::optional<UploadDate> uploaded = DateOf(parsed.uploaded);
+    if (uploaded &&
+        (uploaded->month < 1 || uploaded->month > 12 || uploaded->day < 1 || uploaded->day > 31)) {
       __builtin_trap();
     }
     const BaseRecord base = ParseBaseRecord(record(Describe(layout).baseRecordSize).data(), layout);

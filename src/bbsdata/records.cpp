@@ -39,9 +39,18 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
 }
 
-// The day that many days after 1 January of the year.
-UploadDate DateAfter(int year, long days) {
-  while (days >= (IsLeapYear(year) ? 366 : 365)) days -= IsLeapYear(year++) ? 366 : 365;
+// The day that many days after 1 January of a leap year: the BBS's
+// calendar repeats every four years of 1461 days, so a date costs no loop
+// over the years.
+UploadDate DateAfterLeapYear(int leapYear, long days) {
+  constexpr long Cycle = 4 * 365 + 1;
+  int year = leapYear + 4 * static_cast<int>(days / Cycle);
+  days %= Cycle;
+  if (days >= 366) {
+    days -= 366;
+    year += 1 + static_cast<int>(days / 365);
+    days %= 365;
+  }
   int month = 1;
   while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
   return {year, month, static_cast<int>(days) + 1};
@@ -68,18 +77,17 @@ void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
   SetStoredText(record.fileName, bytes + d.fileNameOffset);
   SetStoredText(record.description, bytes + d.descriptionOffset, d.descriptionCapacity);
   record.downloads = StoredDownloads(bytes, Layout);
+  record.uploaded.storage = d.dateStorage;
   if constexpr (d.dateStorage == UploadDateStorage::Packed) {
-    record.uploaded = DateOfPackedDate(I32At(bytes, d.dateOffset));
+    record.uploaded.number = I32At(bytes, d.dateOffset);
   } else {
     // The day number first, as the BBS's new-file scans use it; the text
     // where the number is 0.
-    const std::uint16_t dayNumber = U16At(bytes, d.dayNumberOffset);
-    if (dayNumber != 0) {
-      record.uploaded = DateOfDayNumber(dayNumber);
+    record.uploaded.number = U16At(bytes, d.dayNumberOffset);
+    if (record.uploaded.number == 0) {
+      SetStoredText(record.uploaded.text, bytes + d.dateOffset, d.dateCapacity);
     } else {
-      const std::size_t length = std::min<std::size_t>(bytes[d.dateOffset], d.dateCapacity);
-      record.uploaded =
-          DateOfText(std::string_view(reinterpret_cast<const char*>(bytes + d.dateOffset + 1), length));
+      record.uploaded.text.clear();
     }
   }
   if constexpr (d.sizeStorage == FileSizeStorage::Bytes) {
@@ -135,11 +143,19 @@ BbsLayout LayoutForConfig(const std::uint8_t* bytes, std::size_t available, std:
   return BbsLayout::Dos1996;
 }
 
-UploadDate DateOfDayNumber(std::uint16_t dayNumber) { return DateAfter(1985, dayNumber); }
+// 1985 is a year after 1984; 1970 two after 1968.
+UploadDate DateOfDayNumber(std::uint16_t dayNumber) { return DateAfterLeapYear(1984, 366L + dayNumber); }
 
 std::optional<UploadDate> DateOfPackedDate(std::int32_t packed) {
   if (packed < 0) return std::nullopt;
-  return DateAfter(1970, packed / 86400);
+  return DateAfterLeapYear(1968, 366L + 365L + packed / 86400);
+}
+
+std::optional<UploadDate> DateOf(const StoredDate& stored) {
+  if (stored.storage == UploadDateStorage::Packed) return DateOfPackedDate(stored.number);
+  if (stored.number > 0 && stored.number <= 0xFFFF)
+    return DateOfDayNumber(static_cast<std::uint16_t>(stored.number));
+  return DateOfText(stored.text.view());
 }
 
 std::optional<UploadDate> DateOfText(std::string_view text) {

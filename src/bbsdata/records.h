@@ -301,6 +301,16 @@ struct UploadDate {
   friend bool operator==(const UploadDate&, const UploadDate&) = default;
 };
 
+// A file's upload date as its record stores it, told as a date only where
+// one is wanted (the files listed, a window of new files): the scan passes
+// most records by.
+struct StoredDate {
+  UploadDateStorage storage = UploadDateStorage::TextAndDayNumber;
+  std::int32_t number = 0;  // the day number, or the packed date
+  CountedString<10> text;   // the date text, kept where the day number is 0
+};
+std::optional<UploadDate> DateOf(const StoredDate& stored);
+
 // Day numbers: days since 1 January 1985; packed dates: seconds since 1970.
 UploadDate DateOfDayNumber(std::uint16_t dayNumber);
 std::optional<UploadDate> DateOfPackedDate(std::int32_t packed);
@@ -321,8 +331,8 @@ struct DirRecord {
   // (-1 for none) and their stored byte count; -1 and 0 in the other layouts.
   std::int32_t extendedOffset = -1;
   std::int16_t extendedLength = 0;
-  std::optional<UploadDate> uploaded;  // none when what is stored is no date
-  std::uint64_t size = 0;              // in bytes
+  StoredDate uploaded;
+  std::uint64_t size = 0;  // in bytes
 };
 
 // EXTENDED.DAT in the nine-line or the four-line format.

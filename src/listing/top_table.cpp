@@ -50,7 +50,7 @@ void ClearTable(TopTable& table, int filesToList) {
     entry.fileName.clear();
     entry.downloads = 0;
     entry.description.clear();
-    entry.uploaded.reset();
+    entry.uploaded = StoredDate{};
     entry.size = 0;
     entry.source = FileRef{};
   }

@@ -471,7 +471,7 @@ TEST(UploadDates, EachLayoutsRecordGivesItsDateAndSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const DirRecord record = ParseDirRecord(reinterpret_cast<const std::uint8_t*>(c.record.data()), c.layout);
-    EXPECT_EQ(record.uploaded, c.date);
+    EXPECT_EQ(DateOf(record.uploaded), c.date);
     EXPECT_EQ(record.size, c.size);
   }
 }
