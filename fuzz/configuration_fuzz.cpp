@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_settings.h"
 #include "driver/configuration.h"
+#include "driver/run_settings.h"
 #include "platform/console.h"
 #include "platform/dos_name.h"
 #include "platform/run_end.h"

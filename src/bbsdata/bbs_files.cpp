@@ -40,12 +40,24 @@ platform::DiskError OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles&
 }
 
 void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record, std::optional<BbsLayout> layout) {
+  const std::int64_t size = file.records.SizeBytes();
+  LayoutChoice choice = LayoutChoice::Given;
+  BbsLayout chosen = layout.value_or(BbsLayout::Dos1996);
+  if (!layout) {
+    // The size tells, or else the bytes where the 1.x line keeps its paths.
+    constexpr std::size_t Looked = 400;
+    const auto available = static_cast<std::size_t>(std::min<std::int64_t>(size, Looked));
+    file.records.SeekByte(0);
+    const std::uint8_t* head = available == 0 ? nullptr : file.records.ReadBytes(available);
+    chosen = LayoutForConfig(head, available, size, choice);
+  }
   // The whole record of the chosen layout is read: a file too short for it
   // (one named with --layout) reads past its end, as a short 1996-99 one does.
-  const BbsLayout chosen = layout.value_or(LayoutForConfigSize(file.records.SizeBytes()));
   file.records.SeekByte(0);
   record = ParseBbsConfig(file.records.ReadBytes(Describe(chosen).configSize), chosen);
   record.layout = chosen;
+  record.layoutChoice = choice;
+  record.fileSize = size;
 }
 
 void CloseBbsConfig(BbsConfigFile& file) { file.records.Close(); }
@@ -91,8 +103,8 @@ platform::DiskError OpenExtendedFile(ExtendedFile& file, const platform::DosFile
   return OpenIn(file.records, files, dataDirectory, "EXTENDED.DAT", ExtendedRecord::Size(format));
 }
 
-void ReadExtendedLines(platform::RecordFile& records, ExtendedRecord& record, std::int32_t offset,
-                       std::int16_t length) {
+void ReadExtendedLines(platform::RecordFile& records, ExtendedLines& lines, std::int32_t offset,
+                       std::int16_t length, std::size_t maxLines) {
   if (offset < 1 || length < 0) {
     records.Stop(platform::DosError::ReadPastEnd, "a file record gives its extended lines at byte offset " +
                                                       std::to_string(offset) + ", length " +
@@ -101,7 +113,7 @@ void ReadExtendedLines(platform::RecordFile& records, ExtendedRecord& record, st
   records.SeekByte(static_cast<std::int64_t>(offset) - 1);
   const auto count = static_cast<std::size_t>(length);
   const std::uint8_t* bytes = records.ReadBytes(count);
-  if (ParseExtendedStream(bytes, count, record) != ExtendedStreamResult::WellFormed) {
+  if (ParseExtendedStream(bytes, count, maxLines, lines) != ExtendedStreamResult::WellFormed) {
     records.Stop(platform::DosError::ReadPastEnd,
                  "the extended lines at byte offset " + std::to_string(offset) +
                      " run past their stated length of " + std::to_string(length));

@@ -73,8 +73,8 @@ void CheckExtendedRecord(ExtendedFile& file, std::int32_t index);
 // 1-based offset. An offset or a length outside the file, or a counted
 // string running past the length, is bad data: the stop with 100, as a bad
 // record number is in EXTENDED.DAT.
-void ReadExtendedLines(platform::RecordFile& file, ExtendedRecord& record, std::int32_t offset,
-                       std::int16_t length);
+void ReadExtendedLines(platform::RecordFile& file, ExtendedLines& lines, std::int32_t offset,
+                       std::int16_t length, std::size_t maxLines);
 void CloseExtendedFile(ExtendedFile& file);
 
 }  // namespace drvn

@@ -19,9 +19,24 @@ constexpr std::size_t RecordsPerRun = 4096;
 // records in between cost no call each.
 constexpr std::uint32_t RecordsBetweenBreakLooks = 64;
 
-// The lines a record of the format holds.
+// The lines a record of the format holds, up to its last with text.
 ExtendedLines LinesOf(const ExtendedRecord& record, std::size_t count) {
+  while (count > 0 && record.lines[count - 1].empty()) --count;
   return ExtendedLines(record.lines.begin(), record.lines.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// 11480 as "11,480".
+std::string WithThousands(std::int64_t number) {
+  std::string digits = std::to_string(number);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3;
+       at > 0 && digits[static_cast<std::size_t>(at - 1)] != '-'; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+bool NotThere(const platform::DiskError& failure) {
+  return failure.code == platform::DosError::FileNotFound || failure.code == platform::DosError::PathNotFound;
 }
 
 }  // namespace
@@ -35,6 +50,15 @@ platform::DiskError Board::Open(std::string_view bbsDirectory, std::optional<Bbs
   if (platform::DiskError error = OpenBbsConfig(configFile_, files_, bbsDirectory)) return error;
   ReadBbsConfig(configFile_, config_, layout);
   return {};
+}
+
+std::string Board::LayoutNote() const {
+  if (config_.layoutChoice != LayoutChoice::ByPaths) return {};
+  const LayoutDescription d = Describe(config_.layout);
+  return "RENEGADE.DAT is " + WithThousands(config_.fileSize) +
+         " bytes, a size no release is known to write; read as the " + std::string(LayoutName()) +
+         " layout (its paths at " + std::to_string(d.dataDirOffset) + " and " +
+         std::to_string(d.outputDirOffset) + " look right); --layout overrides";
 }
 
 bool Board::HasFourLineFormat() const { return config_.layout == BbsLayout::Dos1996; }
@@ -62,14 +86,65 @@ platform::DiskError Board::ReadBases(BaseList& list, std::size_t upTo) const {
   return {};
 }
 
+const std::optional<BaseList>& Board::Bases() {
+  if (!basesRead_) {
+    basesRead_ = true;
+    BaseList list;
+    if (!ReadBases(list, static_cast<std::size_t>(-1))) bases_ = std::move(list);
+  }
+  return bases_;
+}
+
+const BaseRecord* Board::BaseNamed(std::string_view baseName) {
+  const std::optional<BaseList>& bases = Bases();
+  if (!bases) return nullptr;
+  const auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (const BaseRecord& base : bases->bases) {
+    const std::string_view name = base.dirName.view();
+    if (name.size() == baseName.size() &&
+        std::equal(name.begin(), name.end(), baseName.begin(),
+                   [&](char a, char b) { return folded(a) == folded(b); })) {
+      return &base;
+    }
+  }
+  return nullptr;
+}
+
+platform::DiskError Board::OpenDirIn(std::string_view directory, std::string_view dirFileName) {
+  platform::DiskError failure = OpenDirFile(dirFile_, files_, dirFileName, directory);
+  dirPlacesTried_.push_back({dirFile_.records.Name(), failure});
+  return failure;
+}
+
 platform::DiskError Board::ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* progress) {
   dirFile_.layout = config_.layout;
+  dirPlacesTried_.clear();
   std::string dirFileName(baseName);
   dirFileName += ".DIR";
-  if (platform::DiskError error = OpenDirFile(dirFile_, files_, dirFileName, config_.dataDir.view())) {
-    return error;
+  // Where the base's download path holds its .DIR, as FBASES.DAT says.
+  const auto downloadPath = [&]() -> std::string {
+    const BaseRecord* base = BaseNamed(baseName);
+    if (base == nullptr || (base->flags & BaseRecord::DirInDownloadPath) == 0) return {};
+    return std::string(base->downloadPath.view());
+  };
+  std::string directory(config_.dataDir.view());
+  if (config_.layout == BbsLayout::Dos1996) {
+    // The data path, as this program always looked; a base whose .DIR is
+    // not there may keep it in its download path.
+    platform::DiskError failure = OpenDirIn(directory, dirFileName);
+    if (NotThere(failure)) {
+      if (const std::string elsewhere = downloadPath(); !elsewhere.empty()) {
+        directory = elsewhere;
+        failure = OpenDirIn(directory, dirFileName);
+      }
+    }
+    if (failure) return failure;
+  } else {
+    if (const std::string elsewhere = downloadPath(); !elsewhere.empty()) directory = elsewhere;
+    if (platform::DiskError failure = OpenDirIn(directory, dirFileName)) return failure;
   }
   scannedBases_.emplace_back(baseName);
+  scannedDirectories_.push_back(directory);
   // One scan a layout, so that its record size and offsets are constants.
   WithLayout(config_.layout, [&](auto layout) { ScanRecords<decltype(layout)::value>(sink, progress); });
   CloseDirFile(dirFile_);
@@ -149,7 +224,8 @@ void Board::CheckExtended(const FileRef& ref) {
     CheckExtendedRecord(extendedFile_, ref.extendedAt);
     return;
   }
-  ReadExtendedLines(StreamOf(ref.base), scratch_, ref.extendedAt, ref.extendedLength);
+  ReadExtendedLines(StreamOf(ref.base), scratchLines_, ref.extendedAt, ref.extendedLength,
+                    Describe(config_.layout).maxExtendedLines);
 }
 
 platform::RecordFile& Board::StreamOf(std::uint32_t base) {
@@ -159,7 +235,7 @@ platform::RecordFile& Board::StreamOf(std::uint32_t base) {
   // Opened when a file of the base first asks for its lines: most bases of
   // a scan have no file that enters the table with lines to read, and a
   // base none of whose files has extended lines may have no such file.
-  std::string name = WithBackslash(config_.dataDir.view());
+  std::string name = WithBackslash(scannedDirectories_[base]);
   name += scannedBases_[base];
   name += ".EXT";
   const platform::DiskError error = streamFile_.Open(files_, name, 1);
@@ -176,8 +252,10 @@ ExtendedLines Board::ReadExtended(const FileRef& ref) {
     ReadExtendedRecord(extendedFile_, scratch_, ref.extendedAt);
     return LinesOf(scratch_, extendedFile_.format == ExtendedFormat::FourLine ? 4 : 9);
   }
-  ReadExtendedLines(StreamOf(ref.base), scratch_, ref.extendedAt, ref.extendedLength);
-  return LinesOf(scratch_, scratch_.lines.size());
+  ExtendedLines lines;
+  ReadExtendedLines(StreamOf(ref.base), lines, ref.extendedAt, ref.extendedLength,
+                    Describe(config_.layout).maxExtendedLines);
+  return lines;
 }
 
 void Board::Close() {

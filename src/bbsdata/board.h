@@ -62,10 +62,6 @@ struct BaseList {
   std::vector<BaseRecord> bases;
 };
 
-// The extended lines of one file, in their order: nine (the four-line
-// format: four), the unused ones empty.
-using ExtendedLines = std::vector<CountedString<50>>;
-
 class Board {
  public:
   explicit Board(const platform::DosFiles& files);
@@ -80,6 +76,9 @@ class Board {
   platform::DiskError Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout);
   const std::string& ConfigFileName() const { return configFile_.records.Name(); }
   const BbsConfigRecord& Config() const { return config_; }
+  // What a sysop should know of how the layout was chosen (a size no release
+  // is known to write); empty when there is nothing to say.
+  std::string LayoutNote() const;
   BbsLayout Layout() const { return config_.layout; }
   std::string_view LayoutName() const { return drvn::LayoutName(config_.layout); }
   // Whether the board's extended descriptions may be in the four-line
@@ -96,18 +95,29 @@ class Board {
   // Reads FBASES.DAT, at most upTo records. The open's failure, if any
   // (list.fileName names the file either way).
   platform::DiskError ReadBases(BaseList& list, std::size_t upTo) const;
+  // Every base of FBASES.DAT, read once for the run; none when it cannot be
+  // opened.
+  const std::optional<BaseList>& Bases();
 
   // Scans the base's .DIR file from its start to its end, offering each
-  // record to the sink, with Ctrl-Break looked for as it goes. The open's
-  // failure, if any (DirFileName() names the file); any later failure is
-  // the I/O-error stop.
+  // record to the sink, with Ctrl-Break looked for as it goes. The .DIR is
+  // where the BBS keeps it: in the data path, or in the base's download path
+  // when FBASES.DAT flags it so (the 1996-99 layout looks there only when it
+  // is not in the data path). The open's failure, if any (DirPlacesTried()
+  // names every place looked in); any later failure is the I/O-error stop.
   platform::DiskError ScanBase(std::string_view baseName, RecordSink& sink, ScanProgress* progress);
   const std::string& DirFileName() const { return dirFile_.records.Name(); }
+  struct DirPlace {
+    std::string dirFileName;  // DOS name
+    platform::DiskError failure;
+  };
+  const std::vector<DirPlace>& DirPlacesTried() const { return dirPlacesTried_; }
   // The bases scanned, in order: FileRef::base counts in this list.
   const std::vector<std::string>& ScannedBases() const { return scannedBases_; }
 
-  // A file's extended lines; none (an empty list) when it has none. Damage
-  // the scan did not meet is the I/O-error stop.
+  // A file's extended lines, every one the board keeps for it (EXTENDED.DAT:
+  // the record's lines up to its last with text); none when it has none.
+  // Damage the scan did not meet is the I/O-error stop.
   ExtendedLines ReadExtended(const FileRef& ref);
 
   // Closes RENEGADE.DAT and the extended lines' file; a failing close is the
@@ -122,6 +132,10 @@ class Board {
   platform::RecordFile& StreamOf(std::uint32_t base);
   template <BbsLayout Layout>
   void ScanRecords(RecordSink& sink, ScanProgress* progress);
+  // The FBASES.DAT record of the base whose .DIR has that name, if any.
+  const BaseRecord* BaseNamed(std::string_view baseName);
+  // Opens the base's .DIR in the directory, noting the place.
+  platform::DiskError OpenDirIn(std::string_view directory, std::string_view dirFileName);
 
   const platform::DosFiles& files_;
   BbsConfigRecord config_;
@@ -129,10 +143,15 @@ class Board {
   ExtendedFile extendedFile_;
   DirFile dirFile_;
   std::vector<std::string> scannedBases_;
+  std::vector<std::string> scannedDirectories_;  // where each base's .DIR (and .EXT) was found
+  std::vector<DirPlace> dirPlacesTried_;
+  std::optional<BaseList> bases_;
+  bool basesRead_ = false;
   // The .EXT stream of one base at a time, and which base it is.
   platform::RecordFile streamFile_;
   std::optional<std::uint32_t> streamBase_;
-  ExtendedRecord scratch_;  // the record a check or a read parses into
+  ExtendedRecord scratch_;      // the record a check or a read parses into
+  ExtendedLines scratchLines_;  // the lines of a stream a check parses into
 };
 
 }  // namespace drvn

@@ -32,6 +32,42 @@ std::int32_t I32At(const std::uint8_t* bytes, std::size_t offset) {
   return static_cast<std::int32_t>(value);
 }
 
+bool IsLeapYear(int year) { return year % 4 == 0; }  // the BBS's calendar
+
+int DaysInMonth(int year, int month) {
+  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
+}
+
+// The day that many days after 1 January of a leap year: the BBS's
+// calendar repeats every four years of 1461 days, so a date costs no loop
+// over the years.
+UploadDate DateAfterLeapYear(int leapYear, long days) {
+  constexpr long Cycle = 4 * 365 + 1;
+  int year = leapYear + 4 * static_cast<int>(days / Cycle);
+  days %= Cycle;
+  if (days >= 366) {
+    days -= 366;
+    year += 1 + static_cast<int>(days / 365);
+    days %= 365;
+  }
+  int month = 1;
+  while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
+  return {year, month, static_cast<int>(days) + 1};
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number of the digits at the text's start, or -1 when they are not all digits.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (i >= text.size() || !IsDigit(text[i])) return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
 // The one parser of every layout, made for each layout at compile time so
 // that its offsets and capacities are constants: every record of a scan
 // that ranks passes through here.
@@ -41,6 +77,24 @@ void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
   SetStoredText(record.fileName, bytes + d.fileNameOffset);
   SetStoredText(record.description, bytes + d.descriptionOffset, d.descriptionCapacity);
   record.downloads = StoredDownloads(bytes, Layout);
+  record.uploaded.storage = d.dateStorage;
+  if constexpr (d.dateStorage == UploadDateStorage::Packed) {
+    record.uploaded.number = I32At(bytes, d.dateOffset);
+  } else {
+    // The day number first, as the BBS's new-file scans use it; the text
+    // where the number is 0.
+    record.uploaded.number = U16At(bytes, d.dayNumberOffset);
+    if (record.uploaded.number == 0) {
+      SetStoredText(record.uploaded.text, bytes + d.dateOffset, d.dateCapacity);
+    } else {
+      record.uploaded.text.clear();
+    }
+  }
+  if constexpr (d.sizeStorage == FileSizeStorage::Bytes) {
+    record.size = static_cast<std::uint32_t>(I32At(bytes, d.sizeOffset));
+  } else {
+    record.size = std::uint64_t{U16At(bytes, d.sizeOffset + 1)} * 128 + bytes[d.sizeOffset];
+  }
   if constexpr (d.extendedStorage == ExtendedStorage::Records) {
     record.extendedIndex = I32At(bytes, d.extendedOffset);
     record.extendedOffset = -1;
@@ -58,7 +112,64 @@ std::optional<BbsLayout> ParseLayoutName(std::string_view name) {
   for (const BbsLayout layout : KnownLayouts) {
     if (name == LayoutName(layout)) return layout;
   }
+  if (name == "1.20") return BbsLayout::Line1x;  // the name of the 1.x layout before 1.19 to 1.40 were read
   return std::nullopt;
+}
+
+bool IsWellFormedPath(const std::uint8_t* stored, bool endsInBackslash) {
+  const std::size_t length = stored[0];
+  if (length < 1 || length > 40) return false;
+  for (std::size_t i = 1; i <= length; ++i) {
+    if (stored[i] < 0x20 || stored[i] > 0x7E) return false;
+  }
+  return !endsInBackslash || stored[length] == '\\';
+}
+
+BbsLayout LayoutForConfig(const std::uint8_t* bytes, std::size_t available, std::int64_t size,
+                          LayoutChoice& choice) {
+  if (const std::optional<BbsLayout> known = LayoutForConfigSize(size)) {
+    choice = LayoutChoice::BySize;
+    return *known;
+  }
+  constexpr LayoutDescription line = Describe(BbsLayout::Line1x);
+  const auto pathAt = [&](std::size_t offset) {
+    return offset + 41 <= available && IsWellFormedPath(bytes + offset, /*endsInBackslash=*/true);
+  };
+  if (pathAt(line.dataDirOffset) && pathAt(line.outputDirOffset)) {
+    choice = LayoutChoice::ByPaths;
+    return BbsLayout::Line1x;
+  }
+  choice = LayoutChoice::Fallback;
+  return BbsLayout::Dos1996;
+}
+
+// 1985 is a year after 1984; 1970 two after 1968.
+UploadDate DateOfDayNumber(std::uint16_t dayNumber) { return DateAfterLeapYear(1984, 366L + dayNumber); }
+
+std::optional<UploadDate> DateOfPackedDate(std::int32_t packed) {
+  if (packed < 0) return std::nullopt;
+  return DateAfterLeapYear(1968, 366L + 365L + packed / 86400);
+}
+
+std::optional<UploadDate> DateOf(const StoredDate& stored) {
+  if (stored.storage == UploadDateStorage::Packed) return DateOfPackedDate(stored.number);
+  if (stored.number > 0 && stored.number <= 0xFFFF)
+    return DateOfDayNumber(static_cast<std::uint16_t>(stored.number));
+  return DateOfText(stored.text.view());
+}
+
+std::optional<UploadDate> DateOfText(std::string_view text) {
+  int year = -1;
+  if (text.size() == 8 && text[2] == '/' && text[5] == '/') {
+    const int yy = DigitsAt(text, 6, 2);
+    if (yy >= 0) year = yy < 85 ? 2000 + yy : 1900 + yy;
+  } else if (text.size() == 10 && text[2] == '-' && text[5] == '-') {
+    year = DigitsAt(text, 6, 4);
+  }
+  const int month = DigitsAt(text, 0, 2);
+  const int day = DigitsAt(text, 3, 2);
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  return UploadDate{year, month, day};
 }
 
 std::string KnownLayoutNames() {
@@ -75,8 +186,8 @@ std::string_view LayoutName(BbsLayout layout) {
   switch (layout) {
     case BbsLayout::Dos2000:
       return "2000";
-    case BbsLayout::Line120:
-      return "1.20";
+    case BbsLayout::Line1x:
+      return "1.x";
     case BbsLayout::Dos1996:
       break;
   }
@@ -104,7 +215,9 @@ BaseRecord ParseBaseRecord(const std::uint8_t* bytes, BbsLayout layout) {
   BaseRecord record;
   SetStoredText(record.title, bytes);
   SetStoredText(record.dirName, bytes + d.dirNameOffset);
-  SetStoredText(record.downloadPath, bytes + d.downloadPathOffset);
+  if (IsWellFormedPath(bytes + d.downloadPathOffset, /*endsInBackslash=*/false)) {
+    SetStoredText(record.downloadPath, bytes + d.downloadPathOffset);
+  }
   record.flags = bytes[d.baseFlagsOffset];
   return record;
 }
@@ -140,6 +253,22 @@ void ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format, Exten
   for (std::size_t k = 0; k < lineCount; ++k) {
     SetStoredText(record.lines[k], bytes + ExtendedLineStride * k);
   }
+}
+
+ExtendedStreamResult ParseExtendedStream(const std::uint8_t* bytes, std::size_t length, std::size_t maxLines,
+                                         ExtendedLines& lines) {
+  lines.clear();
+  std::size_t at = 0;
+  while (at < length) {
+    const std::size_t textLength = bytes[at];
+    if (textLength > length - at - 1) return ExtendedStreamResult::PastLength;
+    if (lines.size() < maxLines) {
+      lines.emplace_back();
+      SetStoredText(lines.back(), bytes + at);
+    }
+    at += 1 + textLength;
+  }
+  return ExtendedStreamResult::WellFormed;
 }
 
 ExtendedStreamResult ParseExtendedStream(const std::uint8_t* bytes, std::size_t length,

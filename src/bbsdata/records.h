@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/counted_string.h"
 
@@ -19,7 +20,21 @@ namespace drvn {
 enum class BbsLayout {
   Dos1996,  // the 1996-99 releases, the program's own layout
   Dos2000,  // the 2000 release: the file record's upload date grew by two characters
-  Line120,  // the 1.20 line: all four files changed, 32-bit counts, extended lines as a stream
+  Line1x,   // the 1.x line (1.19 to 1.40): all four files changed, 32-bit counts, extended lines as a stream
+};
+
+// How a layout stores a file's upload date and size.
+enum class UploadDateStorage {
+  // A date text (MM/DD/YY or MM-DD-YYYY) and a 16-bit day number: days since
+  // 1 January 1985 by the BBS's calendar, 0 for none.
+  TextAndDayNumber,
+  // A 32-bit packed date: seconds since 1970 to 00:00:01 of the upload day by
+  // the BBS's calendar, with no time zone in it.
+  Packed,
+};
+enum class FileSizeStorage {
+  Blocks,  // a 16-bit count of 128-byte blocks and the bytes over them
+  Bytes,   // a 32-bit byte count
 };
 
 // Where a board keeps its extended descriptions.
@@ -55,14 +70,19 @@ enum class ExtendedStorage {
 //    133, flags (a set of four) 137, ten spare bytes 138: 148 bytes.
 //  - EXTENDED.DAT: nine string[50], 459 bytes.
 //
-// The 1.20 line, summed the same way (its 16-bit fields are declared as the
+// The 1996-99 layout is the 2000 one with the upload date two characters
+// shorter: string[8] at 120, the day number at 129, the extended record
+// number at 131; 146 bytes.
+//
+// The 1.x line, summed the same way (its 16-bit fields are declared as the
 // compiler's fixed 16-bit types and its records packed, so the Win32 build
 // lays them out as the DOS build does):
 //  - configuration: forgotten-password question string[70] 0, three QWK file
 //    names and the origin line string[50] 71 to 274, then fourteen paths of
 //    string[40]: data 275, misc 316. The record's end moved between
-//    revisions: 11401 bytes, 11404 with three logon switches added at the end,
-//    11407 with three more new-user toggles as well.
+//    releases and revisions: 11392 bytes in 1.19 and the 1.20 alpha (and
+//    the first 1.25), then 11422 and 11471 in 1.25, 11473 from 1.30 to 1.40;
+//    the 1.20a fork wrote 11401, 11404 and 11407.
 //  - file area: area name string[40] 0, .DIR name string[8] 41, download and
 //    upload paths string[40] 50 and 91, max files 16-bit 132, password
 //    string[20] 134, archive and comment types 155 and 156, three access
@@ -73,7 +93,7 @@ enum class ExtendedStorage {
 //    32-bit 117 (1-based, -1 for none), extended byte count 16-bit 121, flags
 //    (a set of eight) 123: 124 bytes.
 struct LayoutDescription {
-  std::size_t configSize;           // RENEGADE.DAT, record 0 (1.20: the most common revision)
+  std::size_t configSize;           // RENEGADE.DAT, record 0 (the 1.x line: the smallest its releases write)
   std::size_t dataDirOffset;        // string[40]
   std::size_t outputDirOffset;      // the misc path, string[40]
   std::size_t baseRecordSize;       // FBASES.DAT
@@ -90,40 +110,139 @@ struct LayoutDescription {
   ExtendedStorage extendedStorage;
   std::size_t extendedOffset;        // Records: the record number; Stream: the byte offset
   std::size_t extendedLengthOffset;  // Stream only: the 16-bit byte count of the lines
+  std::size_t maxExtendedLines;      // the most lines a file may have
+  UploadDateStorage dateStorage;
+  std::size_t dateOffset;       // the date text, or the packed date
+  std::size_t dateCapacity;     // the date text's: 8 or 10
+  std::size_t dayNumberOffset;  // TextAndDayNumber only
+  FileSizeStorage sizeStorage;
+  std::size_t sizeOffset;  // Blocks: the bytes over the blocks, the block count right after
 };
 
 constexpr LayoutDescription Describe(BbsLayout layout) {
   switch (layout) {
     case BbsLayout::Dos2000:
-      return {9473, 0, 41, 237, 41, 12, 54, 163, 148, 0, 13, 60, 76, 2, ExtendedStorage::Records, 133, 0};
-    case BbsLayout::Line120:
-      return {11401, 275, 316, 221, 41, 8, 50, 220, 124, 0, 13, 50, 66, 4, ExtendedStorage::Stream, 117, 121};
+      return {9473,
+              0,
+              41,
+              237,
+              41,
+              12,
+              54,
+              163,
+              148,
+              0,
+              13,
+              60,
+              76,
+              2,
+              ExtendedStorage::Records,
+              133,
+              0,
+              9,
+              UploadDateStorage::TextAndDayNumber,
+              120,
+              10,
+              131,
+              FileSizeStorage::Blocks,
+              78};
+    case BbsLayout::Line1x:
+      return {11392,
+              275,
+              316,
+              221,
+              41,
+              8,
+              50,
+              220,
+              124,
+              0,
+              13,
+              50,
+              66,
+              4,
+              ExtendedStorage::Stream,
+              117,
+              121,
+              99,
+              UploadDateStorage::Packed,
+              113,
+              0,
+              0,
+              FileSizeStorage::Bytes,
+              70};
     case BbsLayout::Dos1996:
       break;
   }
-  return {9471, 0, 41, 237, 41, 12, 54, 163, 146, 0, 13, 60, 76, 2, ExtendedStorage::Records, 131, 0};
+  return {9471,
+          0,
+          41,
+          237,
+          41,
+          12,
+          54,
+          163,
+          146,
+          0,
+          13,
+          60,
+          76,
+          2,
+          ExtendedStorage::Records,
+          131,
+          0,
+          9,
+          UploadDateStorage::TextAndDayNumber,
+          120,
+          8,
+          129,
+          FileSizeStorage::Blocks,
+          78};
 }
 
 // The layout a board's RENEGADE.DAT size tells: each release wrote its own
-// record size, and a size no release wrote is read as the 1996-99 layout,
-// as the program always has.
-constexpr BbsLayout LayoutForConfigSize(std::int64_t renegadeDatSize) {
+// record size. None for a size no release is known to write.
+constexpr std::optional<BbsLayout> LayoutForConfigSize(std::int64_t renegadeDatSize) {
   switch (renegadeDatSize) {
+    case 9471:
+      return BbsLayout::Dos1996;
     case 9473:
     case 9499:  // reported from boards of the 2000 release
       return BbsLayout::Dos2000;
+    case 11392:  // 1.19, the 1.20 alpha, the first 1.25
+    case 11422:
+    case 11471:  // later 1.25
+    case 11473:  // 1.30 to 1.40
     case 11401:
     case 11404:
-    case 11407:
-    case 11408:  // reported from boards of the 1.20 line
-      return BbsLayout::Line120;
+    case 11407:  // the 1.20a fork
+    case 11408:  // reported from boards of the 1.20a fork
+      return BbsLayout::Line1x;
     default:
-      return BbsLayout::Dos1996;
+      return std::nullopt;
   }
 }
 
+// A path as the BBS stores one: a length of 1 to 40, printable bytes, and a
+// "\" at its end when endsInBackslash.
+bool IsWellFormedPath(const std::uint8_t* stored, bool endsInBackslash);
+
+// How RENEGADE.DAT's layout was chosen.
+enum class LayoutChoice {
+  Given,     // --layout
+  BySize,    // a size a release wrote
+  ByPaths,   // a size no release wrote, with the 1.x line's paths well formed where it keeps them
+  Fallback,  // a size no release wrote, read as the 1996-99 layout as the program always has
+};
+
+// The layout of a RENEGADE.DAT of that size whose first bytes are given
+// (size bytes, or fewer when the file is shorter: what is not there is not
+// well formed).
+BbsLayout LayoutForConfig(const std::uint8_t* bytes, std::size_t available, std::int64_t size,
+                          LayoutChoice& choice);
+
 // Every layout, in the order of their releases.
-inline constexpr BbsLayout KnownLayouts[] = {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line120};
+inline constexpr BbsLayout KnownLayouts[] = {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line1x};
 
 // Calls f with the layout as a compile-time constant
 // (std::integral_constant<BbsLayout, L>), so that code made for each layout
@@ -133,8 +252,8 @@ decltype(auto) WithLayout(BbsLayout layout, F&& f) {
   switch (layout) {
     case BbsLayout::Dos2000:
       return f(std::integral_constant<BbsLayout, BbsLayout::Dos2000>{});
-    case BbsLayout::Line120:
-      return f(std::integral_constant<BbsLayout, BbsLayout::Line120>{});
+    case BbsLayout::Line1x:
+      return f(std::integral_constant<BbsLayout, BbsLayout::Line1x>{});
     case BbsLayout::Dos1996:
       break;
   }
@@ -155,20 +274,49 @@ struct BbsConfigRecord {
   static constexpr std::size_t Size = 9471;  // the 1996-99 layout; see Describe()
   CountedString<40> dataDir;
   CountedString<255> outputDir;  // as long as its length byte says
-  // The layout the board's files are read in: told by the file's size, or
-  // given by the sysop.
+  // The layout the board's files are read in: told by the file's size (or
+  // its bytes), or given by the sysop.
   BbsLayout layout = BbsLayout::Dos1996;
+  LayoutChoice layoutChoice = LayoutChoice::Given;
+  std::int64_t fileSize = 0;  // RENEGADE.DAT's
 };
 
 // FBASES.DAT, one record per file base. Every layout starts the record with
 // the base's title, a string[40].
 struct BaseRecord {
-  static constexpr std::size_t Size = 237;  // the 1996-99 layout; see Describe()
+  static constexpr std::size_t Size = 237;                 // the 1996-99 layout; see Describe()
+  static constexpr std::uint8_t DirInDownloadPath = 0x04;  // the flag: its .DIR is in the download path
   CountedString<40> title;
   CountedString<8> dirName;  // the stored text cut to 8 characters
+  // The download path, empty when what is stored is no well-formed path.
   CountedString<40> downloadPath;
   std::uint8_t flags = 0;
 };
+
+// A day of the BBS's calendar, in which every fourth year is a leap year.
+struct UploadDate {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  friend bool operator==(const UploadDate&, const UploadDate&) = default;
+};
+
+// A file's upload date as its record stores it, told as a date only where
+// one is wanted (the files listed, a window of new files): the scan passes
+// most records by.
+struct StoredDate {
+  UploadDateStorage storage = UploadDateStorage::TextAndDayNumber;
+  std::int32_t number = 0;  // the day number, or the packed date
+  CountedString<10> text;   // the date text, kept where the day number is 0
+};
+std::optional<UploadDate> DateOf(const StoredDate& stored);
+
+// Day numbers: days since 1 January 1985; packed dates: seconds since 1970.
+UploadDate DateOfDayNumber(std::uint16_t dayNumber);
+std::optional<UploadDate> DateOfPackedDate(std::int32_t packed);
+// MM/DD/YY (a year before 85 is in the 2000s) or MM-DD-YYYY; none when the
+// text is not a date.
+std::optional<UploadDate> DateOfText(std::string_view text);
 
 // A base's .DIR file, one record per file.
 struct DirRecord {
@@ -183,6 +331,8 @@ struct DirRecord {
   // (-1 for none) and their stored byte count; -1 and 0 in the other layouts.
   std::int32_t extendedOffset = -1;
   std::int16_t extendedLength = 0;
+  StoredDate uploaded;
+  std::uint64_t size = 0;  // in bytes
 };
 
 // EXTENDED.DAT in the nine-line or the four-line format.
@@ -246,5 +396,12 @@ enum class ExtendedStreamResult {
 // before the bad string are set and the rest empty.
 ExtendedStreamResult ParseExtendedStream(const std::uint8_t* bytes, std::size_t length,
                                          ExtendedRecord& record);
+
+// A file's extended lines, in their order.
+using ExtendedLines = std::vector<CountedString<50>>;
+// The same into every line the stream holds, up to maxLines (the strings
+// after those passed over): on PastLength the lines before the bad string.
+ExtendedStreamResult ParseExtendedStream(const std::uint8_t* bytes, std::size_t length, std::size_t maxLines,
+                                         ExtendedLines& lines);
 
 }  // namespace drvn

@@ -11,9 +11,6 @@
 namespace drvn {
 namespace {
 
-void IdleDoesNothing() {}
-void AfterKeyDoesNothing(std::uint8_t&) {}
-
 // The pointer's rest cell, 1-based; read back 0-based it is column 39, row 12.
 constexpr std::int16_t RestColumn = 40;
 constexpr std::int16_t RestRow = 13;
@@ -77,8 +74,6 @@ std::uint8_t MouseCode(platform::Keyboard& keyboard) {
 bool MousePresent = false;
 std::int16_t MouseRowSensitivity = 0;
 std::int16_t MouseColumnSensitivity = 0;
-void (*IdleHook)() = IdleDoesNothing;
-void (*AfterKeyHook)(std::uint8_t& code) = AfterKeyDoesNothing;
 
 bool DetectMouse(platform::Keyboard& keyboard) { return keyboard.MouseReportingAvailable(); }
 
@@ -88,8 +83,6 @@ void InitInput(platform::Keyboard& keyboard) {
     MouseColumnSensitivity = 1;
     MouseRowSensitivity = 1;
   }
-  IdleHook = IdleDoesNothing;
-  AfterKeyHook = AfterKeyDoesNothing;
 }
 
 std::uint8_t ReadKeyCode(platform::Keyboard& keyboard) {
@@ -99,7 +92,6 @@ std::uint8_t ReadKeyCode(platform::Keyboard& keyboard) {
 
   if (MousePresent) PlaceMouse(keyboard, RestColumn, RestRow);
   for (;;) {
-    IdleHook();
     if (MousePresent) {
       const std::uint8_t mouseCode = MouseCode(keyboard);
       if (mouseCode != 0) {
@@ -124,7 +116,6 @@ std::uint8_t ReadKeyCode(platform::Keyboard& keyboard) {
     }
   }
 
-  AfterKeyHook(code);
   return code;
 }
 

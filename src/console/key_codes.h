@@ -22,8 +22,6 @@ constexpr std::uint8_t MouseLeftButton = 133;
 extern bool MousePresent;
 extern std::int16_t MouseRowSensitivity;
 extern std::int16_t MouseColumnSensitivity;
-extern void (*IdleHook)();
-extern void (*AfterKeyHook)(std::uint8_t& code);
 
 // The keyboard is the run's own (the session's, or a test's over a script);
 // the module state above is program-wide.

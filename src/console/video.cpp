@@ -11,7 +11,6 @@ namespace drvn {
 // The page is the console's own cell array, so the display is always a
 // colour one that takes stores at any time.
 bool IsColour = true;
-bool SnowCheck = false;
 std::uint8_t ScreenRows = platform::TextPage::Rows;
 
 namespace {
@@ -95,12 +94,7 @@ void WriteCell(int column, int row, std::uint8_t attribute, std::uint8_t ch) {
 
 void InitVideo() { DetectDisplay(); }
 
-void DetectDisplay() {
-  IsColour = true;
-  SnowCheck = !IsEgaOrVga();
-}
-
-bool IsEgaOrVga() { return true; }
+void DetectDisplay() { IsColour = true; }
 
 void InitScreenInfo() { ScreenRows = platform::TextPage::Rows; }
 

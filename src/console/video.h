@@ -12,12 +12,10 @@ namespace drvn {
 
 // Module state, set once at start-up.
 extern bool IsColour;
-extern bool SnowCheck;
 extern std::uint8_t ScreenRows;
 
 void InitVideo();
 void DetectDisplay();
-bool IsEgaOrVga();
 void InitScreenInfo();
 
 std::uint8_t MakeAttribute(std::uint8_t foreground, std::uint8_t background);

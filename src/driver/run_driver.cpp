@@ -144,8 +144,13 @@ void ScanBases(Run& run) {
     run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
     ShowCurrentBase(run.currentBase);
     if (const platform::DiskError error = run.board.ScanBase(run.currentBase.view(), run.table, &progress)) {
-      ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.",
-                  run.files.Explain(run.board.DirFileName(), error));
+      // Every place the .DIR was looked for, in order.
+      std::string where;
+      for (const Board::DirPlace& place : run.board.DirPlacesTried()) {
+        if (!where.empty()) where += "; nor in the base's download path: ";
+        where += run.files.Explain(place.dirFileName, place.failure);
+      }
+      ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.", where);
     }
   }
 }
@@ -200,6 +205,7 @@ void RunMainSequence(Run& run) {
     ReportError("An error occurred reading RENEGADE.DAT.", run.files.Explain(board.ConfigFileName(), error));
   }
   run.readingBoard = true;
+  if (const std::string note = board.LayoutNote(); !note.empty()) run.diagnostics.Add(note);
   if (settings.fourLineFormat && !board.HasFourLineFormat()) {
     settings.fourLineFormat = false;
     run.diagnostics.Add("/5 is for the 1996-99 data layout only; ignored for the " +

@@ -6,6 +6,7 @@
 #if defined(DRVN_JSON)
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -28,20 +29,27 @@ Json Names(const std::vector<std::string>& names) {
   return list;
 }
 
+// 2026-12-25.
+std::string IsoDate(const UploadDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
 }  // namespace
 
 std::string JsonList(const ListModel& model) {
   Json files = Json::array();
   for (const ListedFile& file : model.files) {
-    // The extended lines the list shows: up to the first too short for text.
+    // Every line the board keeps, short ones too (the list stops at the
+    // first too short for text).
     Json extended = Json::array();
-    const std::size_t shown = std::min<std::size_t>(file.extended.size(), 9);
-    for (std::size_t k = 0; k < shown && file.extended[k].size() >= 2; ++k) {
-      extended.push_back(PlainText(file.extended[k].view()));
-    }
+    for (const auto& line : file.extended) extended.push_back(PlainText(line.view()));
     files.push_back({{"rank", file.rank},
                      {"fileName", Decoded(file.fileName.view())},
                      {"downloads", file.downloads},
+                     {"uploaded", file.uploaded ? Json(IsoDate(*file.uploaded)) : Json(nullptr)},
+                     {"size", file.size},
                      {"base", Decoded(file.base)},
                      {"description", PlainText(file.description.view())},
                      {"extended", std::move(extended)}});

@@ -31,6 +31,8 @@ std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool st
     file.rank = p;
     file.fileName = entry.fileName;
     file.downloads = entry.downloads;
+    file.uploaded = DateOf(entry.uploaded);
+    file.size = entry.size;
     if (entry.source.base < bases.size()) file.base = bases[entry.source.base];
     file.description = Shown(entry.description, stripCodes);
     file.extended = board.ReadExtended(entry.source);

@@ -18,8 +18,10 @@ struct ListedFile {
   int rank = 0;  // the table's position, 1 at the top
   CountedString<12> fileName;
   DownloadCount downloads = 0;
-  std::string base;       // the .DIR name of the base it came from
-  std::string baseTitle;  // the base's title in FBASES.DAT, where the bases were read
+  std::optional<UploadDate> uploaded;  // none when the record's date is not one
+  std::uint64_t size = 0;              // bytes
+  std::string base;                    // the .DIR name of the base it came from
+  std::string baseTitle;               // the base's title in FBASES.DAT, where the bases were read
   // The texts as the list shows them: without colour codes under /S.
   CountedString<60> description;
   ExtendedLines extended;  // every line the board keeps for it, in order

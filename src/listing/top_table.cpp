@@ -50,6 +50,8 @@ void ClearTable(TopTable& table, int filesToList) {
     entry.fileName.clear();
     entry.downloads = 0;
     entry.description.clear();
+    entry.uploaded = StoredDate{};
+    entry.size = 0;
     entry.source = FileRef{};
   }
 }
@@ -73,6 +75,8 @@ void FillEntry(TopTable& table, int position, const DirRecord& record, const Fil
   entry.fileName = record.fileName;
   entry.downloads = record.downloads;
   entry.description = record.description;
+  entry.uploaded = record.uploaded;
+  entry.size = record.size;
   entry.source = ref;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,8 @@ struct RankedFile {
   CountedString<12> fileName;  // length 0 marks an empty entry
   DownloadCount downloads = 0;
   CountedString<60> description;  // as stored: colour codes are the list's business
+  StoredDate uploaded;            // as stored: told as a date for the files listed
+  std::uint64_t size = 0;
   // The base it came from and where its extended lines are.
   FileRef source;
 };

@@ -1,7 +1,7 @@
 // Plain access to the host's standard output, for the
 // jobs that stream text instead of drawing the page (--view), and the one
 // check whether standard output is a terminal to draw on. The host's
-// implementation is in posix/host_output.cpp.
+// implementations are in posix/host_output.cpp and windows/host_output.cpp.
 #pragma once
 
 #include <string>

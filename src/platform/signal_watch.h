@@ -1,7 +1,7 @@
 // The process's signals as the session needs them: Ctrl-C is a break, a stop
 // and a fatal signal give the terminal back first, and a resize or a resume
-// is noticed for the next frame. The host's implementation is in
-// posix/signal_handlers.h.
+// is noticed for the next frame. The host's implementations are in
+// posix/signal_handlers.h and windows/control_handler.h.
 #pragma once
 
 namespace drvn::platform {

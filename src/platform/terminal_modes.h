@@ -1,5 +1,6 @@
 // The input modes of the terminal that keys are typed at, as the session
-// needs them. The host's implementation is in posix/terminal_modes.h.
+// needs them. The host's implementations are in posix/terminal_modes.h and
+// windows/console_input.h.
 #pragma once
 
 namespace drvn::platform {

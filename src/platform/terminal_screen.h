@@ -1,6 +1,6 @@
 // The terminal that the page is drawn on, as the session needs it: bytes to
-// it, its size, and giving it back as it was. The host's implementation is in
-// posix/terminal_screen.h.
+// it, its size, and giving it back as it was. The host's implementations are
+// in posix/terminal_screen.h and windows/console_screen.h.
 #pragma once
 
 #include "platform/terminal_writer.h"

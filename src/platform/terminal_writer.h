@@ -1,5 +1,7 @@
 // Bytes to the terminal that is drawn on and typed at: the presenter's frames,
-// the mouse mode switches. The host's implementation is in posix/.
+// the mouse mode switches. The host's implementations are the terminal
+// screens (posix/terminal_screen.h, windows/console_screen.h) and, for the
+// mouse mode on Windows, windows/console_input.h.
 #pragma once
 
 #include <string_view>

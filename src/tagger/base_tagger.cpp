@@ -66,7 +66,7 @@ void WriteDirList(const platform::DosFiles& files, std::string_view dirListFile,
     if (dirList.WritesInPlace()) diagnostics.Add(dirList.InPlaceNote());
   }
   for (int base = 1; base <= n; ++base) {
-    if (result.Tagged[static_cast<std::size_t>(base)]) dirList.WriteLine(names.Name(base));
+    if (result.tagged[static_cast<std::size_t>(base)]) dirList.WriteLine(names.Name(base));
   }
   dirList.Close();
 }
@@ -100,7 +100,7 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard
   // Nothing tagged (an Esc, a stray click, an empty script from a scheduler)
   // must not replace the sysop's DIR list with an empty one and publish an
   // empty list: the files stay as they are.
-  if (std::none_of(result.Tagged.begin() + 1, result.Tagged.begin() + 1 + n,
+  if (std::none_of(result.tagged.begin() + 1, result.tagged.begin() + 1 + n,
                    [](bool tagged) { return tagged; })) {
     ReportError("No file bases were tagged.", n == 0 ? bases.fileName + " holds no file bases"
                                                      : "no base was tagged; " + std::string(dirListFile) +

@@ -74,8 +74,8 @@ class PickListRun {
   int LastVisible() { return list_.topItem + run_.rows - 1; }
 
   void LayoutPickList() {
-    if (list_.settings.ItemWidth != 0) {
-      run_.width = list_.settings.ItemWidth;
+    if (list_.settings.itemWidth != 0) {
+      run_.width = list_.settings.itemWidth;
     } else {
       std::size_t longest = 0;
       for (int i = 1; i <= run_.count; ++i) longest = std::max(longest, ItemText(i).size());
@@ -83,21 +83,21 @@ class PickListRun {
     }
     const int boxWidth = run_.width + 6;
 
-    run_.rows = list_.settings.VisibleRows != 0 ? list_.settings.VisibleRows : DefaultRows;
+    run_.rows = list_.settings.visibleRows != 0 ? list_.settings.visibleRows : DefaultRows;
     run_.rows = std::min(run_.rows, run_.count);
 
-    if (list_.settings.BoxColumn == 0) {
+    if (list_.settings.boxColumn == 0) {
       run_.x1 = (ScreenColumns - boxWidth) / 2;
       run_.x2 = run_.x1 + boxWidth - 1;
-    } else if (list_.settings.AnchorLeft) {
-      run_.x1 = list_.settings.BoxColumn;
+    } else if (list_.settings.anchorLeft) {
+      run_.x1 = list_.settings.boxColumn;
       run_.x2 = run_.x1 + boxWidth - 1;
     } else {
-      run_.x2 = list_.settings.BoxColumn;
+      run_.x2 = list_.settings.boxColumn;
       run_.x1 = run_.x2 - boxWidth + 1;
     }
 
-    run_.y1 = list_.settings.BoxRow != 0 ? list_.settings.BoxRow : DefaultTopRow;
+    run_.y1 = list_.settings.boxRow != 0 ? list_.settings.boxRow : DefaultTopRow;
     if (run_.y1 + run_.rows + 1 > ScreenRows) {
       run_.y2 = ScreenRows;
       run_.rows = run_.y2 - run_.y1 - 1;
@@ -113,21 +113,21 @@ class PickListRun {
     const std::string_view item = ItemText(i);
     const int row = run_.y1 + 1 + (i - list_.topItem);
     const char mark =
-        static_cast<char>(run_.tags[static_cast<std::size_t>(i)] ? list_.settings.TagMark : Blank);
+        static_cast<char>(run_.tags[static_cast<std::size_t>(i)] ? list_.settings.tagMark : Blank);
 
     Text255 line;
-    line.Append(static_cast<char>(highlighted ? list_.settings.BarLeftMark : Blank));
+    line.Append(static_cast<char>(highlighted ? list_.settings.barLeftMark : Blank));
     line.Append(mark);
     line.Append(static_cast<char>(Blank));
     line.Append(PadTo(item, Byte(run_.width), Blank).view());
-    line.Append(static_cast<char>(highlighted ? list_.settings.BarRightMark : Blank));
+    line.Append(static_cast<char>(highlighted ? list_.settings.barRightMark : Blank));
 
     if (highlighted) {
-      WriteAt(Byte(run_.x1 + 1), Byte(row), MakeAttribute(list_.settings.BarFg, list_.settings.BarBg),
+      WriteAt(Byte(run_.x1 + 1), Byte(row), MakeAttribute(list_.settings.barFg, list_.settings.barBg),
               line.view());
       return;
     }
-    WriteAt(Byte(run_.x1 + 1), Byte(row), MakeAttribute(list_.settings.NormalFg, list_.settings.NormalBg),
+    WriteAt(Byte(run_.x1 + 1), Byte(row), MakeAttribute(list_.settings.normalFg, list_.settings.normalBg),
             line.view());
 
     // The hot letter stands out on a normal line. When a fixed item width cuts
@@ -135,7 +135,7 @@ class PickListRun {
     // where it belongs it would land on the bar's right edge or the frame.
     const int p = FirstCapitalPos(item);
     if (p > 0 && p <= run_.width) {
-      WriteAt(Byte(run_.x1 + 3 + p), Byte(row), MakeAttribute(list_.settings.HotFg, list_.settings.NormalBg),
+      WriteAt(Byte(run_.x1 + 3 + p), Byte(row), MakeAttribute(list_.settings.hotFg, list_.settings.normalBg),
               item.substr(static_cast<std::size_t>(p - 1), 1));
     }
   }
@@ -143,11 +143,11 @@ class PickListRun {
   void DrawScrollCell(int row, bool arrowShown, std::uint8_t arrow) {
     if (arrowShown) {
       const char ch = static_cast<char>(arrow);
-      WriteAt(Byte(run_.x2), Byte(row), MakeAttribute(list_.settings.BorderFg, list_.settings.BorderBg),
+      WriteAt(Byte(run_.x2), Byte(row), MakeAttribute(list_.settings.borderFg, list_.settings.borderBg),
               std::string_view(&ch, 1));
     } else {
-      DrawVLine(Byte(run_.x2), Byte(row), Byte(row), list_.settings.BorderFg, list_.settings.BorderBg,
-                list_.settings.BorderStyle);
+      DrawVLine(Byte(run_.x2), Byte(row), Byte(row), list_.settings.borderFg, list_.settings.borderBg,
+                list_.settings.borderStyle);
     }
   }
 
@@ -255,12 +255,12 @@ class PickListRun {
   }
 
   void HandleKey(std::uint8_t k) {
-    if (list_.settings.EndKeys.test(k)) {
+    if (list_.settings.endKeys.test(k)) {
       run_.done = true;
       return;
     }
     if (k == 0) return;
-    if (list_.settings.TagKeys.test(k) && list_.settings.AllowTagging) {
+    if (list_.settings.tagKeys.test(k) && list_.settings.allowTagging) {
       auto& tag = run_.tags[list_.currentItem];
       tag = !tag;
       DrawPickItem(list_.currentItem, true);
@@ -271,7 +271,7 @@ class PickListRun {
     switch (u) {
       case KeyEsc:
       case MouseRightButton:
-        if (list_.settings.AllowEscape) run_.done = true;
+        if (list_.settings.allowEscape) run_.done = true;
         break;
       case KeyDown:
       case MouseDown:
@@ -318,28 +318,28 @@ void InitPickList(PickList& list) {
   PickListSettings& settings = list.settings;
   settings = PickListSettings{};
   if (IsColour) {
-    settings.BorderFg = 14;
-    settings.BorderBg = 1;
-    settings.HotFg = 15;
-    settings.NormalBg = 1;
-    settings.NormalFg = 7;
-    settings.BarFg = 15;
-    settings.BarBg = 4;
+    settings.borderFg = 14;
+    settings.borderBg = 1;
+    settings.hotFg = 15;
+    settings.normalBg = 1;
+    settings.normalFg = 7;
+    settings.barFg = 15;
+    settings.barBg = 4;
   } else {
-    settings.BorderFg = 15;
-    settings.BorderBg = 0;
-    settings.HotFg = 15;
-    settings.NormalBg = 0;
-    settings.NormalFg = 7;
-    settings.BarFg = 15;
-    settings.BarBg = 0;
+    settings.borderFg = 15;
+    settings.borderBg = 0;
+    settings.hotFg = 15;
+    settings.normalBg = 0;
+    settings.normalFg = 7;
+    settings.barFg = 15;
+    settings.barBg = 0;
   }
-  settings.EndKeys.reset();
-  settings.EndKeys.set(KeyEnter);
-  settings.EndKeys.set(MouseLeftButton);
-  settings.TagKeys.reset();
-  settings.TagKeys.set(KeySpace);
-  settings.PickKeyHook = HookDoesNothing;
+  settings.endKeys.reset();
+  settings.endKeys.set(KeyEnter);
+  settings.endKeys.set(MouseLeftButton);
+  settings.tagKeys.reset();
+  settings.tagKeys.set(KeySpace);
+  settings.pickKeyHook = HookDoesNothing;
   list.topItem = 1;
   list.currentItem = 1;
 }
@@ -353,7 +353,7 @@ const PickListResult& PickListRun::Run(const std::uint8_t* items, std::uint8_t c
   run_.count = std::min<int>(count, MaxPickItems);
   if (run_.count == 0) {
     list_.result = PickListResult{};
-    list_.result.ChosenItem = list_.currentItem;
+    list_.result.chosenItem = list_.currentItem;
     return list_.result;
   }
   run_.items = items;
@@ -361,23 +361,23 @@ const PickListResult& PickListRun::Run(const std::uint8_t* items, std::uint8_t c
 
   LayoutPickList();
   DrawBox(static_cast<std::int16_t>(run_.x1), static_cast<std::int16_t>(run_.y1),
-          static_cast<std::int16_t>(run_.x2), static_cast<std::int16_t>(run_.y2), list_.settings.BorderFg,
-          list_.settings.BorderBg, list_.settings.BorderStyle);
+          static_cast<std::int16_t>(run_.x2), static_cast<std::int16_t>(run_.y2), list_.settings.borderFg,
+          list_.settings.borderBg, list_.settings.borderStyle);
   ClearBlock(static_cast<std::int16_t>(run_.x1 + 1), static_cast<std::int16_t>(run_.y1 + 1),
              static_cast<std::int16_t>(run_.x2 - 1), static_cast<std::int16_t>(run_.y2 - 1),
-             list_.settings.NormalFg, list_.settings.NormalBg);
+             list_.settings.normalFg, list_.settings.normalBg);
   RedrawPickList();
 
   std::uint8_t k = 0;
   while (!run_.done) {
     k = ReadKeyCode(keyboard_);
-    if (list_.settings.PickKeyHook != nullptr) list_.settings.PickKeyHook(k, list_.currentItem);
+    if (list_.settings.pickKeyHook != nullptr) list_.settings.pickKeyHook(k, list_.currentItem);
     HandleKey(k);
   }
 
-  list_.result.LastKey = k;
-  list_.result.Tagged = run_.tags;
-  list_.result.ChosenItem = list_.currentItem;
+  list_.result.lastKey = k;
+  list_.result.tagged = run_.tags;
+  list_.result.chosenItem = list_.currentItem;
   return list_.result;
 }
 

@@ -21,33 +21,33 @@ using KeySet = std::bitset<256>;
 using PickKeyHookFunction = void (*)(std::uint8_t& key, std::uint16_t current);
 
 struct PickListSettings {
-  std::uint8_t BoxColumn = 0;
-  std::uint8_t BoxRow = 0;
-  bool AnchorLeft = true;
-  std::uint8_t VisibleRows = 0;
-  std::uint8_t ItemWidth = 0;
-  bool AllowEscape = true;
-  std::uint8_t BorderStyle = 1;
-  std::uint8_t BorderFg = 14;
-  std::uint8_t BorderBg = 1;
-  std::uint8_t HotFg = 15;
-  std::uint8_t NormalBg = 1;
-  std::uint8_t NormalFg = 7;
-  std::uint8_t BarFg = 15;
-  std::uint8_t BarBg = 4;
-  std::uint8_t BarLeftMark = 16;
-  std::uint8_t BarRightMark = 17;
-  std::uint8_t TagMark = 251;
-  bool AllowTagging = true;
-  KeySet EndKeys;
-  KeySet TagKeys;
-  PickKeyHookFunction PickKeyHook = nullptr;
+  std::uint8_t boxColumn = 0;
+  std::uint8_t boxRow = 0;
+  bool anchorLeft = true;
+  std::uint8_t visibleRows = 0;
+  std::uint8_t itemWidth = 0;
+  bool allowEscape = true;
+  std::uint8_t borderStyle = 1;
+  std::uint8_t borderFg = 14;
+  std::uint8_t borderBg = 1;
+  std::uint8_t hotFg = 15;
+  std::uint8_t normalBg = 1;
+  std::uint8_t normalFg = 7;
+  std::uint8_t barFg = 15;
+  std::uint8_t barBg = 4;
+  std::uint8_t barLeftMark = 16;
+  std::uint8_t barRightMark = 17;
+  std::uint8_t tagMark = 251;
+  bool allowTagging = true;
+  KeySet endKeys;
+  KeySet tagKeys;
+  PickKeyHookFunction pickKeyHook = nullptr;
 };
 
 struct PickListResult {
-  std::array<bool, MaxPickItems + 1> Tagged{};  // [1] .. [count]; the rest false
-  std::uint8_t LastKey = 0;
-  std::uint16_t ChosenItem = 0;
+  std::array<bool, MaxPickItems + 1> tagged{};  // [1] .. [count]; the rest false
+  std::uint8_t lastKey = 0;
+  std::uint16_t chosenItem = 0;
 };
 
 // A pick list: its settings, the result of its last run, and the position it

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -100,11 +101,11 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
   std::string base1996 = testing::BaseRecordBytes("GAMES");
   testing::PutCounted(base1996, 0, "Games galore");
   testing::PutCounted(base1996, 54, "C:\\FILES\\GAMES\\");
-  base1996[163] = 0x04;
+  base1996[163] = 0x01;  // no ratio: not the flag that moves the .DIR
   std::string base120 = testing::BaseRecord120("GAMES");
   testing::PutCounted(base120, 0, "Games galore");
   testing::PutCounted(base120, 50, "C:\\FILES\\GAMES\\");
-  base120[220] = 0x04;
+  base120[220] = 0x01;
   const Case cases[] = {
       {"1996-99",
        testing::RenegadeDat("C:\\DATA\\", "C:\\MISC\\"),
@@ -130,7 +131,7 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
            {"DOOM.ZIP", "Shareware Doom", 40, 5, static_cast<std::int16_t>(doomLines.size())}) +
            testing::DirRecord120({"TETRIS.ZIP", "Blocks", 70000}),
        {{"GAMES.EXT", "four" + doomLines}},
-       BbsLayout::Line120,
+       BbsLayout::Line1x,
        70000},
   };
   for (const Case& c : cases) {
@@ -155,7 +156,7 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
     EXPECT_EQ(bases.bases[0].title.str(), "Games galore");
     EXPECT_EQ(bases.bases[0].dirName.str(), "GAMES");
     EXPECT_EQ(bases.bases[0].downloadPath.str(), "C:\\FILES\\GAMES\\");
-    EXPECT_EQ(bases.bases[0].flags, 0x04);
+    EXPECT_EQ(bases.bases[0].flags, 0x01);
 
     RecordingSink sink;
     ASSERT_EQ(board.ScanBase("GAMES", sink, nullptr).code, 0);
@@ -170,11 +171,8 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
     EXPECT_FALSE(tetrisRef.HasExtended());
     EXPECT_EQ(board.ScannedBases(), (std::vector<std::string>{"GAMES"}));
 
-    const std::vector<std::string> lines = Texts(board.ReadExtended(doomRef));
-    ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines[0], "Id Software");
-    EXPECT_EQ(lines[1], "Episode one");
-    EXPECT_TRUE(std::all_of(lines.begin() + 2, lines.end(), [](const std::string& l) { return l.empty(); }));
+    EXPECT_EQ(Texts(board.ReadExtended(doomRef)), (std::vector<std::string>{"Id Software", "Episode one"}))
+        << "a record's empty lines after its last with text are no lines";
     EXPECT_TRUE(board.ReadExtended(tetrisRef).empty());
     board.Close();
     EXPECT_EQ(drive.disk.OpenFiles(), 0u);
@@ -186,7 +184,7 @@ TEST(BoardLayouts, TheLayoutGivenWinsOverTheSizeAndOnlyTheOldestHasTheFourLineFo
   drive.disk.Put("/c/RG/RENEGADE.DAT", testing::RenegadeDat120("C:\\DATA\\", "C:\\MISC\\"));
   Board asSized(drive.files);
   ASSERT_EQ(asSized.Open("C:\\RG\\", std::nullopt).code, 0);
-  EXPECT_EQ(asSized.LayoutName(), "1.20");
+  EXPECT_EQ(asSized.LayoutName(), "1.x");
   EXPECT_FALSE(asSized.HasFourLineFormat());
   Board asGiven(drive.files);
   ASSERT_EQ(asGiven.Open("C:\\RG\\", BbsLayout::Dos1996).code, 0);
@@ -273,7 +271,7 @@ TEST(BoardExtendedStreams, OpenedOnFirstNeedCheckedWhenKeptAndReadFromTheirOwnBa
                  testing::DirRecord120({"B", "", 7, 3, static_cast<std::int16_t>(bLines.size())}));
   drive.disk.Put("/c/DATA/TWO.EXT", "xy" + bLines);
   drive.disk.Put("/c/DATA/NOEXT.DIR", testing::DirRecord120({"C", "", 6}));
-  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
+  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line1x));
   ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine).code, 0) << "nothing to open for the whole run";
 
   RecordingSink sink;
@@ -287,8 +285,7 @@ TEST(BoardExtendedStreams, OpenedOnFirstNeedCheckedWhenKeptAndReadFromTheirOwnBa
   const FileRef b = sink.offered[3].second;
   EXPECT_EQ(a.base, 1u);
   EXPECT_EQ(b.base, 2u);
-  EXPECT_EQ(Texts(board.ReadExtended(a)),
-            (std::vector<std::string>{"alpha one", "", "alpha three", "", "", "", "", "", ""}));
+  EXPECT_EQ(Texts(board.ReadExtended(a)), (std::vector<std::string>{"alpha one", "", "alpha three"}));
   EXPECT_EQ(Texts(board.ReadExtended(b))[0], "beta");
   EXPECT_EQ(Texts(board.ReadExtended(a))[2], "alpha three");
   board.Close();
@@ -328,7 +325,7 @@ TEST(BoardExtendedStreams, DamageStopsTheRunWhenTheFileIsKept) {
     MemoryDrive drive{"/c"};
     drive.disk.Put("/c/DATA/BASE.DIR", testing::DirRecord120({"A", "", 9, c.offset, c.length}));
     if (c.ext != nullptr) drive.disk.Put("/c/DATA/BASE.EXT", c.ext);
-    Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
+    Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line1x));
     RecordingSink sink;
     sink.keep = [](const DirRecord&) { return false; };
     ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0) << "a file not kept is never looked at";
@@ -341,10 +338,103 @@ TEST(BoardExtendedStreams, DamageStopsTheRunWhenTheFileIsKept) {
   MemoryDrive drive{"/c"};
   drive.disk.Put("/c/DATA/BASE.DIR", testing::DirRecord120({"A", "", 9, 1, 7}));
   drive.disk.Put("/c/DATA/BASE.EXT", twoStrings);
-  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
+  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line1x));
   RecordingSink sink;
   ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
   EXPECT_EQ(Texts(board.ReadExtended(sink.offered[0].second))[1], "de");
+}
+
+// Where each layout finds a base's .DIR: the 2000 release and the 1.x line
+// as the BBS does (the download path when FBASES.DAT flags the base), the
+// 1996-99 layout in the data path first and the download path only when the
+// .DIR is not there. The 1.x line's .EXT goes with its .DIR.
+TEST(BoardDirPlaces, TheDownloadPathWhenTheBaseIsFlagged) {
+  struct Case {
+    const char* what;
+    BbsLayout layout;
+    bool flagged;
+    bool inData;
+    bool inDownload;
+    const char* found;  // "data", "download" or "" (not found)
+    std::vector<std::string> tried;
+  };
+  const std::string data = "C:\\DATA\\GAMES.DIR";
+  const std::string download = "C:\\FILES\\GAMES\\GAMES.DIR";
+  const Case cases[] = {
+      {"1996-99, not flagged", BbsLayout::Dos1996, false, true, true, "data", {data}},
+      {"1996-99, flagged, in both", BbsLayout::Dos1996, true, true, true, "data", {data}},
+      {"1996-99, flagged, only in the download path",
+       BbsLayout::Dos1996,
+       true,
+       false,
+       true,
+       "download",
+       {data, download}},
+      {"1996-99, flagged, nowhere", BbsLayout::Dos1996, true, false, false, "", {data, download}},
+      {"1996-99, not flagged, only in the download path", BbsLayout::Dos1996, false, false, true, "", {data}},
+      {"2000, flagged, in both", BbsLayout::Dos2000, true, true, true, "download", {download}},
+      {"2000, flagged, only in the data path", BbsLayout::Dos2000, true, true, false, "", {download}},
+      {"2000, not flagged", BbsLayout::Dos2000, false, true, true, "data", {data}},
+      {"1.x, flagged", BbsLayout::Line1x, true, true, true, "download", {download}},
+      {"1.x, not flagged", BbsLayout::Line1x, false, true, true, "data", {data}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive{"/c"};
+    const bool line = c.layout == BbsLayout::Line1x;
+    std::string base = line ? testing::BaseRecord120("games") : testing::BaseRecordBytes("games");
+    testing::PutCounted(base, line ? 50 : 54, "C:\\FILES\\GAMES\\");
+    base[line ? 220 : 163] = static_cast<char>(c.flagged ? 0x04 : 0x00);
+    drive.disk.Put("/c/DATA/FBASES.DAT", base);
+    const auto dirOf = [&](std::string_view name) {
+      const std::string lines = testing::Stream({std::string(name) + " lines"});
+      if (line)
+        return testing::DirRecord120({std::string(name), "", 5, 1, static_cast<std::int16_t>(lines.size())});
+      if (c.layout == BbsLayout::Dos2000) return testing::DirRecord2000(name, "", 5, -1);
+      return testing::DirRecordBytes({std::string(name), "", 5});
+    };
+    for (const auto& [present, directory, name] : {std::tuple{c.inData, "/c/DATA/", "DATA.ZIP"},
+                                                   std::tuple{c.inDownload, "/c/FILES/GAMES/", "DL.ZIP"}}) {
+      if (!present) continue;
+      drive.disk.Put(std::string(directory) + "GAMES.DIR", dirOf(name));
+      drive.disk.Put(std::string(directory) + "GAMES.EXT", testing::Stream({std::string(name) + " lines"}));
+    }
+    Board board(drive.files, testing::DataDirConfig("C:\\DATA\\", c.layout));
+    RecordingSink sink;
+    const platform::DiskError failure = board.ScanBase("GAMES", sink, nullptr);
+    std::vector<std::string> tried;
+    for (const Board::DirPlace& place : board.DirPlacesTried()) tried.push_back(place.dirFileName);
+    EXPECT_EQ(tried, c.tried);
+    if (std::string_view(c.found).empty()) {
+      // Not found: no such file, or (no download directory) no such path.
+      EXPECT_TRUE(failure.code == platform::DosError::FileNotFound ||
+                  failure.code == platform::DosError::PathNotFound)
+          << failure.code;
+      continue;
+    }
+    ASSERT_EQ(failure.code, 0);
+    const std::string expected = std::string_view(c.found) == "data" ? "DATA.ZIP" : "DL.ZIP";
+    ASSERT_EQ(sink.Names(), (std::vector<std::string>{expected}));
+    if (line) {
+      EXPECT_EQ(Texts(board.ReadExtended(sink.offered[0].second)),
+                (std::vector<std::string>{expected + " lines"}))
+          << "the .EXT beside the .DIR";
+    }
+  }
+}
+
+// A board with no base flagged in the 1996-99 layout reads no FBASES.DAT:
+// the data path is where its .DIR files are.
+TEST(BoardDirPlaces, NoFlaggedBaseReadsNothingMoreIn1996) {
+  MemoryDrive drive{"/c"};
+  testing::PutDirFile(drive.disk, DataPath, "BASE", {{"A", "", 1}});
+  drive.disk.Put("/c/DATA/FBASES.DAT", testing::BaseRecordBytes("BASE"));
+  Board board(drive.files, testing::DataDirConfig(DataDir));
+  RecordingSink sink;
+  drive.disk.ForgetReads();
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
+  ASSERT_EQ(drive.disk.Reads().size(), 1u);
+  EXPECT_EQ(drive.disk.Reads()[0].path, "/c/DATA/BASE.DIR");
 }
 
 TEST(BoardProgress, TellsRecordsReadAndTheRecordCountAfterEveryRecord) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/bbs_fixture.h"
+
 namespace drvn {
 namespace {
 
@@ -164,7 +166,7 @@ TEST(DirRecordLayouts, FieldsComeFromEachLayoutsOffsets) {
   const Case cases[] = {
       {BbsLayout::Dos1996, 146, 60, 76, 2, 54321, 131, 0},
       {BbsLayout::Dos2000, 148, 60, 76, 2, 40000, 133, 0},
-      {BbsLayout::Line120, 124, 50, 66, 4, 0x00123456, 117, 121},
+      {BbsLayout::Line1x, 124, 50, 66, 4, 0x00123456, 117, 121},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(LayoutName(c.layout)));
@@ -230,8 +232,8 @@ TEST(DirRecordLayouts, The120CountIsSignedAndANegativeOneIsNoDownloads) {
     SCOPED_TRACE(c.stored);
     std::vector<std::uint8_t> bytes = JunkRecord(124);
     PutNumber(bytes, 66, c.stored, 4);
-    EXPECT_EQ(ParseDirRecord(bytes.data(), BbsLayout::Line120).downloads, c.downloads);
-    EXPECT_EQ(StoredDownloads(bytes.data(), BbsLayout::Line120), c.downloads);
+    EXPECT_EQ(ParseDirRecord(bytes.data(), BbsLayout::Line1x).downloads, c.downloads);
+    EXPECT_EQ(StoredDownloads(bytes.data(), BbsLayout::Line1x), c.downloads);
   }
 }
 
@@ -245,7 +247,7 @@ TEST(BbsConfigLayouts, DirectoriesComeFromEachLayoutsOffsets) {
   const Case cases[] = {
       {BbsLayout::Dos1996, 9471, 0, 41},
       {BbsLayout::Dos2000, 9473, 0, 41},
-      {BbsLayout::Line120, 11401, 275, 316},
+      {BbsLayout::Line1x, 11401, 275, 316},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(LayoutName(c.layout)));
@@ -264,7 +266,7 @@ TEST(BaseRecordLayouts, DirNameAt41InEveryLayout) {
     std::size_t size;
   };
   for (const Case& c :
-       {Case{BbsLayout::Dos1996, 237}, Case{BbsLayout::Dos2000, 237}, Case{BbsLayout::Line120, 221}}) {
+       {Case{BbsLayout::Dos1996, 237}, Case{BbsLayout::Dos2000, 237}, Case{BbsLayout::Line1x, 221}}) {
     SCOPED_TRACE(std::string(LayoutName(c.layout)));
     std::vector<std::uint8_t> bytes = JunkRecord(c.size);
     PutText(bytes, 0, "Games and more games");  // the area's name, not its file
@@ -273,25 +275,30 @@ TEST(BaseRecordLayouts, DirNameAt41InEveryLayout) {
   }
 }
 
-TEST(LayoutChoice, EachReleasesConfigSizeAndAnyOtherIsThe1996Layout) {
+TEST(LayoutChoice, EachReleasesConfigSizeTellsItsLayout) {
   struct Case {
     std::int64_t size;
-    BbsLayout layout;
+    std::optional<BbsLayout> layout;
   };
   const Case cases[] = {
       {9471, BbsLayout::Dos1996},
       {9473, BbsLayout::Dos2000},
-      {11401, BbsLayout::Line120},
-      {11404, BbsLayout::Line120},
-      {11407, BbsLayout::Line120},
-      {9472, BbsLayout::Dos1996},
-      {9499, BbsLayout::Dos2000},   // as reported from boards
-      {11408, BbsLayout::Line120},  // as reported from boards
-      {11648, BbsLayout::Dos1996},
-      {0, BbsLayout::Dos1996},
-      {-1, BbsLayout::Dos1996},
-      {std::numeric_limits<std::int64_t>::max(), BbsLayout::Dos1996},
-      {9473 + (std::int64_t{1} << 32), BbsLayout::Dos1996},  // not cut to 32 bits
+      {9499, BbsLayout::Dos2000},  // as reported from boards
+      {11392, BbsLayout::Line1x},  // 1.19, the 1.20 alpha, the first 1.25
+      {11422, BbsLayout::Line1x},  // 1.25
+      {11471, BbsLayout::Line1x},  // 1.25
+      {11473, BbsLayout::Line1x},  // 1.30 to 1.40
+      {11401, BbsLayout::Line1x},  // the 1.20a fork
+      {11404, BbsLayout::Line1x},
+      {11407, BbsLayout::Line1x},
+      {11408, BbsLayout::Line1x},  // as reported from boards
+      {9472, std::nullopt},
+      {11472, std::nullopt},
+      {11648, std::nullopt},
+      {0, std::nullopt},
+      {-1, std::nullopt},
+      {std::numeric_limits<std::int64_t>::max(), std::nullopt},
+      {9473 + (std::int64_t{1} << 32), std::nullopt},  // not cut to 32 bits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -303,11 +310,59 @@ TEST(LayoutChoice, EachReleasesConfigSizeAndAnyOtherIsThe1996Layout) {
   }
 }
 
+// A size no release wrote is the 1.x layout when its data and misc paths at
+// 275 and 316 are well formed, and the 1996-99 layout otherwise.
+TEST(LayoutChoice, ASizeNoReleaseWroteIsToldByThePathsAt275And316) {
+  const auto config = [](std::string_view data, std::string_view misc, std::size_t size = 11480) {
+    std::string bytes = testing::Junk(size, 9);
+    testing::PutCounted(bytes, 275, data);
+    testing::PutCounted(bytes, 316, misc);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    BbsLayout layout;
+    LayoutChoice choice;
+  };
+  std::string tooLong = config("C:\\RG\\DATA\\", "C:\\RG\\MISC\\");
+  tooLong[275] = 41;
+  std::string controlByte = config("C:\\RG\\DA\x01A\\", "C:\\RG\\MISC\\");
+  const Case cases[] = {
+      {"both well formed", config("C:\\RG\\DATA\\", "C:\\RG\\MISC\\"), BbsLayout::Line1x,
+       LayoutChoice::ByPaths},
+      {"one character", config("\\", "D:\\"), BbsLayout::Line1x, LayoutChoice::ByPaths},
+      {"forty characters", config(std::string(39, 'A') + "\\", "C:\\"), BbsLayout::Line1x,
+       LayoutChoice::ByPaths},
+      {"no backslash at the end", config("C:\\RG\\DATA", "C:\\RG\\MISC\\"), BbsLayout::Dos1996,
+       LayoutChoice::Fallback},
+      {"an empty misc path", config("C:\\RG\\DATA\\", ""), BbsLayout::Dos1996, LayoutChoice::Fallback},
+      {"a length over forty", tooLong, BbsLayout::Dos1996, LayoutChoice::Fallback},
+      {"a control byte", controlByte, BbsLayout::Dos1996, LayoutChoice::Fallback},
+      {"too short to hold the misc path", config("C:\\D\\", "C:\\M\\").substr(0, 330), BbsLayout::Dos1996,
+       LayoutChoice::Fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayoutChoice choice = LayoutChoice::Given;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    EXPECT_EQ(LayoutForConfig(bytes, c.bytes.size(), 11480, choice), c.layout);
+    EXPECT_EQ(choice, c.choice);
+  }
+  LayoutChoice choice = LayoutChoice::Given;
+  const std::string known = config("", "");
+  EXPECT_EQ(LayoutForConfig(reinterpret_cast<const std::uint8_t*>(known.data()), known.size(), 9473, choice),
+            BbsLayout::Dos2000)
+      << "a release's size wins over the bytes";
+  EXPECT_EQ(choice, LayoutChoice::BySize);
+}
+
 TEST(LayoutChoice, LayoutNames) {
   const std::pair<std::string_view, std::optional<BbsLayout>> cases[] = {
-      {"1996", BbsLayout::Dos1996}, {"2000", BbsLayout::Dos2000}, {"1.20", BbsLayout::Line120},
+      {"1996", BbsLayout::Dos1996}, {"2000", BbsLayout::Dos2000}, {"1.x", BbsLayout::Line1x},
       {"", std::nullopt},           {"1.2", std::nullopt},        {"120", std::nullopt},
       {"2000 ", std::nullopt},      {"96", std::nullopt},         {"1.20\n", std::nullopt},
+      {"1.X", std::nullopt},
   };
   for (const auto& [name, layout] : cases) {
     SCOPED_TRACE(std::string(name));
@@ -316,6 +371,146 @@ TEST(LayoutChoice, LayoutNames) {
       EXPECT_EQ(LayoutName(*layout), name);
     }
   }
+  EXPECT_EQ(ParseLayoutName("1.20"), BbsLayout::Line1x) << "the 1.x layout's earlier name";
+  EXPECT_EQ(KnownLayoutNames(), "1996, 2000 or 1.x");
+}
+
+// Upload dates by the BBS's calendar, in which every fourth year leaps: day
+// numbers from 1 January 1985, packed dates from 1970, and the texts.
+TEST(UploadDates, DayNumbersPackedDatesAndTexts) {
+  struct DayCase {
+    std::uint16_t dayNumber;
+    UploadDate date;
+  };
+  const DayCase days[] = {
+      {0, {1985, 1, 1}},     {30, {1985, 1, 31}},   {31, {1985, 2, 1}},     {365, {1986, 1, 1}},
+      {1154, {1988, 2, 29}}, {1155, {1988, 3, 1}},  {5477, {1999, 12, 31}}, {5478, {2000, 1, 1}},
+      {5537, {2000, 2, 29}}, {65535, {2164, 6, 5}},  // 2100 leaps in the BBS's calendar
+  };
+  for (const DayCase& c : days) {
+    SCOPED_TRACE(c.dayNumber);
+    EXPECT_EQ(DateOfDayNumber(c.dayNumber), c.date);
+  }
+  struct PackedCase {
+    std::int32_t packed;
+    std::optional<UploadDate> date;
+  };
+  const PackedCase packed[] = {
+      {1, UploadDate{1970, 1, 1}},
+      {86400, UploadDate{1970, 1, 2}},
+      {86399, UploadDate{1970, 1, 1}},
+      // 2026-12-25 00:00:01 as the BBS packs it: 20812 days after 1970.
+      {20812 * 86400 + 1, UploadDate{2026, 12, 25}},
+      {11016 * 86400 + 1, UploadDate{2000, 2, 29}},
+      {std::numeric_limits<std::int32_t>::max(), UploadDate{2038, 1, 19}},
+      {-1, std::nullopt},
+  };
+  for (const PackedCase& c : packed) {
+    SCOPED_TRACE(c.packed);
+    EXPECT_EQ(DateOfPackedDate(c.packed), c.date);
+  }
+  struct TextCase {
+    const char* text;
+    std::optional<UploadDate> date;
+  };
+  const TextCase texts[] = {
+      {"12/25/96", UploadDate{1996, 12, 25}},
+      {"01/02/03", UploadDate{2003, 1, 2}},
+      {"02/29/96", UploadDate{1996, 2, 29}},
+      {"12-25-2026", UploadDate{2026, 12, 25}},
+      {"02/29/97", std::nullopt},
+      {"13/01/96", std::nullopt},
+      {"00/10/96", std::nullopt},
+      {"12/32/96", std::nullopt},
+      {"1/2/1996", std::nullopt},
+      {"12-25-96", std::nullopt},
+      {"", std::nullopt},
+      {"ab/cd/ef", std::nullopt},
+      {"12/25/9x", std::nullopt},
+  };
+  for (const TextCase& c : texts) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DateOfText(c.text), c.date);
+  }
+}
+
+// Each layout's file record: the upload date where the layout keeps it (the
+// day number before the text) and the size.
+TEST(UploadDates, EachLayoutsRecordGivesItsDateAndSize) {
+  struct Case {
+    const char* what;
+    BbsLayout layout;
+    std::string record;
+    std::optional<UploadDate> date;
+    std::uint64_t size;
+  };
+  const auto older = [](std::size_t size, std::size_t dayAt, std::string_view text, std::uint16_t dayNumber) {
+    std::string record = testing::Junk(size, 5);
+    record[78] = 5;                  // 5 bytes over
+    testing::PutU16(record, 79, 3);  // three blocks of 128
+    testing::PutCounted(record, 120, text);
+    testing::PutU16(record, dayAt, dayNumber);
+    return record;
+  };
+  std::string line = testing::Junk(124, 6);
+  testing::PutI32(line, 70, 123456789);
+  testing::PutI32(line, 113, 20812 * 86400 + 1);
+  std::string noDate = line;
+  testing::PutI32(noDate, 113, -5);
+  const Case cases[] = {
+      {"1996-99, the day number", BbsLayout::Dos1996, older(146, 129, "01/01/85", 5478),
+       UploadDate{2000, 1, 1}, 389},
+      {"1996-99, the text when the number is 0", BbsLayout::Dos1996, older(146, 129, "12/25/96", 0),
+       UploadDate{1996, 12, 25}, 389},
+      {"1996-99, neither", BbsLayout::Dos1996, older(146, 129, "junk!!!!", 0), std::nullopt, 389},
+      {"2000, the day number", BbsLayout::Dos2000, older(148, 131, "", 1154), UploadDate{1988, 2, 29}, 389},
+      {"2000, the text", BbsLayout::Dos2000, older(148, 131, "12-25-2026", 0), UploadDate{2026, 12, 25}, 389},
+      {"1.x", BbsLayout::Line1x, line, UploadDate{2026, 12, 25}, 123456789},
+      {"1.x, no date", BbsLayout::Line1x, noDate, std::nullopt, 123456789},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DirRecord record = ParseDirRecord(reinterpret_cast<const std::uint8_t*>(c.record.data()), c.layout);
+    EXPECT_EQ(DateOf(record.uploaded), c.date);
+    EXPECT_EQ(record.size, c.size);
+  }
+}
+
+TEST(BaseRecords, TitleDownloadPathAndFlagsWhereEachLayoutKeepsThem) {
+  struct Case {
+    const char* what;
+    BbsLayout layout;
+    std::size_t size;
+    std::size_t pathAt;
+    std::size_t flagsAt;
+    std::string path;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"1996-99", BbsLayout::Dos1996, 237, 54, 163, "C:\\FILES\\GAMES\\", "C:\\FILES\\GAMES\\"},
+      {"2000", BbsLayout::Dos2000, 237, 54, 163, "D:\\DL\\", "D:\\DL\\"},
+      {"1.x", BbsLayout::Line1x, 221, 50, 220, "E:\\X\\", "E:\\X\\"},
+      {"a path with a control byte is no path", BbsLayout::Dos2000, 237, 54, 163, "C:\\\x07", ""},
+      {"an empty path", BbsLayout::Line1x, 221, 50, 220, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = testing::Junk(c.size, 8);
+    testing::PutCounted(bytes, 0, "The games");
+    testing::PutCounted(bytes, 41, "GAMES");
+    testing::PutCounted(bytes, c.pathAt, c.path);
+    bytes[c.flagsAt] = static_cast<char>(0x05);
+    const BaseRecord base = ParseBaseRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()), c.layout);
+    EXPECT_EQ(base.title.str(), "The games");
+    EXPECT_EQ(base.dirName.str(), "GAMES");
+    EXPECT_EQ(base.downloadPath.str(), c.kept);
+    EXPECT_EQ(base.flags, 0x05);
+  }
+  std::string tooLong = testing::Junk(237, 8);
+  tooLong[54] = 41;
+  EXPECT_TRUE(ParseBaseRecord(reinterpret_cast<const std::uint8_t*>(tooLong.data()), BbsLayout::Dos1996)
+                  .downloadPath.empty())
+      << "a length over forty is no path";
 }
 
 // A 1.20 file's extended lines: counted strings, read within the stated

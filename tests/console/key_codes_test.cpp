@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -166,23 +169,63 @@ TEST_F(KeyCodesTest, WithoutMouseReportsAreIgnored) {
   EXPECT_EQ(ReadKeyCode(Keys()), 'k');
 }
 
-int IdleCalls = 0;
-void CountIdle() { ++IdleCalls; }
-void ReplaceWithQ(std::uint8_t& code) { code = 'Q'; }
+// A key source whose bytes come only after the reader has waited on it a
+// given number of times; it counts the waits and the time each asked for. A
+// reader that keeps reading without waiting gets the bytes all the same, so
+// that a wait that spins fails the test rather than hanging it.
+class LateKeys final : public platform::KeySource {
+ public:
+  LateKeys(std::string bytes, int waitsBefore) : bytes_(std::move(bytes)), waitsBefore_(waitsBefore) {}
 
-TEST_F(KeyCodesTest, HooksAreCalled) {
-  IdleCalls = 0;
-  IdleHook = CountIdle;
-  AfterKeyHook = ReplaceWithQ;
-  script_.Feed("k");
-  EXPECT_EQ(ReadKeyCode(Keys()), 'Q');
-  EXPECT_EQ(IdleCalls, 1);
+  Read ReadAvailable(char* buffer, std::size_t size) override {
+    const bool spinning = ++readsSinceWait_ > SpinningReads;
+    if ((Waits() < waitsBefore_ && !spinning) || bytes_.empty()) return {Read::Kind::Nothing, 0};
+    const std::size_t count = std::min(size, bytes_.size());
+    std::memcpy(buffer, bytes_.data(), count);
+    bytes_.erase(0, count);
+    return {Read::Kind::Bytes, count};
+  }
+  Wait WaitReadable(int milliseconds) override {
+    waitTimes.push_back(milliseconds);
+    readsSinceWait_ = 0;
+    return Waits() >= waitsBefore_ ? Wait::Ready : Wait::TimedOut;
+  }
 
-  // Waiting takes passes, each calling the idle hook.
-  IdleCalls = 0;
-  AfterKeyHook = [](std::uint8_t&) {};
-  EXPECT_EQ(ReadKeyCode(Keys()), InputEnd);
-  EXPECT_EQ(IdleCalls, 2);
+  int Waits() const { return static_cast<int>(waitTimes.size()); }
+  std::vector<int> waitTimes;
+
+ private:
+  static constexpr int SpinningReads = 1000;
+  std::string bytes_;
+  int waitsBefore_;
+  int readsSinceWait_ = 0;
+};
+
+// The wait for a code goes in passes, each looking at the mouse and the keys
+// and then pausing on the key source: a code already there costs no pause, a
+// later one one pause per empty pass, and no pass spins without a pause.
+TEST_F(KeyCodesTest, EachEmptyPassOfTheWaitPausesOnTheKeySource) {
+  const struct {
+    const char* name;
+    bool mouse;
+    std::string bytes;
+    int waitsBefore;
+    int code;
+  } cases[] = {
+      {"key already there", false, "k", 0, 'k'},
+      {"key after three passes", false, "k", 3, 'k'},
+      {"extended key after one pass", false, "\x1b[A", 1, 200},
+      {"mouse motion after two passes", true, Motion(40, 13) + Motion(40, 16), 2, MouseDown},
+  };
+  for (const auto& c : cases) {
+    LateKeys source(c.bytes, c.waitsBefore);
+    platform::Keyboard keyboard(source);
+    InitInput(keyboard);
+    if (c.mouse) WithMouse();
+    EXPECT_EQ(ReadKeyCode(keyboard), c.code) << c.name;
+    EXPECT_EQ(source.Waits(), c.waitsBefore) << c.name;
+    for (int milliseconds : source.waitTimes) EXPECT_GT(milliseconds, 0) << c.name;
+  }
 }
 
 TEST_F(KeyCodesTest, PlacedAndReadInCells) {

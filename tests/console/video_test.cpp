@@ -206,14 +206,12 @@ TEST_F(VideoTest, DrawVLineRunsFromTheSmallerRowToTheLarger) {
   EXPECT_EQ(TouchedCount(), 6);
 }
 
-TEST_F(VideoTest, StartUpReportsAColourDisplayWithoutSnowCheck) {
+TEST_F(VideoTest, StartUpReportsAColourDisplay) {
   IsColour = false;
-  SnowCheck = true;
   ScreenRows = 0;
   InitVideo();
   InitScreenInfo();
   EXPECT_TRUE(IsColour);
-  EXPECT_FALSE(SnowCheck);
   EXPECT_EQ(ScreenRows, 25);
 }
 

@@ -72,7 +72,7 @@ TEST(HostOptions, Flags) {
   HostOptions unknown;
   Take({"--layout=2000", "--layout", "1.30"}, unknown);
   EXPECT_FALSE(unknown.layout.has_value());
-  EXPECT_EQ(unknown.error, "unknown --layout 1.30: expected 1996, 2000 or 1.20");
+  EXPECT_EQ(unknown.error, "unknown --layout 1.30: expected 1996, 2000 or 1.x");
 
   HostOptions none;
   Take({"/Cx"}, none);

@@ -156,13 +156,13 @@ TEST_F(OtherFormsTest, TheJsonFileIsTheTableOfTheList) {
   // As in the board's list: ARJ.EXE, read after TETRIS.ZIP with the same
   // count, stands above it.
   const nlohmann::json files = nlohmann::json::parse(R"([
-    {"rank": 1, "fileName": "PKZIP.EXE", "downloads": 65, "base": "UTILS", "description": "The zipper",
+    {"rank": 1, "fileName": "PKZIP.EXE", "downloads": 65, "uploaded": "2026-12-24", "size": 0, "base": "UTILS", "description": "The zipper",
      "extended": ["PKWARE", "Version 2.04g"]},
-    {"rank": 2, "fileName": "DOOM.ZIP", "downloads": 40, "base": "GAMES", "description": "Shareware Doom",
+    {"rank": 2, "fileName": "DOOM.ZIP", "downloads": 40, "uploaded": "2026-12-24", "size": 0, "base": "GAMES", "description": "Shareware Doom",
      "extended": ["Id Software", "Episode one"]},
-    {"rank": 3, "fileName": "ARJ.EXE", "downloads": 12, "base": "UTILS", "description": "Another archiver",
+    {"rank": 3, "fileName": "ARJ.EXE", "downloads": 12, "uploaded": "2026-12-24", "size": 0, "base": "UTILS", "description": "Another archiver",
      "extended": []},
-    {"rank": 4, "fileName": "TETRIS.ZIP", "downloads": 12, "base": "GAMES", "description": "Falling blocks",
+    {"rank": 4, "fileName": "TETRIS.ZIP", "downloads": 12, "uploaded": "2026-12-24", "size": 0, "base": "GAMES", "description": "Falling blocks",
      "extended": []}])");
   EXPECT_EQ(table["files"], files);
 }

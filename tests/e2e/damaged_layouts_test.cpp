@@ -99,7 +99,7 @@ const std::string ConfigPastEnd = "Runtime error 100: read past the end of a fil
 // The end of the line on standard error for a stop on GAMES.EXT: after the
 // host path, the reason and the layout read.
 std::string ExtSays(std::string_view reason) {
-  return "/RG/DATA/GAMES.EXT): " + std::string(reason) + " (1.20 data layout)\n";
+  return "/RG/DATA/GAMES.EXT): " + std::string(reason) + " (1.x data layout)\n";
 }
 
 const std::string DoomRow = Row("DOOM.ZIP", "123456", "Shareware Doom");
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                      100,
                      DirPastEnd,
                      {},
-                     "/RG/DATA/GAMES.DIR): read past the end: 124 bytes at byte 124 of a file of 194 (1.20 "
+                     "/RG/DATA/GAMES.DIR): read past the end: 124 bytes at byte 124 of a file of 194 (1.x "
                      "data layout)\n"},
         LayoutDamage{"DirCutMidRecord2000",
                      [](Board120& b) {
@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
             100,
             ConfigPastEnd,
             {},
-            "/RG/RENEGADE.DAT): read past the end: 9471 bytes at byte 0 of a file of 9000\n"},
+            "/RG/RENEGADE.DAT): read past the end: 11392 bytes at byte 0 of a file of 9000\n"},
         LayoutDamage{"RenegadeDat120CutShortNamedWithLayout",
                      [](Board120& b) {
                        b.Config(RenegadeDat120("C:\\RG\\DATA\\", "C:\\RG\\MISC\\").substr(0, 11000));
@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                      100,
                      ConfigPastEnd,
                      {},
-                     "/RG/RENEGADE.DAT): read past the end: 11401 bytes at byte 0 of a file of 11000\n"},
+                     "/RG/RENEGADE.DAT): read past the end: 11392 bytes at byte 0 of a file of 11000\n"},
 
         // --layout over the size RENEGADE.DAT tells.
         LayoutDamage{"Board2000",
@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
                      100,
                      ConfigPastEnd,
                      {},
-                     "/RG/RENEGADE.DAT): read past the end: 11401 bytes at byte 0 of a file of 9471\n"},
+                     "/RG/RENEGADE.DAT): read past the end: 11392 bytes at byte 0 of a file of 9471\n"},
         // Long enough for the 2000 record: the .DIR's one 146-byte record is
         // cut short of 148.
         LayoutDamage{"Board1996OfNoReleaseSizeReadAs2000",
@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      {},
-                     "drvn: unknown --layout x: expected 1996, 2000 or 1.20\n"},
+                     "drvn: unknown --layout x: expected 1996, 2000 or 1.x\n"},
         LayoutDamage{"LayoutWithoutValue", [](Board120&) {}, {"--layout"}, {}, 2, "", {}, "--layout"},
 
         // /5 is the 1996 layout's: ignored elsewhere, with a line on standard error.
@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {},
                      {DoomRow + ExtendedLine("The first episode") + ExtendedLine("Id Software")},
-                     "drvn: /5 is for the 1996-99 data layout only; ignored for the 1.20 layout\n"},
+                     "drvn: /5 is for the 1996-99 data layout only; ignored for the 1.x layout\n"},
         LayoutDamage{"FourLineOn2000",
                      [](Board120& b) { MakeBoard2000(b); },
                      {},

@@ -80,10 +80,16 @@ TEST_F(JsonListTest, EveryListedPositionWithItsTextsDecodedAndCodesRemoved) {
   EXPECT_EQ(parsed["basesMissing"], nlohmann::json({"UTILS"}));
 
   // The record without a name holds position 2 but, as in the list, is not
-  // listed; extended lines end at the first too short to hold text.
+  // listed; every stored line is given, short ones too, up to the record's
+  // last with text (the list stops at the first too short).
   const std::vector<Expected> expected = {
-      {1, "PK\u00C4IP.EXE", 65, "UTILS", "The <zipper> & \"co\"", {"\u250C\u2500\u2510 box"}},
-      {3, "DOOM.ZIP", 40, "GAMES", "Shareware Doom", {"Red line", "caf\u00E9 au lait"}},
+      {1, "PK\u00C4IP.EXE", 65, "UTILS", "The <zipper> & \"co\"", {"\u250C\u2500\u2510 box", "", "hidden"}},
+      {3,
+       "DOOM.ZIP",
+       40,
+       "GAMES",
+       "Shareware Doom",
+       {"Red line", "caf\u00E9 au lait", "x", "after the short line"}},
       {4, "ARJ.EXE", 12, "UTILS", "\u2192|ok", {}},
   };
   ASSERT_EQ(parsed["files"].size(), expected.size()) << parsed.dump(2);
@@ -102,6 +108,24 @@ TEST_F(JsonListTest, EveryListedPositionWithItsTextsDecodedAndCodesRemoved) {
   }
 }
 
+TEST_F(JsonListTest, UploadDatesAsIsoDatesAndSizesInBytes) {
+  testing::PutDirFile(drive_.disk, DataPath, "DATED",
+                      {{"DAY.ZIP", "", 90, -1, "junk", 5478, 1000},
+                       {"TEXT.ZIP", "", 80, -1, "02/29/96", 0, 128 * 3 + 5},
+                       {"NONE.ZIP", "", 70, -1, "13/45/96", 0, 0}});
+  ClearTable(table_, 3);
+  testing::ScanBase(board_, "DATED", table_);
+  ListModel model = With("2026-12-24T04:15:00+01:00", {"DATED"}, std::nullopt);
+  model.files = ListedFiles(table_, board_, false);
+  const nlohmann::json parsed = nlohmann::json::parse(JsonList(model));
+  ASSERT_EQ(parsed["files"].size(), 3u);
+  EXPECT_EQ(parsed["files"][0]["uploaded"], "2000-01-01");
+  EXPECT_EQ(parsed["files"][0]["size"], 1000);
+  EXPECT_EQ(parsed["files"][1]["uploaded"], "1996-02-29");
+  EXPECT_EQ(parsed["files"][1]["size"], 389);
+  EXPECT_TRUE(parsed["files"][2]["uploaded"].is_null()) << "a date that does not parse is unknown";
+}
+
 TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
   const nlohmann::ordered_json parsed =
       nlohmann::ordered_json::parse(JsonList(With("2026-12-24T04:15:00+01:00", {}, std::nullopt)));
@@ -112,8 +136,8 @@ TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
   EXPECT_EQ(parsed["basesRead"], nlohmann::ordered_json::array());
   keys.clear();
   for (const auto& [key, value] : parsed["files"][0].items()) keys.push_back(key);
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"rank", "fileName", "downloads", "base", "description", "extended"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"rank", "fileName", "downloads", "uploaded", "size", "base",
+                                            "description", "extended"}));
 }
 
 TEST(JsonList, AnEmptyListListsNoFiles) {

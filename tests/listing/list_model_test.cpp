@@ -84,7 +84,7 @@ TEST(ListModel, StreamLinesComeFromEachFilesOwnBase) {
   drive.disk.Put("/c/DATA/TWO.DIR",
                  testing::DirRecord120({"TWO.ZIP", "", 9, 1, static_cast<std::int16_t>(second.size())}));
   drive.disk.Put("/c/DATA/TWO.EXT", second);
-  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line120));
+  Board board(drive.files, testing::DataDirConfig(DataDir, BbsLayout::Line1x));
   TopTable table;
   ClearTable(table, 2);
   testing::ScanBase(board, "ONE", table);

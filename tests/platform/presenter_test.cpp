@@ -1,6 +1,7 @@
 // What the terminal and plain presenters send for a page: the escape bytes of
 // a frame, only the changes after the first, the colour mapping, the cut at a
-// small terminal's edges, the end of the run, and the plain text for logs.
+// small terminal's edges, the end of the run, and the plain text for logs;
+// and the pacing of frames that every presenter does itself.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -257,6 +258,60 @@ TEST(PlainPresenter, NeverWritesAnEscapeByte) {
   EXPECT_EQ(written.find('\x1b'), std::string::npos);
   EXPECT_EQ(written, PlainPresenter::PlainText(page, "Runtime error 2 \x1b[31m"));
   EXPECT_NE(written.find("☺☻♥"), std::string::npos);
+}
+
+// A presenter that counts its frames.
+class CountingPresenter final : public Presenter {
+ public:
+  explicit CountingPresenter(bool showsFrames) : showsFrames_(showsFrames) {}
+  void Show(const TextPage&) override { ++frames; }
+  void Finish(const TextPage&, std::string_view) override {}
+  bool ShowsFrames() const override { return showsFrames_; }
+  bool WantsFrame() const override { return wantsFrame; }
+
+  int frames = 0;
+  bool wantsFrame = false;
+
+ private:
+  bool showsFrames_;
+};
+
+// Frames for a changed page only, or when the display asks for one; while
+// the run writes, not before enough changes for a look at the clock (the
+// first look finds the last frame long past). A presenter that shows no
+// frames is never given one. The steps run in order on one page.
+TEST(PresenterPacing, FramesOnlyForChangesAndWhenAsked) {
+  enum class Step { Due, Now, WantFrameThenNow, ForgetThenNow };
+  const struct {
+    const char* name;
+    int changesBefore;
+    Step step;
+    int framesAfter;
+  } steps[] = {
+      {"too few changes for the clock", 31, Step::Due, 0},
+      {"32nd change, first frame due", 1, Step::Due, 1},
+      {"unchanged, not due", 0, Step::Due, 1},
+      {"unchanged, not shown at once", 0, Step::Now, 1},
+      {"the display asks", 0, Step::WantFrameThenNow, 2},
+      {"frame forgotten", 0, Step::ForgetThenNow, 3},
+      {"changed, shown at once", 1, Step::Now, 4},
+  };
+  for (const bool showsFrames : {true, false}) {
+    TextPage page;
+    CountingPresenter presenter(showsFrames);
+    for (const auto& s : steps) {
+      for (int i = 0; i < s.changesBefore; ++i) page.Write('x');
+      presenter.wantsFrame = s.step == Step::WantFrameThenNow;
+      if (s.step == Step::ForgetThenNow) presenter.ForgetShownFrame();
+      if (s.step == Step::Due) {
+        presenter.ShowIfDue(page);
+      } else {
+        presenter.ShowIfChanged(page);
+      }
+      EXPECT_EQ(presenter.frames, showsFrames ? s.framesAfter : 0)
+          << s.name << (showsFrames ? "" : ", no frames");
+    }
+  }
 }
 
 }  // namespace

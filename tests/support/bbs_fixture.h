@@ -124,15 +124,23 @@ struct DirEntry {
   std::string description;
   std::uint16_t downloads = 0;
   std::int32_t extendedIndex = -1;
+  std::string dateText = "12/24/26";  // the upload date, MM/DD/YY
+  std::uint16_t dayNumber = 0;        // days since 1 January 1985; 0: the text tells
+  std::uint32_t size = 0;             // bytes, stored as 128-byte blocks and the bytes over
 };
 
-// One .DIR record: fileName at 0, description at 13, downloads at 76,
-// extendedIndex at 131.
+// One .DIR record: fileName at 0, description at 13, downloads at 76, the
+// bytes over the blocks at 78 and the blocks at 79, the date text at 120,
+// the day number at 129, extendedIndex at 131.
 inline std::string DirRecordBytes(const DirEntry& entry) {
   std::string record = Junk(146, 3);
   PutCounted(record, 0, entry.fileName);
   PutCounted(record, 13, entry.description);
   PutU16(record, 76, entry.downloads);
+  record[78] = static_cast<char>(entry.size % 128);
+  PutU16(record, 79, static_cast<std::uint16_t>(entry.size / 128));
+  PutCounted(record, 120, entry.dateText);
+  PutU16(record, 129, entry.dayNumber);
   PutI32(record, 131, entry.extendedIndex);
   return record;
 }

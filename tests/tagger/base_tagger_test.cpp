@@ -290,8 +290,8 @@ TEST_F(BaseTaggerTest, ExactlyAThousandBasesCanAllBeTagged) {
   PutBases(NumberedBases(1000));
   const PickListResult result = RunTagger(Keys({Space, End, Space, Enter}));
   EXPECT_EQ(Disk().Bytes(DirListPath()), "B0001\r\nB1000\r\n");
-  EXPECT_TRUE(result.Tagged[1000]);
-  EXPECT_EQ(result.ChosenItem, 1000);
+  EXPECT_TRUE(result.tagged[1000]);
+  EXPECT_EQ(result.chosenItem, 1000);
   EXPECT_EQ(pickList_.currentItem, 1000) << "the caller's list was used";
 }
 

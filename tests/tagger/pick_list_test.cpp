@@ -125,7 +125,7 @@ class PickListTest : public testing_console::ConsolePageTest {
     FillPage(Untouched);
     PickList list;
     InitPickList(list);
-    list.settings.PickKeyHook = ScriptHook;
+    list.settings.pickKeyHook = ScriptHook;
     return list;
   }
 
@@ -182,7 +182,7 @@ TEST_F(PickListTest, MonochromeDefaults) {
   PickList list = StartCase();
   IsColour = false;
   InitPickList(list);
-  list.settings.PickKeyHook = ScriptHook;
+  list.settings.pickKeyHook = ScriptHook;
   RunWith(list, Numbered(3), Enter);
 
   EXPECT_TRUE(AllAttr(7, 32, 46, 0x0F)) << "frame";
@@ -377,7 +377,7 @@ TEST_F(PickListTest, HotLetterIsTheFirstCapital) {
 
 TEST_F(PickListTest, HotLetterCutOffByAFixedWidthIsNotShown) {
   PickList list = StartCase();
-  list.settings.ItemWidth = 3;
+  list.settings.itemWidth = 3;
   RunWith(list, {"first", "abcdeF", "abC"}, Enter);
   // w = 3, a box of 9 columns from column 35; lines at 36-42.
   EXPECT_EQ(CharsOf(9, 36, 42), "   abc ");
@@ -402,11 +402,11 @@ TEST_F(PickListTest, TagKeysToggleTheCurrentItem) {
   };
   for (const auto& c : cases) {
     PickList list = StartCase();
-    list.settings.AllowTagging = c.allowTagging;
+    list.settings.allowTagging = c.allowTagging;
     RunWith(list, Numbered(3), c.keys + std::string(Enter));
     std::vector<int> tagged;
     for (int i = 0; i <= MaxPickItems; ++i) {
-      if (list.result.Tagged[static_cast<std::size_t>(i)]) tagged.push_back(i);
+      if (list.result.tagged[static_cast<std::size_t>(i)]) tagged.push_back(i);
     }
     EXPECT_EQ(tagged, c.tagged) << c.name;
   }
@@ -440,19 +440,19 @@ TEST_F(PickListTest, EveryEndingKeyKeepsTheTags) {
     PickList list = StartCase();
     const PickListResult& returned = RunWith(list, Numbered(3), Keys({Space, Down, c.key}));
     EXPECT_EQ(&returned, &list.result) << c.name << ": the result is kept in the list";
-    EXPECT_EQ(list.result.LastKey, c.lastKey) << c.name;
-    EXPECT_TRUE(list.result.Tagged[1]) << c.name;
-    EXPECT_FALSE(list.result.Tagged[2]) << c.name;
-    EXPECT_EQ(list.result.ChosenItem, 2) << c.name;
+    EXPECT_EQ(list.result.lastKey, c.lastKey) << c.name;
+    EXPECT_TRUE(list.result.tagged[1]) << c.name;
+    EXPECT_FALSE(list.result.tagged[2]) << c.name;
+    EXPECT_EQ(list.result.chosenItem, 2) << c.name;
   }
 }
 
 TEST_F(PickListTest, WithoutEscapeEscAndRightButtonDoNothing) {
   PickList list = StartCase();
-  list.settings.AllowEscape = false;
+  list.settings.allowEscape = false;
   RunWith(list, Numbered(3), Keys({EscCodeKey, RightButtonKey, Down, Enter}));
-  EXPECT_EQ(list.result.LastKey, 13);
-  EXPECT_EQ(list.result.ChosenItem, 2);
+  EXPECT_EQ(list.result.lastKey, 13);
+  EXPECT_EQ(list.result.chosenItem, 2);
 }
 
 TEST_F(PickListTest, HookSeesEveryCodeFirst) {
@@ -463,40 +463,40 @@ TEST_F(PickListTest, HookSeesEveryCodeFirst) {
 
   // A code the hook turns into 0 does nothing, even when 0 is a tag key.
   list = StartCase();
-  list.settings.TagKeys.set(0);
+  list.settings.tagKeys.set(0);
   RunWith(list, Numbered(3), Keys({ZeroCodeKey, Enter}));
-  EXPECT_FALSE(list.result.Tagged[1]);
+  EXPECT_FALSE(list.result.tagged[1]);
 }
 
 TEST_F(PickListTest, EachRunStartsAtTheTopWithNoTags) {
   PickList list = StartCase();
   RunWith(list, Numbered(25), Keys({PgDn, Space, Enter}));
   EXPECT_EQ(Position(list), std::make_pair(11, 11)) << "kept after the run";
-  EXPECT_TRUE(list.result.Tagged[11]);
+  EXPECT_TRUE(list.result.tagged[11]);
 
   Script.Feed(Enter);
   RunPickList(list, Script.Keys(), items_.data(), 8, 25);
   EXPECT_EQ(Position(list), std::make_pair(1, 1));
-  EXPECT_FALSE(list.result.Tagged[11]);
-  EXPECT_EQ(list.result.ChosenItem, 1);
+  EXPECT_FALSE(list.result.tagged[11]);
+  EXPECT_EQ(list.result.chosenItem, 1);
 }
 
 TEST_F(PickListTest, ListsKeepTheirOwnPositionAndResult) {
   PickList first = StartCase();
   RunWith(first, Numbered(25), Keys({PgDn, Space, Enter}));
   PickList second = StartCase();
-  second.settings.TagMark = '*';
+  second.settings.tagMark = '*';
   RunWith(second, Numbered(3), Keys({Down, Space, "\x1b"}));
 
   EXPECT_EQ(Position(first), std::make_pair(11, 11));
-  EXPECT_TRUE(first.result.Tagged[11]);
-  EXPECT_FALSE(first.result.Tagged[2]);
-  EXPECT_EQ(first.result.LastKey, 13);
-  EXPECT_EQ(first.settings.TagMark, 251);
+  EXPECT_TRUE(first.result.tagged[11]);
+  EXPECT_FALSE(first.result.tagged[2]);
+  EXPECT_EQ(first.result.lastKey, 13);
+  EXPECT_EQ(first.settings.tagMark, 251);
   EXPECT_EQ(Position(second), std::make_pair(2, 1));
-  EXPECT_TRUE(second.result.Tagged[2]);
-  EXPECT_FALSE(second.result.Tagged[11]);
-  EXPECT_EQ(second.result.LastKey, 27);
+  EXPECT_TRUE(second.result.tagged[2]);
+  EXPECT_FALSE(second.result.tagged[11]);
+  EXPECT_EQ(second.result.lastKey, 27);
   EXPECT_EQ(CharsOf(9, 33, 45), "\x10* Item0002 \x11");
 }
 
@@ -504,8 +504,8 @@ TEST_F(PickListTest, LongListsReachAndTagEveryItem) {
   PickList list = StartCase();
   RunWith(list, Numbered(300), Keys({End, Space, Up, Space, Enter}));
   EXPECT_EQ(Position(list), std::make_pair(299, 291));
-  EXPECT_TRUE(list.result.Tagged[300]);
-  EXPECT_TRUE(list.result.Tagged[299]);
+  EXPECT_TRUE(list.result.tagged[300]);
+  EXPECT_TRUE(list.result.tagged[299]);
   EXPECT_EQ(CharsOf(17, 33, 45), " \xFB Item0300  ");
   EXPECT_EQ(CharsOf(16, 33, 45), "\x10\xFB Item0299 \x11");
 
@@ -518,7 +518,7 @@ TEST_F(PickListTest, LongListsReachAndTagEveryItem) {
   names[280 - 1] = "zZ280";
   RunWith(list, names, Keys({"z", Space, Enter}));
   EXPECT_EQ(Position(list), std::make_pair(280, 280));
-  EXPECT_TRUE(list.result.Tagged[280]);
+  EXPECT_TRUE(list.result.tagged[280]);
 }
 
 TEST_F(PickListTest, LayoutFollowsTheSettings) {
@@ -541,10 +541,10 @@ TEST_F(PickListTest, LayoutFollowsTheSettings) {
   };
   for (const auto& c : cases) {
     PickList list = StartCase();
-    list.settings.BoxColumn = c.boxColumn;
-    list.settings.AnchorLeft = c.anchorLeft;
-    list.settings.BoxRow = c.boxRow;
-    list.settings.VisibleRows = c.visibleRows;
+    list.settings.boxColumn = c.boxColumn;
+    list.settings.anchorLeft = c.anchorLeft;
+    list.settings.boxRow = c.boxRow;
+    list.settings.visibleRows = c.visibleRows;
     RunWith(list, Numbered(c.count), Enter);
     EXPECT_EQ(CellAt(c.x1, c.y1).ch, 0xDA) << c.name;
     EXPECT_EQ(CellAt(c.x2, c.y1).ch, 0xBF) << c.name;
@@ -560,7 +560,7 @@ TEST_F(PickListTest, LayoutFollowsTheSettings) {
 
 TEST_F(PickListTest, FixedWidthCutsItems) {
   PickList list = StartCase();
-  list.settings.ItemWidth = 4;
+  list.settings.itemWidth = 4;
   RunWith(list, Numbered(3), Keys({Down, Enter}));
   // w = 4: a box of 10 columns from column 35.
   EXPECT_EQ(CharsOf(7, 35, 44), "\xDA" + std::string(8, '\xC4') + "\xBF");

@@ -36,17 +36,9 @@ std::atomic<bool> ResizeSeen = false;
 
 // The code page 437 byte of a character, or 0 when the code page lacks it.
 std::uint8_t Cp437Byte(char16_t character) {
-  static const std::array<char16_t, 256> glyphs = [] {
-    std::array<char16_t, 256> table{};
-    for (int byte = 0; byte < 256; ++byte) {
-      table[static_cast<std::size_t>(byte)] =
-          static_cast<char16_t>(Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
-    }
-    return table;
-  }();
   if (character < 0x80) return static_cast<std::uint8_t>(character);
-  for (int byte = 0x80; byte < 256; ++byte) {
-    if (glyphs[static_cast<std::size_t>(byte)] == character) return static_cast<std::uint8_t>(byte);
+  for (std::size_t byte = 0x80; byte < Cp437Glyphs.size(); ++byte) {
+    if (Cp437Glyphs[byte] == character) return static_cast<std::uint8_t>(byte);
   }
   return 0;
 }
