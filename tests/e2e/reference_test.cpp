@@ -666,6 +666,48 @@ TEST_P(AgainstReference, ListAndJsonAgree) {
   ExpectJsonAgrees(board, top, fourLine, ReadFile(dir / "list.json"));
 }
 
+// A flagged base whose .DIR is not in its download path. The 1996 layout
+// reads it from the data path, and where it is in neither names both; the
+// later layouts look in the download path alone, as the BBS does, even with
+// the .DIR in the data path.
+TEST(DirInDownloadPath, AMissingDirNamesEveryPlaceLookedIn) {
+  struct Case {
+    const char* layout;
+    bool inDataPath;  // the .DIR (and .EXT) moved there; otherwise removed
+    bool lists;
+    bool namesDataPath;
+  };
+  const Case cases[] = {
+      {"1996", false, false, true}, {"1996", true, true, false},  {"2000", false, false, false},
+      {"2000", true, false, false}, {"1.x", false, false, false}, {"1.x", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + (c.inDataPath ? ", in the data path" : ", nowhere"));
+    TempDir dir;
+    const auto made = RunProcess({MAKE_BBS_BINARY, "--out", dir.path(), "--layout", c.layout, "--bases", "1",
+                                  "--files", "5", "--dir-in-dlpath", "100", "--data-subdir", "DATA"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    for (const char* extension : {".DIR", ".EXT"}) {
+      const std::string from = dir / (std::string("FILES/BASE0001/BASE0001") + extension);
+      if (!Exists(from)) continue;
+      if (c.inDataPath) WriteFile(dir / (std::string("DATA/BASE0001") + extension), ReadFile(from));
+      ASSERT_EQ(std::remove(from.c_str()), 0);
+    }
+    ProcessOptions options;
+    options.workingDirectory = dir.path();
+    const auto result = RunProcess({DRVN_BINARY, "--plain", "/Cdrvn.cfg"}, options);
+    const std::string said = result.out + result.err;
+    if (c.lists) {
+      EXPECT_EQ(result.exitCode, 0) << said;
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 1) << said;
+    EXPECT_NE(said.find("Problem reading BASE0001.DIR."), std::string::npos) << said;
+    EXPECT_NE(said.find("FILES\\BASE0001\\BASE0001.DIR"), std::string::npos) << said;
+    EXPECT_EQ(said.find("DATA\\BASE0001.DIR") != std::string::npos, c.namesDataPath) << said;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     GeneratedBoards, AgainstReference,
     ::testing::Values(
@@ -846,12 +888,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   SizeWarning("11,480")},
         BoardCase{
-            "Layout1xShortRecordOfNoRelease",
-            {"--layout", "1.x", "--config-size", "400", "--seed", "67", "--bases", "3", "--files", "80"},
+            "Layout1xLongRecordOfNoRelease",
+            {"--layout", "1.x", "--config-size", "16384", "--seed", "67", "--bases", "3", "--files", "80"},
             {},
             {},
             "",
-            SizeWarning("400")},
+            SizeWarning("16,384")},
         // The junk of a 1996 board where the 1.x paths would lie is not
         // taken for them.
         BoardCase{"SizeOfNoReleaseAsLongAs1x",
