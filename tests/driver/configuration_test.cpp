@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
@@ -33,6 +34,8 @@ struct Outcome {
   std::optional<int> exitCode;  // none when the read returned
   std::string message;          // the error report's message, if one was shown
   RunSettings settings;
+  std::vector<std::string> warnings;  // the lines for standard error of a read that returned
+  std::string diagnostic;             // the error report's line for standard error
 };
 
 class ConfigurationTest : public ::testing::Test {
@@ -55,11 +58,14 @@ class ConfigurationTest : public ::testing::Test {
                           Outcome outcome = {}) {
     platform::ResetConsole();
     outcome.settings.configPath = configPath;
+    platform::Diagnostics diagnostics;
     try {
-      ReadConfiguration(files, outcome.settings);
+      ReadConfiguration(files, outcome.settings, diagnostics);
+      outcome.warnings = diagnostics.Lines();
     } catch (const platform::RunEnd& end) {
       outcome.exitCode = end.exitCode;
       outcome.message = ShownMessage();
+      outcome.diagnostic = end.diagnostic;
     }
     return outcome;
   }

@@ -78,6 +78,8 @@ TEST(MainJob, TheColourSwitchesColourEachPartOfTheRows) {
 
 TEST(MainJob, StatusScreenStaysAfterARunOnATerminal) {
   LowerCaseBoard board;
+  // The header is there, so no warning of it follows the screen.
+  WriteFile(board.dir / "rg/misc/head.ans", "The header\r\n");
   const auto result = RunInTerminal(board.Args(), {});
   ASSERT_EQ(result.exitCode, 0);
   ScreenReader screen;
