@@ -487,6 +487,91 @@ TEST(Diagnostics, AScheduledRunEndsWithItsSummaryLine) {
   }
 }
 
+// The summary names every file the run put in place, in the order written.
+TEST(Diagnostics, TheSummaryNamesEveryFileWritten) {
+  struct Case {
+    std::vector<std::string> options;  // before /C; "{C}" for the board's directory
+    std::string written;               // as the summary names them, the directory as {C}
+  };
+  const Case cases[] = {
+      {{}, "{C}/RG/MISC/TOPTEN.ASC"},
+      {{"--html", "{C}/top.html"}, "{C}/RG/MISC/TOPTEN.ASC, {C}/top.html"},
+      {{"--json", "top.json", "--html", "top.html"}, "{C}/RG/MISC/TOPTEN.ASC, {C}/top.html, {C}/top.json"},
+      {{"--output", "preview.asc", "--json", "top.json"}, "{C}/preview.asc, {C}/top.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Board board;
+    std::vector<std::string> parameters;
+    for (const std::string& option : c.options) {
+      parameters.push_back(std::regex_replace(option, std::regex("\\{C\\}"), board.dir.path()));
+    }
+    parameters.push_back("/CC:\\DRVN.CFG");
+    const auto result = board.Run(parameters);
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(ErrorLines(result, board), "drvn: wrote " + c.written + ": 2 files listed from 1 base\n");
+  }
+}
+
+// --output: the list goes to the host path given, and nothing else changes:
+// the configured list stays as it was, the DIR list is read as ever, the
+// page shows the same list; a header that is the configured list is taken as
+// empty, as the run without --output would take it.
+TEST(Diagnostics, OutputWritesTheListElsewhereAndLeavesTheConfiguredOne) {
+  Board board;
+  const auto plain = board.Run({"/CC:\\DRVN.CFG"});
+  ASSERT_EQ(plain.exitCode, 0);
+  const std::string expected = board.List();
+  WriteFile(board.dir / "RG/MISC/TOPTEN.ASC", "yesterday's list\r\n");
+
+  const auto preview = board.Run({"--output", "new/preview.asc", "--html", "page.html", "/CC:\\DRVN.CFG"});
+  EXPECT_EQ(preview.exitCode, 3) << "its directory must be there";
+  EXPECT_EQ(ErrorLines(preview, board),
+            "drvn: new/preview.asc ({C}/new/preview.asc): No such file or directory (1996 data layout)\n");
+  std::filesystem::create_directories(board.dir / "new");
+  const auto written = board.Run({"--output", "new/preview.asc", "--html", "page.html", "/CC:\\DRVN.CFG"});
+  ASSERT_EQ(written.exitCode, 0) << written.out << written.err;
+  EXPECT_EQ(ReadFile(board.dir / "new/preview.asc"), expected);
+  EXPECT_EQ(board.List(), "yesterday's list\r\n");
+  EXPECT_EQ(ReadFile(board.dir / "DIRS.LST"), DosLines({"GAMES"}));
+  EXPECT_NE(ReadFile(board.dir / "page.html").find("DOOM.ZIP"), std::string::npos);
+
+  board.Config({"C:\\RG\\", "TOPTEN", "C:\\RG\\MISC\\TOPTEN.ASC", "", "10", "C:\\DIRS.LST"});
+  const auto selfHeader = board.Run({"--output", "new/preview.asc", "/CC:\\DRVN.CFG"});
+  ASSERT_EQ(selfHeader.exitCode, 0);
+  EXPECT_EQ(ReadFile(board.dir / "new/preview.asc").rfind("|11DOOM.ZIP", 0), 0u);
+  EXPECT_NE(ErrorLines(selfHeader, board).find("is the list file itself: taken as empty"), std::string::npos);
+}
+
+// A page or a table that cannot be written after the list is in place: the
+// I/O-error stop, its line saying what was written all the same.
+TEST(Diagnostics, AFailedPageOrTableSaysWhatWasWrittenBefore) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--html", "nowhere/top.html"},
+       "drvn: nowhere/top.html ({C}/nowhere/top.html): No such file or directory; the list file was written "
+       "all the "
+       "same: {C}/RG/MISC/TOPTEN.ASC\n"},
+      {{"--html", "top.html", "--json", "nowhere/top.json"},
+       "drvn: nowhere/top.json ({C}/nowhere/top.json): No such file or directory; the list file and the page "
+       "were "
+       "written all the same: {C}/RG/MISC/TOPTEN.ASC, {C}/top.html\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    Board board;
+    std::vector<std::string> parameters = c.options;
+    parameters.push_back("/CC:\\DRVN.CFG");
+    const auto result = board.Run(parameters);
+    EXPECT_EQ(result.exitCode, 3) << result.out;
+    EXPECT_EQ(ErrorLines(result, board), c.err);
+    EXPECT_NE(board.List().find("DOOM.ZIP"), std::string::npos) << "the list is in place";
+  }
+}
+
 TEST(Diagnostics, AParameterPassedWholeIsTakenWhole) {
   Board board;
   WriteFile(board.dir / "my board/drvn.cfg", ReadFile(board.dir / "DRVN.CFG"));
