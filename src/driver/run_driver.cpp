@@ -301,7 +301,7 @@ void CreateList(Run& run) {
   run.listPath = FullHostPath(run.files, ListFileName(outputDir, run.settings.listName.view()));
 }
 
-// "/a and /b": the paths of the files written.
+// "/a, /b": the host paths of the files written, in order.
 std::string WrittenPaths(const std::vector<Run::WrittenFile>& written) {
   std::string paths;
   for (const Run::WrittenFile& file : written) {
