@@ -15,6 +15,8 @@
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "platform/host_disk.h"
+#include "platform/host_output.h"
+#include "platform/local_time.h"
 #include "platform/process_arguments.h"
 #include "platform/run_end.h"
 #include "platform/terminal_session.h"
@@ -23,9 +25,13 @@ namespace {
 
 // One line on standard error. Names from the BBS's files may hold any byte:
 // control bytes are shown as \xNN, so a line can never move the cursor or
-// change the terminal's colours.
+// change the terminal's colours. In a log (standard error is no terminal)
+// each line begins with the local time, so a log appended every night says
+// which night failed.
 void WriteDiagnostic(const std::string& line) {
+  static const bool timed = !drvn::platform::StandardErrorIsTerminal();
   std::string shown = "drvn: ";
+  if (timed) shown += drvn::platform::LocalTimeIso8601() + " ";
   for (const char c : line) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
@@ -40,6 +46,29 @@ void WriteDiagnostic(const std::string& line) {
   std::fputs(shown.c_str(), stderr);
 }
 
+void WriteDiagnostics(const drvn::platform::Diagnostics& diagnostics) {
+  for (const std::string& line : diagnostics.Lines()) WriteDiagnostic(line);
+}
+
+// A host-option error: the line, the hint to the usage, exit code 2.
+int OptionError(const std::string& line) {
+  WriteDiagnostic(line);
+  std::fputs("Try 'drvn --help' for the options.\n", stderr);
+  return 2;
+}
+
+// --drive X=DIR with a DIR that is not a directory would make every name on
+// the drive fail later, each with its own puzzling line: said at once.
+std::string DriveDirectoryFault(drvn::platform::Disk& disk, char letter, const std::string& directory) {
+  const drvn::platform::FileAttributes found = disk.Attributes(directory, /*followLinks=*/true);
+  if (found.directory) return {};
+  std::string line = "--drive ";
+  line += letter;
+  line += "=" + directory + ": " + disk.FullPath(directory);
+  if (found.exists) return line + " is not a directory";
+  return line + (found.reason.empty() ? std::string(" does not exist") : ": " + found.reason);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,10 +76,7 @@ int main(int argc, char** argv) {
   const platform::ProcessArguments arguments(argc, argv);
   HostOptions options;
   const std::vector<std::string> parameters = TakeHostOptions(arguments.Count(), arguments.Values(), options);
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "drvn: %s\nTry 'drvn --help' for the options.\n", options.error.c_str());
-    return 2;
-  }
+  if (!options.error.empty()) return OptionError(options.error);
   RunOptions runOptions;
   runOptions.layout = options.layout;
   if (options.help) {
@@ -67,31 +93,45 @@ int main(int argc, char** argv) {
     drives.Map(letter, directory);
   }
   platform::HostDisk disk;
+  for (const auto& [letter, directory] : options.drives) {
+    if (const std::string fault = DriveDirectoryFault(disk, letter, directory); !fault.empty())
+      return OptionError(fault);
+  }
   const platform::DosFiles files(disk, drives);
   if (options.view) {
     if (!options.jsonFile.empty() || !options.exclude.empty()) {
-      std::fputs(
-          "drvn: --json and --exclude are for a run, not for --view\nTry 'drvn --help' for the options.\n",
-          stderr);
-      return 2;
+      return OptionError("--json and --exclude are for a run, not for --view");
     }
-    if (!options.htmlFile.empty()) return WriteDisplayPage(files, options.viewFile, options.htmlFile);
-    return ViewDisplayFile(files, options.viewFile, options.plain);
+    if (!options.outputFile.empty()) return OptionError("--output is for a run, not for --view");
+    platform::Diagnostics diagnostics;
+    int exitCode = 0;
+    if (!options.htmlFile.empty()) {
+      std::string runtimeErrorLine;
+      exitCode = WriteDisplayPage(files, options.viewFile, options.htmlFile, diagnostics, runtimeErrorLine);
+      WriteDiagnostics(diagnostics);
+      if (!runtimeErrorLine.empty()) std::fprintf(stderr, "%s\n", runtimeErrorLine.c_str());
+      return exitCode;
+    }
+    exitCode = ViewDisplayFile(files, options.viewFile, options.plain, diagnostics);
+    WriteDiagnostics(diagnostics);
+    return exitCode;
   }
   if (!options.jsonFile.empty() && !JsonListAvailable()) {
-    std::fputs(
-        "drvn: this drvn was built without JSON support (--json): build it again with nlohmann-json "
-        "installed (apt-get install nlohmann-json3-dev)\n",
-        stderr);
+    WriteDiagnostic(
+        "this drvn was built without JSON support (--json): build it again with nlohmann-json "
+        "installed (apt-get install nlohmann-json3-dev)");
     return 2;
   }
   runOptions.htmlFile = options.htmlFile;
   runOptions.jsonFile = options.jsonFile;
+  runOptions.outputFile = options.outputFile;
   runOptions.excluded = options.exclude;
+  runOptions.timedDiagnostics = !platform::StandardErrorIsTerminal();
 
   const CommandLine commandLine{parameters};
   platform::Diagnostics diagnostics;
   platform::TerminalSession session({options.plain, options.noMouse});
+  if (session.TerminalOutput()) session.ScreenSize(runOptions.terminalColumns, runOptions.terminalRows);
   int exitCode = 0;
   std::string runtimeErrorLine;
   try {
@@ -107,8 +147,6 @@ int main(int argc, char** argv) {
   }
   session.Finish(runtimeErrorLine);
   // Below the final screen, once the terminal is given back.
-  for (const std::string& line : diagnostics.Lines()) {
-    WriteDiagnostic(line);
-  }
+  WriteDiagnostics(diagnostics);
   return exitCode;
 }

@@ -22,6 +22,11 @@ constexpr int MostFiles = 50;
 
 }  // namespace
 
+std::string ByteOrderMarkNote(std::string_view fileName) {
+  return std::string(fileName) +
+         " begins with a UTF-8 byte-order mark (an editor's doing, unseen in it); skipped";
+}
+
 std::int32_t ReadConfigNumber(platform::TextReader& reader, std::string_view fileName) {
   // Blanks, tabs and line ends before the number are passed over, so the
   // number may stand on a later line.
@@ -49,9 +54,11 @@ std::int32_t ReadConfigNumber(platform::TextReader& reader, std::string_view fil
   return *value;
 }
 
-void ReadConfiguration(const platform::DosFiles& files, RunSettings& settings) {
+void ReadConfiguration(const platform::DosFiles& files, RunSettings& settings,
+                       platform::Diagnostics& diagnostics) {
   platform::TextReader reader;
   reader.OpenOrStop(files, settings.configPath.view());
+  if (reader.SkipByteOrderMark()) diagnostics.Add(ByteOrderMarkNote(settings.configPath.view()));
 
   // Lines missing at the end of the file leave their fields empty.
   settings.bbsDir.clear();
@@ -82,6 +89,12 @@ void ReadConfiguration(const platform::DosFiles& files, RunSettings& settings) {
     ReportError("Name of list: 8 characters, no path, no extention. Try it...",
                 configName + ": line 2, the list's name \"" + listName +
                     "\", is longer than 8 characters or holds a dot");
+  }
+  // A name of blanks alone would write a list that no menu entry names
+  // (MISC\   .ASC), and the callers' list would stay as it was.
+  if (listName.find_first_not_of(" \t") == std::string::npos) {
+    ReportError("No list name given.",
+                configName + ": line 2, the list's name, is " + (listName.empty() ? "empty" : "blanks only"));
   }
   if (count < FewestFiles) {
     ReportError("The valid range of file to list is 1-50.  0 is not an option.",

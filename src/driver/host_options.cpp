@@ -33,7 +33,8 @@ void TakeView(std::string_view value, HostOptions& options) {
   options.viewFile = std::string(value);
 }
 
-// --html FILE, --json FILE, --exclude PATTERN: a value that may not be empty.
+// --html FILE, --json FILE, --output FILE, --exclude PATTERN: a value that
+// may not be empty.
 void TakeNamed(std::string_view name, std::string_view value, HostOptions& options) {
   if (value.empty()) {
     SetError(options, std::string(name == "--exclude" ? "missing pattern for " : "missing file name for ") +
@@ -44,6 +45,8 @@ void TakeNamed(std::string_view name, std::string_view value, HostOptions& optio
     options.htmlFile = std::string(value);
   } else if (name == "--json") {
     options.jsonFile = std::string(value);
+  } else if (name == "--output") {
+    options.outputFile = std::string(value);
   } else {
     options.exclude.emplace_back(value);
   }
@@ -69,8 +72,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view inlineValue = hasValue ? parameter.substr(equals + 1) : std::string_view{};
 
-    if (name == "--drive" || name == "--view" || name == "--layout" || name == "--html" || name == "--json" ||
-        name == "--exclude") {
+    const bool named = name == "--html" || name == "--json" || name == "--output" || name == "--exclude";
+    if (name == "--drive" || name == "--view" || name == "--layout" || named) {
       std::string_view value = inlineValue;
       if (!hasValue) {
         if (i + 1 >= argc) {
@@ -83,7 +86,7 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
         TakeDrive(value, options);
       } else if (name == "--view") {
         TakeView(value, options);
-      } else if (name == "--html" || name == "--json" || name == "--exclude") {
+      } else if (named) {
         TakeNamed(name, value, options);
       } else {
         layoutName = std::string(value);
@@ -149,6 +152,9 @@ std::string HostUsage() {
          "  --html FILE    Write the list as a web page too (FILE a host path); with\n"
          "                 --view, write the viewed file as a web page instead of showing it.\n"
          "  --json FILE    Write the table as JSON data too (FILE a host path).\n"
+         "  --output FILE  Write the list file to FILE (a host path) instead of the one\n"
+         "                 the configuration names; the DIR list and the other forms\n"
+         "                 of the list are as without it.\n"
          "  --exclude PAT  Keep files whose names match the DOS wildcard PAT (* and ?,\n"
          "                 any letter case) out of the table, e.g. 'ALLFILES.*'. Repeatable.\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"

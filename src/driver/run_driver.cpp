@@ -23,6 +23,7 @@
 #include "driver/run_settings.h"
 #include "driver/status_screen.h"
 #include "driver/switches.h"
+#include "listing/file_pattern.h"
 #include "listing/html_page.h"
 #include "listing/json_list.h"
 #include "listing/list_file.h"
@@ -34,6 +35,7 @@
 #include "platform/host_output.h"
 #include "platform/local_time.h"
 #include "platform/run_end.h"
+#include "platform/text_page.h"
 #include "platform/text_reader.h"
 #include "tagger/base_tagger.h"
 #include "tagger/pick_list.h"
@@ -78,6 +80,15 @@ struct Run {
   // From RENEGADE.DAT to the last extended line: a failure then may come of
   // reading the board in the wrong layout.
   bool readingBoard = false;
+  // The list file's host path from the root, once it is created.
+  std::string listPath;
+  // Every file the run has put in place, in order: what it is and its host
+  // path from the root. The summary names them all.
+  struct WrittenFile {
+    std::string what;
+    std::string path;
+  };
+  std::vector<WrittenFile> written;
 };
 
 ListStyle StyleOf(const RunSettings& settings) {
@@ -136,44 +147,241 @@ void ShowCurrentBase(const CountedString<8>& currentBase) {
   WritePipeText(field);
 }
 
+// The host path a DOS name resolves to, from the root; the name itself when
+// its drive letter is not mapped.
+std::string FullHostPath(const platform::DosFiles& files, std::string_view dosName) {
+  std::string hostPath;
+  if (!files.Resolve(dosName, hostPath)) return std::string(dosName);
+  return files.disk().FullPath(hostPath);
+}
+
+// What a failure under a directory that RENEGADE.DAT names adds when that
+// directory is not there: the setting to mend is RENEGADE.DAT's (or the
+// drive map), not a file in it. Empty when the directory is there, or when
+// its drive letter is not mapped (the line says so already).
+std::string MissingPathNote(const Run& run, std::string_view directory, std::string_view which) {
+  std::string_view name = directory;
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') && name[name.size() - 2] != ':') {
+    name.remove_suffix(1);
+  }
+  std::string hostPath;
+  if (name.empty() || !run.files.Resolve(name, hostPath)) return {};
+  const platform::FileAttributes found = run.files.disk().Attributes(hostPath, /*followLinks=*/true);
+  if (found.directory) return {};
+  return "; " + std::string(directory) + ", RENEGADE.DAT's " + std::string(which) + " path, " +
+         (found.exists ? "is not a directory" : "does not exist");
+}
+
+// The table as the scan's sink, noting which --exclude patterns have matched
+// a file. While one has matched none, every record is offered (the bar is
+// 0, so the scan parses each one's name): a pattern that matches no file of
+// the bases is then known for certain. Once all have matched, the scan
+// passes records by their count again.
+class ExclusionWatch final : public RecordSink {
+ public:
+  ExclusionWatch(TopTable& table, const std::vector<std::string>& patterns)
+      : table_(table), patterns_(patterns), matched_(patterns.size(), false), unmatched_(patterns.size()) {}
+
+  DownloadCount Bar() const override { return unmatched_ > 0 ? 0 : table_.Bar(); }
+  bool Offer(const DirRecord& record, const FileRef& ref) override {
+    for (std::size_t k = 0; unmatched_ > 0 && k < patterns_.size(); ++k) {
+      if (!matched_[k] && MatchesFilePattern(patterns_[k], record.fileName.view())) {
+        matched_[k] = true;
+        --unmatched_;
+      }
+    }
+    return table_.Offer(record, ref);
+  }
+  // The patterns that matched no file offered, in the order given.
+  std::vector<std::string> Unmatched() const {
+    std::vector<std::string> unmatched;
+    for (std::size_t k = 0; k < patterns_.size(); ++k) {
+      if (!matched_[k]) unmatched.push_back(patterns_[k]);
+    }
+    return unmatched;
+  }
+
+ private:
+  TopTable& table_;
+  const std::vector<std::string>& patterns_;
+  std::vector<bool> matched_;
+  std::size_t unmatched_;
+};
+
 void ScanBases(Run& run) {
   StatusProgress progress(run.progressBar);
+  ExclusionWatch sink(run.table, run.options.excluded);
+  const std::string dirListName(run.settings.dirListFile.view());
   platform::TextReader dirList;
-  dirList.OpenOrStop(run.files, run.settings.dirListFile.view());
+  dirList.OpenOrStop(run.files, dirListName);
+  if (dirList.SkipByteOrderMark()) run.diagnostics.Add(ByteOrderMarkNote(dirListName));
+  const std::string dataDirectory = WithBackslash(run.board.Config().dataDir.view());
+  int lineNumber = 0;
   while (!dirList.AtEof()) {
+    ++lineNumber;
     run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
     ShowCurrentBase(run.currentBase);
-    if (const platform::DiskError error = run.board.ScanBase(run.currentBase.view(), run.table, &progress)) {
-      // Every place the .DIR was looked for, in order.
+    if (const platform::DiskError error = run.board.ScanBase(run.currentBase.view(), sink, &progress)) {
+      // Every place the .DIR was looked for, in order, and where its name
+      // came from.
       std::string where;
+      bool inDataPath = false;
       for (const Board::DirPlace& place : run.board.DirPlacesTried()) {
         if (!where.empty()) where += "; nor in the base's download path: ";
         where += run.files.Explain(place.dirFileName, place.failure);
+        inDataPath = inDataPath || place.dirFileName.rfind(dataDirectory, 0) == 0;
       }
+      if (inDataPath) where += MissingPathNote(run, run.board.Config().dataDir.view(), "data");
+      where += "; " + std::string(run.currentBase.empty() ? "" : "the base named on ") + "line " +
+               std::to_string(lineNumber) + " of " + dirListName +
+               (run.currentBase.empty() ? " is empty" : "");
       ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.", where);
     }
   }
+  for (const std::string& pattern : sink.Unmatched()) {
+    run.diagnostics.Add("--exclude " + pattern + " matched no file of the bases read");
+  }
+}
+
+// Whether the DOS name is the list file itself: the file being written or,
+// under --output, the list the configuration names, which a run without it
+// would be writing.
+bool IsListFile(const Run& run, std::string_view dosName) {
+  if (run.listFile.out.IsTarget(run.files, dosName)) return true;
+  if (run.options.outputFile.empty()) return false;
+  std::string path;
+  std::string configured;
+  return run.files.Resolve(dosName, path) &&
+         run.files.Resolve(ListFileName(run.board.Config().outputDir.view(), run.settings.listName.view()),
+                           configured) &&
+         run.files.disk().SameFile(path, configured);
+}
+
+// A header or footer file as the configuration names it: copied in, not
+// there (the list goes on without it), or the list file itself (taken as
+// empty, as copying the previous list in would grow it on every run). The
+// last two are warned of.
+enum class TextFileUse { Copied, Missing, TheListItself };
+
+TextFileUse CheckTextFile(Run& run, std::string_view dosName, int line, std::string_view role,
+                          std::string_view missingMeans) {
+  const std::string where = " (line " + std::to_string(line) + " of " +
+                            std::string(run.settings.configPath.view()) + ", the " + std::string(role) + ")";
+  if (!FileExists(run.files, dosName)) {
+    if (!dosName.empty()) {
+      run.diagnostics.Add(
+          run.files.Explain(dosName, platform::DiskErrorOf(platform::DosError::FileNotFound)) + where + ": " +
+          std::string(missingMeans));
+    }
+    return TextFileUse::Missing;
+  }
+  if (IsListFile(run, dosName)) {
+    run.diagnostics.Add(std::string(dosName) + where + " is the list file itself: taken as empty");
+    return TextFileUse::TheListItself;
+  }
+  return TextFileUse::Copied;
+}
+
+// The list file: at the --output path, or else under the configured name in
+// RENEGADE.DAT's misc path.
+void CreateList(Run& run) {
+  const RunOptions& options = run.options;
+  if (!options.outputFile.empty()) {
+    run.listFile.out.CreateHostFile(run.files.disk(), options.outputFile, /*replaceWhenDone=*/true);
+    run.listPath = run.files.disk().FullPath(options.outputFile);
+    return;
+  }
+  const std::string_view outputDir = run.board.Config().outputDir.view();
+  try {
+    CreateListFile(run.listFile, run.files, outputDir, run.settings.listName.view());
+  } catch (platform::RunEnd& end) {
+    if (!end.diagnostic.empty()) end.diagnostic += MissingPathNote(run, outputDir, "misc");
+    throw;
+  }
+  run.listPath = FullHostPath(run.files, ListFileName(outputDir, run.settings.listName.view()));
+}
+
+// "/a, /b": the host paths of the files written, in order.
+std::string WrittenPaths(const std::vector<Run::WrittenFile>& written) {
+  std::string paths;
+  for (const Run::WrittenFile& file : written) {
+    if (!paths.empty()) paths += ", ";
+    paths += file.path;
+  }
+  return paths;
 }
 
 // --html and --json, once the list file is in place: a failure to write
-// either is an I/O-error stop that leaves the list as written.
+// either is an I/O-error stop that leaves the list as written, and its line
+// says what was written before it.
 void WriteOtherForms(Run& run) {
   const RunOptions& options = run.options;
   if (options.htmlFile.empty() && options.jsonFile.empty()) return;
   run.model.written = options.writtenAt.empty() ? platform::LocalTimeIso8601() : options.writtenAt;
-  if (!options.htmlFile.empty()) {
-    platform::WriteHostFile(
-        run.files.disk(), options.htmlFile,
-        HtmlPage(run.listFile.out.Copy(), run.settings.listName.view(), run.model.written.substr(0, 10)));
+  platform::Disk& disk = run.files.disk();
+  try {
+    if (!options.htmlFile.empty()) {
+      platform::WriteHostFile(
+          disk, options.htmlFile,
+          HtmlPage(run.listFile.out.Copy(), run.settings.listName.view(), run.model.written.substr(0, 10)));
+      run.written.push_back({"the page", disk.FullPath(options.htmlFile)});
+    }
+    if (!options.jsonFile.empty()) {
+      // The bases read that FBASES.DAT does not name (a base taken off the
+      // board whose .DIR file is still there); nothing is known when it
+      // cannot be read.
+      BaseList bases;
+      if (!run.board.ReadBases(bases, static_cast<std::size_t>(INT16_MAX) + 1))
+        NameBases(run.model, bases.bases);
+      platform::WriteHostFile(disk, options.jsonFile, JsonList(run.model));
+      run.written.push_back({"the JSON", disk.FullPath(options.jsonFile)});
+    }
+  } catch (platform::RunEnd& end) {
+    if (!end.diagnostic.empty()) {
+      std::string what;
+      for (std::size_t k = 0; k < run.written.size(); ++k) {
+        if (k > 0) what += k + 1 == run.written.size() ? " and " : ", ";
+        what += run.written[k].what;
+      }
+      end.diagnostic += "; " + what + (run.written.size() == 1 ? " was" : " were") +
+                        " written all the same: " + WrittenPaths(run.written);
+    }
+    throw;
   }
-  if (!options.jsonFile.empty()) {
-    // The bases read that FBASES.DAT does not name (a base taken off the
-    // board whose .DIR file is still there); nothing is known when it
-    // cannot be read.
-    BaseList bases;
-    if (!run.board.ReadBases(bases, static_cast<std::size_t>(INT16_MAX) + 1))
-      NameBases(run.model, bases.bases);
-    platform::WriteHostFile(run.files.disk(), options.jsonFile, JsonList(run.model));
+}
+
+// The tagger's screen takes 80 x 25 cells: on a smaller terminal its box
+// and its key help are cut off at the edges.
+void WarnOfSmallTerminal(Run& run) {
+  const int columns = run.options.terminalColumns;
+  const int rows = run.options.terminalRows;
+  if (columns <= 0 || rows <= 0 ||
+      (columns >= platform::TextPage::Columns && rows >= platform::TextPage::Rows))
+    return;
+  run.diagnostics.Add(
+      "the terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+      ", smaller than the 80x25 of the tagger's screen: its box and its key help are cut off");
+}
+
+// EXTENDED.DAT's size tells its format where it is a whole number of
+// records of one format only: a /5 given or left out against it reads
+// every extended line wrong.
+void WarnOfExtendedFormat(Run& run, ExtendedFormat format) {
+  const std::string& name = run.board.ExtendedFileName();
+  if (!run.board.HasFourLineFormat() || name.empty()) return;
+  std::string hostPath;
+  if (!run.files.Resolve(name, hostPath)) return;
+  const platform::FileAttributes found = run.files.disk().Attributes(hostPath, /*followLinks=*/true);
+  if (!found.regular) return;
+  const bool nineLine = found.size % static_cast<std::int64_t>(ExtendedRecord::NineLineSize) == 0;
+  const bool fourLine = found.size % static_cast<std::int64_t>(ExtendedRecord::FourLineSize) == 0;
+  const std::string bytes = std::to_string(found.size) + " bytes";
+  if (format == ExtendedFormat::FourLine && nineLine && !fourLine) {
+    run.diagnostics.Add("/5 does not fit " + name + ": its " + bytes +
+                        " are whole 459-byte records of nine lines, not 204-byte records of four");
+  } else if (format == ExtendedFormat::NineLine && fourLine && !nineLine) {
+    run.diagnostics.Add(name + " wants /5: its " + bytes +
+                        " are whole 204-byte records of four lines, not 459-byte records of nine");
   }
 }
 
@@ -189,6 +397,11 @@ void RunMainSequence(Run& run) {
   for (const std::string& unknown : UnknownSwitches(run.commandLine)) {
     run.diagnostics.Add(unknown + " is not a switch of this program; ignored");
   }
+  for (const std::string& stray : StrayParameters(run.commandLine)) {
+    run.diagnostics.Add(stray +
+                        " is neither a switch nor a host option; ignored (a name with blanks goes in quotes, "
+                        "e.g. \"/CMY BOARD\\DRVN.CFG\")");
+  }
   run.settings = SettingsFromSwitches(run.commandLine);
   RunSettings& settings = run.settings;
   if (!FileExists(run.files, settings.configPath.view())) {
@@ -198,7 +411,7 @@ void RunMainSequence(Run& run) {
                     : run.files.Explain(settings.configPath.view(),
                                         platform::DiskErrorOf(platform::DosError::FileNotFound)));
   }
-  ReadConfiguration(run.files, settings);
+  ReadConfiguration(run.files, settings, run.diagnostics);
 
   Board& board = run.board;
   if (const platform::DiskError error = board.Open(settings.bbsDir.view(), run.options.layout)) {
@@ -214,7 +427,17 @@ void RunMainSequence(Run& run) {
   SetCursorVisible(false);
 
   if (HasSwitch(run.commandLine, 'M')) {
-    RunBaseTagger(run.files, run.keyboard, run.pickList, settings.dirListFile.view(), board, run.diagnostics);
+    WarnOfSmallTerminal(run);
+    try {
+      RunBaseTagger(run.files, run.keyboard, run.pickList, settings.dirListFile.view(), board,
+                    run.diagnostics);
+    } catch (platform::RunEnd& end) {
+      // FBASES.DAT is the tagger's first read, in the data path: with that
+      // directory missing, it is what failed.
+      if (!end.diagnostic.empty())
+        end.diagnostic += MissingPathNote(run, board.Config().dataDir.view(), "data");
+      throw;
+    }
   }
   if (!FileExists(run.files, settings.dirListFile.view())) {
     ReportError("File listing .DIRs to process does not exist.",
@@ -226,13 +449,18 @@ void RunMainSequence(Run& run) {
   const ExtendedFormat format = settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
   if (const platform::DiskError error = board.OpenExtended(format)) {
     ReportError("An error occurred reading EXTENDED.DAT.",
-                run.files.Explain(board.ExtendedFileName(), error));
+                run.files.Explain(board.ExtendedFileName(), error) +
+                    MissingPathNote(run, board.Config().dataDir.view(), "data"));
   }
+  WarnOfExtendedFormat(run, format);
 
   if (!run.options.htmlFile.empty()) run.listFile.out.KeepCopy();  // the page shows the same lines
-  CreateListFile(run.listFile, run.files, board.Config().outputDir.view(), settings.listName.view());
+  CreateList(run);
   if (run.listFile.out.WritesInPlace()) run.diagnostics.Add(run.listFile.out.InPlaceNote());
-  WriteHeader(run.listFile, run.files, settings.headerFile.view(), settings.filesToList);
+  if (CheckTextFile(run, settings.headerFile.view(), 3, "header", "the built-in header is used") !=
+      TextFileUse::TheListItself) {
+    WriteHeader(run.listFile, run.files, settings.headerFile.view(), settings.filesToList);
+  }
 
   platform::ClearScreen();
   DrawImage(StatusImage());
@@ -246,12 +474,23 @@ void RunMainSequence(Run& run) {
   run.model.basesRead = board.ScannedBases();
   run.model.files = ListedFiles(run.table, board, style.stripCodes);
   run.readingBoard = false;
+  if (run.model.files.empty()) {
+    const std::size_t bases = board.ScannedBases().size();
+    run.diagnostics.Add("the list names no file: the " + std::to_string(bases) +
+                        (bases == 1 ? " base" : " bases") + " read from " +
+                        std::string(settings.dirListFile.view()) + (bases == 1 ? " holds" : " hold") +
+                        " none to list");
+  }
 
   WriteRows(run.listFile, run.model.files, style);
-  WriteFooter(run.listFile, run.files, settings.footerFile.view());
+  if (CheckTextFile(run, settings.footerFile.view(), 4, "footer", "no footer is written") ==
+      TextFileUse::Copied) {
+    WriteFooter(run.listFile, run.files, settings.footerFile.view());
+  }
   WriteTrailer(run.listFile);
   board.Close();
   CloseListFile(run.listFile);
+  run.written.push_back({"the list file", run.listPath});
   WriteOtherForms(run);
 
   MoveCursor(1, 12);
@@ -288,14 +527,12 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
     throw;
   }
   if (!platform::StandardOutputIsTerminal()) {
-    // The line a scheduled run's log keeps: when, what, how much.
-    std::string listPath;
-    files.Resolve(ListFileName(run->board.Config().outputDir.view(), run->settings.listName.view()),
-                  listPath);
-    listPath = files.disk().FullPath(listPath);
+    // The line a scheduled run's log keeps: when, what, how much. Where
+    // every line is written after the time, it is not said twice.
     const std::size_t listed = run->model.files.size();
     const std::size_t basesRead = run->board.ScannedBases().size();
-    diagnostics.Add(platform::LocalTimeIso8601() + " wrote " + listPath + ": " + std::to_string(listed) +
+    diagnostics.Add((options.timedDiagnostics ? std::string() : platform::LocalTimeIso8601() + " ") +
+                    "wrote " + WrittenPaths(run->written) + ": " + std::to_string(listed) +
                     (listed == 1 ? " file" : " files") + " listed from " + std::to_string(basesRead) +
                     (basesRead == 1 ? " base" : " bases"));
   }

@@ -22,9 +22,19 @@ struct RunOptions {
   // (none when empty): --html, the list as a web page; --json, the table.
   std::string htmlFile;
   std::string jsonFile;
+  // --output: the host path the list file is written to instead of the one
+  // the configuration names (none when empty).
+  std::string outputFile;
   std::vector<std::string> excluded;  // --exclude: DOS wildcard patterns of file names
   // The time written into those files (ISO 8601); the local time when empty.
   std::string writtenAt;
+  // Every line for standard error is written after the time (a log): the
+  // summary line then leaves its own time out.
+  bool timedDiagnostics = false;
+  // The size in cells of the terminal the page is drawn on; 0 when it is
+  // not drawn on one.
+  int terminalColumns = 0;
+  int terminalRows = 0;
 };
 
 // Runs the main sequence over the command line, with every file reached

@@ -113,29 +113,59 @@ Text255 SwitchValue(const CommandLine& line, std::uint8_t letter) {
   return Text255(joined);
 }
 
+namespace {
+
+constexpr std::string_view KnownLetters = "?cmsp5fnde";
+constexpr std::string_view LettersWithValue = "cfnde";
+
+// The last parameter a switch's value takes: the switch's own, or, for a
+// quoted value that goes on over the parameters after it, the one that
+// ends with its closing character (the last when none does), as
+// SwitchValue joins them.
+int LastParameterOfSwitch(const CommandLine& line, int k) {
+  const std::string_view parameter = ParamStr(line, k);
+  const auto letter = static_cast<char>(LowerCaseLetter(static_cast<std::uint8_t>(parameter[1])));
+  const std::string_view value = parameter.substr(2);
+  const std::uint8_t quote = LettersWithValue.find(letter) == std::string_view::npos ? 0 : QuoteIndex(value);
+  if (quote == 0 || (value.size() > 1 && value.back() == QuotePairs[quote - 1].closes)) return k;
+  while (k < ParamCount(line)) {
+    const std::string_view more = ParamStr(line, ++k);
+    if (!more.empty() && more.back() == QuotePairs[quote - 1].closes) break;
+  }
+  return k;
+}
+
+bool InSwitchForm(std::string_view parameter) { return parameter.size() >= 2 && IsSwitchChar(parameter[0]); }
+
+}  // namespace
+
 std::vector<std::string> UnknownSwitches(const CommandLine& line) {
-  constexpr std::string_view Known = "?cmsp5fnde";
-  constexpr std::string_view TakesValue = "cfnde";
   std::vector<std::string> unknown;
   for (int k = 1; k <= ParamCount(line); ++k) {
     const std::string_view parameter = ParamStr(line, k);
-    if (parameter.size() < 2 || !IsSwitchChar(parameter[0])) continue;
+    if (!InSwitchForm(parameter)) continue;
     const auto letter = static_cast<char>(LowerCaseLetter(static_cast<std::uint8_t>(parameter[1])));
-    if (Known.find(letter) == std::string_view::npos) {
+    if (KnownLetters.find(letter) == std::string_view::npos) {
       unknown.emplace_back(parameter.substr(0, 2));
       continue;
     }
-    // A quoted value goes on over the parameters up to its closing
-    // character, as SwitchValue joins them.
-    const std::string_view value = parameter.substr(2);
-    const std::uint8_t quote = TakesValue.find(letter) == std::string_view::npos ? 0 : QuoteIndex(value);
-    if (quote == 0 || (value.size() > 1 && value.back() == QuotePairs[quote - 1].closes)) continue;
-    while (k < ParamCount(line)) {
-      const std::string_view more = ParamStr(line, ++k);
-      if (!more.empty() && more.back() == QuotePairs[quote - 1].closes) break;
-    }
+    k = LastParameterOfSwitch(line, k);
   }
   return unknown;
+}
+
+std::vector<std::string> StrayParameters(const CommandLine& line) {
+  std::vector<std::string> strays;
+  for (int k = 1; k <= ParamCount(line); ++k) {
+    const std::string_view parameter = ParamStr(line, k);
+    if (!InSwitchForm(parameter)) {
+      strays.emplace_back(parameter);
+      continue;
+    }
+    const auto letter = static_cast<char>(LowerCaseLetter(static_cast<std::uint8_t>(parameter[1])));
+    if (KnownLetters.find(letter) != std::string_view::npos) k = LastParameterOfSwitch(line, k);
+  }
+  return strays;
 }
 
 CountedString<3> ColourText(std::string_view value) {

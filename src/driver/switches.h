@@ -30,6 +30,10 @@ Text255 SwitchValue(const CommandLine& line, std::uint8_t letter);
 // switches (/X for "/Xyz"), in order; the rest of a quoted value that runs
 // over several parameters is not taken for a switch.
 std::vector<std::string> UnknownSwitches(const CommandLine& line);
+// The parameters not in switch form ("board\drvn.cfg", a lone "/"), in
+// order, that no quoted value takes in: the program ignores them, and they
+// are most often the rest of a name with blanks that was not quoted.
+std::vector<std::string> StrayParameters(const CommandLine& line);
 // "|" followed by the value, cut to 3 characters.
 CountedString<3> ColourText(std::string_view value);
 

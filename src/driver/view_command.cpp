@@ -5,7 +5,6 @@
 // becomes a web page instead.
 #include "driver/view_command.h"
 
-#include <cstdio>
 #include <string>
 
 #include "listing/display_terminal.h"
@@ -20,21 +19,29 @@
 namespace drvn {
 namespace {
 
-// The display file's bytes, or the line on standard error that says why not.
-bool ReadDisplayFile(const platform::DosFiles& files, std::string_view dosName, std::string& bytes) {
-  if (const platform::DiskError error = platform::ReadWholeFile(files, dosName, bytes)) {
-    std::fprintf(stderr, "drvn: cannot read %.*s (DOS error %d)\n", static_cast<int>(dosName.size()),
-                 dosName.data(), error.code);
-    return false;
+// The display file's bytes, or the line for standard error that says why
+// not: the host path and the operating system's reason (the drive letter
+// that is not mapped, where the name never reached the host).
+bool ReadDisplayFile(const platform::DosFiles& files, std::string_view dosName, std::string& bytes,
+                     platform::Diagnostics& diagnostics) {
+  const platform::DiskError error = platform::ReadWholeFile(files, dosName, bytes);
+  if (!error) return true;
+  std::string hostPath;
+  if (error.reason.empty() || !files.Resolve(dosName, hostPath)) {
+    diagnostics.Add("cannot read " + files.Explain(dosName, error));
+  } else {
+    diagnostics.Add("cannot read " + std::string(dosName) + " (" + files.disk().FullPath(hostPath) +
+                    "): " + error.reason);
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
-int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain) {
+int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain,
+                    platform::Diagnostics& diagnostics) {
   std::string bytes;
-  if (!ReadDisplayFile(files, dosName, bytes)) return 1;
+  if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return 1;
   const auto toOutput = [](std::string_view text) { platform::WriteStandardOutput(text); };
   if (plain || !platform::StandardOutputIsTerminal()) {
     WriteDisplayForTerminal(bytes, false, nullptr, toOutput);
@@ -55,9 +62,10 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   return exitCode;
 }
 
-int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile) {
+int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile,
+                     platform::Diagnostics& diagnostics, std::string& runtimeErrorLine) {
   std::string bytes;
-  if (!ReadDisplayFile(files, dosName, bytes)) return 1;
+  if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return 1;
   // The page is named after the file, without the directories on its way.
   const std::size_t separator = dosName.find_last_of("\\/:");
   const std::string_view name = separator == std::string_view::npos ? dosName : dosName.substr(separator + 1);
@@ -65,8 +73,8 @@ int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, 
     platform::WriteHostFile(files.disk(), htmlFile,
                             HtmlPage(bytes, name, platform::LocalTimeIso8601().substr(0, 10)));
   } catch (const platform::RunEnd& end) {
-    if (!end.diagnostic.empty()) std::fprintf(stderr, "drvn: %s\n", end.diagnostic.c_str());
-    std::fprintf(stderr, "%s\n", end.runtimeErrorLine.c_str());
+    if (!end.diagnostic.empty()) diagnostics.Add(end.diagnostic);
+    runtimeErrorLine = end.runtimeErrorLine;
     return end.exitCode;
   }
   return 0;

@@ -1,5 +1,7 @@
 // The list model built from the finished table: each filled position's
 // texts, base and extended lines, read once for the files that stay listed.
+// Every output is written from it, so what it mends in a record's texts is
+// mended in all of them.
 #include "listing/list_model.h"
 
 #include <string_view>
@@ -11,11 +13,27 @@
 namespace drvn {
 namespace {
 
+// CR and LF would end a line of the list early and forge a row of their
+// own; 1Ah ends a DOS text file for every caller, taking the rest of the
+// list and its trailer with it. The BBS's own upload prompts never store
+// them, so a record that holds one was written by something else: each is
+// shown as a blank. Every other byte stays as it is.
+constexpr bool BreaksTheList(char c) { return c == '\r' || c == '\n' || c == '\x1A'; }
+
+template <std::size_t N>
+CountedString<N> Blanked(CountedString<N> text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (BreaksTheList(text.at(i))) text.at(i) = ' ';
+  }
+  return text;
+}
+
 template <std::size_t N>
 CountedString<N> Shown(const CountedString<N>& text, bool stripCodes) {
-  if (!stripCodes) return text;
+  const CountedString<N> blanked = Blanked(text);
+  if (!stripCodes) return blanked;
   CountedString<N> shown;
-  shown = StripColourCodes(text.view()).view();
+  shown = StripColourCodes(blanked.view()).view();
   return shown;
 }
 
@@ -29,7 +47,7 @@ std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool st
     if (entry.fileName.empty()) continue;  // an empty name takes a position but has no row
     ListedFile file;
     file.rank = p;
-    file.fileName = entry.fileName;
+    file.fileName = Blanked(entry.fileName);
     file.downloads = entry.downloads;
     file.uploaded = DateOf(entry.uploaded);
     file.size = entry.size;

@@ -12,6 +12,8 @@ namespace drvn::platform {
 // Standard output is a terminal that can show colours and be drawn on (TERM
 // set, not "dumb").
 bool StandardOutputIsTerminal();
+// Standard error is a terminal (a person reads it), not a log or a pipe.
+bool StandardErrorIsTerminal();
 void WriteStandardOutput(std::string_view bytes);
 // The SGR sequence for an attribute byte, as the terminal presenter sends it.
 std::string TerminalAttribute(unsigned char attribute);

@@ -2,6 +2,7 @@
 #include "platform/text_reader.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/dos_error.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::size_t TextBufferSize = 64 * 1024;
 constexpr std::uint8_t EndOfFileByte = 0x1A;
+constexpr std::uint8_t ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 }  // namespace
 
@@ -58,6 +60,30 @@ bool TextReader::Fill() {
   length_ = got;
   if (got == 0) physicalEnd_ = true;
   return got > 0;
+}
+
+bool TextReader::SkipByteOrderMark() {
+  constexpr std::size_t MarkSize = std::size(ByteOrderMark);
+  if (disk_ == nullptr || PeekByte() != ByteOrderMark[0]) return false;
+  // A pipe may hand over the first bytes in more than one read: the buffer
+  // is topped up until it holds the mark's length or the file ends.
+  while (length_ - position_ < MarkSize && !physicalEnd_) {
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(position_),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(length_), buffer_.begin());
+    length_ -= position_;
+    position_ = 0;
+    std::size_t got = 0;
+    if (const DiskError failure =
+            disk_->Read(handle_, buffer_.data() + length_, buffer_.size() - length_, got))
+      Stop(failure);
+    if (got == 0) physicalEnd_ = true;
+    length_ += got;
+  }
+  if (length_ - position_ < MarkSize || !std::equal(std::begin(ByteOrderMark), std::end(ByteOrderMark),
+                                                    buffer_.begin() + static_cast<std::ptrdiff_t>(position_)))
+    return false;
+  position_ += MarkSize;
+  return true;
 }
 
 int TextReader::PeekByte() {

@@ -28,6 +28,12 @@ class TextReader {
   void Close();
   bool IsOpen() const { return disk_ != nullptr; }
 
+  // Right after the open: passes over a UTF-8 byte-order mark (EF BB BF)
+  // that an editor put at the start of the file, and says whether there was
+  // one. No DOS text file ever began with it on purpose; it would only make
+  // the first line's text wrong, so the readers of a sysop's own files
+  // (the configuration, the DIR list) skip it.
+  bool SkipByteOrderMark();
   // True at the physical end or at a byte 1Ah.
   bool AtEof();
   // Reads the rest of the current line: at most maxChars are kept, the rest

@@ -13,6 +13,7 @@
 #include "console/crunched_image.h"
 #include "console/error_report.h"
 #include "console/screen_images.h"
+#include "console/video.h"
 #include "platform/console.h"
 #include "platform/text_writer.h"
 #include "tagger/pick_list.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr int MaxBases = MaxPickItems;
 constexpr std::uint8_t NameCapacity = 8;
 constexpr std::size_t NameSlot = NameCapacity + 1;
+// The first row below the tagger's screen image.
+constexpr int BelowTaggerScreen = 21;
 
 // The bases' names as the pick list reads its items: a length byte and
 // eight characters each, base i (from 1) in slot i - 1.
@@ -95,7 +98,14 @@ PickListResult RunBaseTagger(const platform::DosFiles& files, platform::Keyboard
   // A list needs at least one item: a board without bases has nothing to tag.
   PickListResult result;
   if (n > 0) {
+    // While the keys are read the (hidden) cursor stands below the tagger's
+    // screen, so that a Ctrl-C leaves its "^C" there and the shell's prompt
+    // below it, as every other end of the run does, not in the box.
+    MoveCursor(1, BelowTaggerScreen);
     result = RunPickList(pickList, keyboard, names.slots.data(), NameCapacity, static_cast<std::uint16_t>(n));
+    // Back where the screen's drawing left it: the names that go to a drawn
+    // standard output are written from there.
+    MoveCursor(1, 1);
   }
   // Nothing tagged (an Esc, a stray click, an empty script from a scheduler)
   // must not replace the sysop's DIR list with an empty one and publish an

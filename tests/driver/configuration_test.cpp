@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
@@ -27,12 +28,15 @@ constexpr const char* NotFound = "RENEGADE.DAT not found in specified path.";
 constexpr const char* BadName = "Name of list: 8 characters, no path, no extention. Try it...";
 constexpr const char* BelowRange = "The valid range of file to list is 1-50.  0 is not an option.";
 constexpr const char* AboveRange = "Maximum files to list: 50.  Value exceeded.";
+constexpr const char* NoName = "No list name given.";
 
 // What a read of the configuration came to.
 struct Outcome {
   std::optional<int> exitCode;  // none when the read returned
   std::string message;          // the error report's message, if one was shown
   RunSettings settings;
+  std::vector<std::string> warnings;  // the lines for standard error of a read that returned
+  std::string diagnostic;             // the error report's line for standard error
 };
 
 class ConfigurationTest : public ::testing::Test {
@@ -55,11 +59,14 @@ class ConfigurationTest : public ::testing::Test {
                           Outcome outcome = {}) {
     platform::ResetConsole();
     outcome.settings.configPath = configPath;
+    platform::Diagnostics diagnostics;
     try {
-      ReadConfiguration(files, outcome.settings);
+      ReadConfiguration(files, outcome.settings, diagnostics);
+      outcome.warnings = diagnostics.Lines();
     } catch (const platform::RunEnd& end) {
       outcome.exitCode = end.exitCode;
       outcome.message = ShownMessage();
+      outcome.diagnostic = end.diagnostic;
     }
     return outcome;
   }
@@ -285,6 +292,48 @@ TEST_F(ConfigurationTest, TheListNameIsABareNameOfAtMostEightCharacters) {
       EXPECT_EQ(out.message, BadName) << name;
     }
   }
+}
+
+// An empty name, or one of blanks, would write a list no menu entry names
+// ("   .ASC") and leave the callers' list stale.
+TEST_F(ConfigurationTest, AListNameMustHoldMoreThanBlanks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "C:\\DRVN.CFG: line 2, the list's name, is empty"},
+      {"   ", "C:\\DRVN.CFG: line 2, the list's name, is blanks only"},
+      {" \t ", "C:\\DRVN.CFG: line 2, the list's name, is blanks only"},
+  };
+  for (const auto& [name, diagnostic] : cases) {
+    const Outcome out = Read("C:\\RG\r\n" + name + "\r\n\r\n\r\n25\r\nD\r\n");
+    EXPECT_EQ(out.exitCode, 1) << "[" << name << "]";
+    EXPECT_EQ(out.message, NoName) << "[" << name << "]";
+    EXPECT_EQ(out.diagnostic, diagnostic);
+  }
+  const Outcome blankLed = Read("C:\\RG\r\n TOP\r\n\r\n\r\n25\r\nD\r\n");
+  ASSERT_FALSE(blankLed.exitCode) << blankLed.message;
+  EXPECT_EQ(blankLed.settings.listName.view(), " TOP");
+}
+
+// An editor's UTF-8 byte-order mark before line 1 is skipped and warned of;
+// nowhere else is it anything but the line's bytes.
+TEST_F(ConfigurationTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  const Outcome marked = Read(
+      "\xEF\xBB\xBF"
+      "C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\nD\r\n");
+  ASSERT_FALSE(marked.exitCode) << marked.message;
+  EXPECT_EQ(marked.settings.bbsDir.view(), "C:\\RG");
+  EXPECT_EQ(marked.warnings, (std::vector<std::string>{"C:\\DRVN.CFG begins with a UTF-8 byte-order mark (an "
+                                                       "editor's doing, unseen in it); skipped"}));
+
+  const Outcome plain = Read("C:\\RG\r\nTOPTEN\r\n\r\n\r\n25\r\nD\r\n");
+  EXPECT_TRUE(plain.warnings.empty());
+  const Outcome later = Read(
+      "C:\\RG\r\nTOPTEN\r\n\xEF\xBB\xBF"
+      "HEAD\r\n\r\n25\r\nD\r\n");
+  ASSERT_FALSE(later.exitCode);
+  EXPECT_EQ(later.settings.headerFile.view(),
+            "\xEF\xBB\xBF"
+            "HEAD");
+  EXPECT_TRUE(later.warnings.empty());
 }
 
 TEST_F(ConfigurationTest, ChecksComeInTheirOrderAfterTheWholeFileIsRead) {

@@ -56,7 +56,8 @@ std::string Golden(const std::string& name, const std::string& actual) {
 
 // The same bytes every code page 437 value but 1Ah, which ends a display
 // file, and then 1Ah: 256 bytes for the first line (60) and four extended
-// lines (50, 50, 50, 46).
+// lines (50, 50, 50, 46). CR, LF and 1Ah are blanks in every output, so
+// the page keeps its rows and its trailer.
 std::string EveryByte() {
   std::string bytes;
   for (int b = 0; b < 256; ++b) {

@@ -133,6 +133,37 @@ TEST(SwitchValue, IsCutTo255Characters) {
   EXPECT_EQ(SwitchValue(SplitCommandLine("/C[" + words + "]"), 'C').view(), words.substr(0, 255));
 }
 
+// What the run warns of: switches of no known letter, and parameters that
+// are no switch at all; neither is looked for inside a quoted value that
+// runs over several parameters.
+TEST(CommandLineFaults, UnknownSwitchesAndStrayParametersOutsideQuotedValues) {
+  struct Case {
+    std::string tail;
+    std::vector<std::string> unknown;
+    std::vector<std::string> strays;
+  };
+  const Case cases[] = {
+      {"/CDRVN.CFG /S /M", {}, {}},
+      {"/X -q9 /S", {"/X", "-q"}, {}},
+      {"/C/srv/my board\\drvn.cfg", {}, {"board\\drvn.cfg"}},
+      {"/C drvn.cfg", {}, {"drvn.cfg"}},
+      {"/ - /S x", {}, {"/", "-", "x"}},
+      {"/C[C:\\MY DIR\\DRVN.CFG] /S", {}, {}},
+      {"/C[C:\\MY /QDIR\\DRVN.CFG]", {}, {}},
+      {"/C'A B C' D", {}, {"D"}},
+      {"/C[A B", {}, {}},           // no closing character: the value takes the rest
+      {"/C[] B", {}, {"B"}},        // an empty quoted value ends where it opens
+      {"/X[A B]", {"/X"}, {"B]"}},  // an unknown letter takes no value
+      {"/S[A B]", {}, {"B]"}},      // nor does a switch without one
+      {"/F'0 9' /N[1 2]", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = SplitCommandLine(c.tail);
+    EXPECT_EQ(UnknownSwitches(line), c.unknown) << c.tail;
+    EXPECT_EQ(StrayParameters(line), c.strays) << c.tail;
+  }
+}
+
 TEST(ColourText, IsABarAndTheValueCutToThreeCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"09", "|09"}, {"9", "|9"}, {"123", "|12"}, {"", "|"}, {"ab", "|ab"},

@@ -84,6 +84,15 @@ std::string EveryByteName(std::size_t k) { return Bytes(static_cast<unsigned>(12
 std::string EveryByteDescription(std::size_t k) { return Bytes(static_cast<unsigned>(60 * k + 7), 60); }
 std::string EveryByteExtended(std::size_t line) { return Bytes(static_cast<unsigned>(50 * line), 50); }
 
+// A record's text as the list shows it: CR, LF and 1Ah, which would end a
+// row or the file early, as blanks.
+std::string AsListed(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n' || c == '\x1A') c = ' ';
+  }
+  return text;
+}
+
 std::string EveryByteDirFile() {
   std::string bytes;
   for (std::size_t k = 0; k < EveryByteRecords; ++k) {
@@ -311,8 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {Row("LONG.ZIP", "    3", "long")},
                    "LONGNAME\r\n"},
 
-        // Bytes of every value, 1Ah, CR, LF, "|" and "^" among them, reach the
-        // list as they stand; file names are never stripped.
+        // Bytes of every value, "|" and "^" among them, reach the list as they
+        // stand, but CR, LF and 1Ah, which are blanks there; file names are
+        // never stripped.
         DamageCase{"EveryByteValue",
                    [](Board& b) {
                      b.Dir(EveryByteDirFile());
@@ -324,11 +334,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      std::vector<std::string> rows;
                      for (std::size_t k = EveryByteRecords; k-- > 0;) {
-                       std::string row = Row(EveryByteName(k), std::to_string(100 + k).insert(0, 2, ' '),
-                                             EveryByteDescription(k));
+                       std::string row =
+                           Row(AsListed(EveryByteName(k)), std::to_string(100 + k).insert(0, 2, ' '),
+                               AsListed(EveryByteDescription(k)));
                        if (k == 0) {
                          for (std::size_t line = 0; line < 9; ++line)
-                           row += ExtendedLine(EveryByteExtended(line));
+                           row += ExtendedLine(AsListed(EveryByteExtended(line)));
                        }
                        rows.push_back(row);
                      }
@@ -345,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      std::vector<std::string> names;
                      for (std::size_t k = EveryByteRecords; k-- > 0;)
-                       names.push_back("|11" + EveryByteName(k) + "|12");
+                       names.push_back("|11" + AsListed(EveryByteName(k)) + "|12");
                      return names;
                    }()},
         DamageCase{"EveryByteInBaseNamesNoneTagged",

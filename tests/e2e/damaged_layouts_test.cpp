@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      {},
-                     "drvn: unknown --layout x: expected 1996, 2000 or 1.x\n"},
+                     "unknown --layout x: expected 1996, 2000 or 1.x\n"},
         LayoutDamage{"LayoutWithoutValue", [](Board120&) {}, {"--layout"}, {}, 2, "", {}, "--layout"},
 
         // /5 is the 1996 layout's: ignored elsewhere, with a line on standard error.
@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {},
                      {DoomRow + ExtendedLine("The first episode") + ExtendedLine("Id Software")},
-                     "drvn: /5 is for the 1996-99 data layout only; ignored for the 1.x layout\n"},
+                     "/5 is for the 1996-99 data layout only; ignored for the 1.x layout\n"},
         LayoutDamage{"FourLineOn2000",
                      [](Board120& b) { MakeBoard2000(b); },
                      {},
@@ -484,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {},
                      {Row("DOOM.ZIP", "   40", "Shareware Doom") + ExtendedLine("The first episode")},
-                     "drvn: /5 is for the 1996-99 data layout only; ignored for the 2000 layout\n"}),
+                     "/5 is for the 1996-99 data layout only; ignored for the 2000 layout\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The layout is named for a failure while the board is read (the rows above

@@ -44,9 +44,34 @@ class Board {
   TempDir dir;
 };
 
+// The time every line carries in a log, ISO 8601 as the summary gives it.
+const char* const TimeStamp = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}";
+
 // A run's standard error, with the board's directory written as "{C}".
+std::string WithBoardDirectory(const std::string& err, const Board& board) {
+  return std::regex_replace(err, std::regex(board.dir.path()), "{C}");
+}
+
+// A run's standard error (a pipe, as in a log) with the time each "drvn: "
+// line begins with taken out, and the board's directory written as "{C}".
+// A line without the time fails the test.
 std::string ErrorLines(const ProcessResult& result, const Board& board) {
-  return std::regex_replace(result.err, std::regex(board.dir.path()), "{C}");
+  std::string lines;
+  std::size_t from = 0;
+  while (from < result.err.size()) {
+    std::size_t end = result.err.find('\n', from);
+    end = end == std::string::npos ? result.err.size() : end + 1;
+    std::string line = result.err.substr(from, end - from);
+    from = end;
+    if (line.rfind("drvn: ", 0) == 0) {
+      const std::regex timed(std::string("drvn: ") + TimeStamp + " ");
+      std::smatch found;
+      EXPECT_TRUE(std::regex_search(line, found, timed) && found.position(0) == 0) << line;
+      line = std::regex_replace(line, timed, "drvn: ", std::regex_constants::format_first_only);
+    }
+    lines += line;
+  }
+  return WithBoardDirectory(lines, board);
 }
 
 struct DiagnosticCase {
@@ -96,7 +121,7 @@ TEST(Diagnostics, EveryFailureSaysWhatWhereAndWhy) {
        true,
        1,
        "drvn: C:\\RG\\DATA\\UTILS.DIR ({C}/RG/DATA/UTILS.DIR): file not found; no name matched, without "
-       "regard to case, in {C}/RG/DATA (1996 data layout)\n"},
+       "regard to case, in {C}/RG/DATA; the base named on line 2 of C:\\DIRS.LST (1996 data layout)\n"},
       // Control bytes in a name are shown as \xNN, never written raw.
       {"a base named with control bytes is missing",
        [](Board& b) {
@@ -107,7 +132,8 @@ TEST(Diagnostics, EveryFailureSaysWhatWhereAndWhy) {
        1,
        "drvn: C:\\RG\\DATA\\U\\x01T\\x1BS\\x7F.DIR ({C}/RG/DATA/U\\x01T\\x1BS\\x7F.DIR): file not found; no "
        "name "
-       "matched, without regard to case, in {C}/RG/DATA (1996 data layout)\n"},
+       "matched, without regard to case, in {C}/RG/DATA; the base named on line 2 of C:\\DIRS.LST (1996 data "
+       "layout)\n"},
       // Path not found: the deepest directory on the way that is there.
       {"the data path's directories are not there",
        [](Board& b) {
@@ -117,7 +143,8 @@ TEST(Diagnostics, EveryFailureSaysWhatWhereAndWhy) {
        true,
        1,
        "drvn: C:\\RG\\OLD\\DATA\\EXTENDED.DAT ({C}/RG/OLD/DATA/EXTENDED.DAT): path not found; no name "
-       "matched, without regard to case, in {C}/RG (1996 data layout)\n"},
+       "matched, without regard to case, in {C}/RG; C:\\RG\\OLD\\DATA\\, RENEGADE.DAT's data path, does not "
+       "exist (1996 data layout)\n"},
       {"a .DIR file cut mid-record",
        [](Board& b) {
          WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"A.ZIP", "a", 1, -1}}) + "cut");
@@ -166,11 +193,271 @@ TEST(Diagnostics, EveryFailureSaysWhatWhereAndWhy) {
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
     std::string err = ErrorLines(result, board);
     // The summary line of a successful run is checked on its own below.
-    if (c.exitCode == 0) err = std::regex_replace(err, std::regex("drvn: \\S+ wrote [^\n]*\n"), "");
+    if (c.exitCode == 0) err = std::regex_replace(err, std::regex("drvn: wrote [^\n]*\n"), "");
     EXPECT_EQ(err, c.err);
     EXPECT_EQ(result.out.find("drvn: "), std::string::npos) << "nothing of it on standard output";
     if (c.exitCode != 0) {
       EXPECT_EQ(board.List(), "yesterday's list\r\n");
+    }
+  }
+}
+
+// What leaves callers a wrong or stale list, told on standard error: the
+// errors that keep the previous list, and the warnings of a run that goes
+// on. "{C}" in a parameter stands for the board's directory.
+struct WarningCase {
+  const char* name;
+  void (*arrange)(Board&);
+  std::vector<std::string> parameters;
+  int exitCode;
+  std::string err;             // the whole of standard error but the summary, times taken out
+  std::string screen = {};     // what the final screen holds, when it matters
+  std::string listHolds = {};  // of a run that went on: what the new list holds
+};
+
+TEST(Diagnostics, NoSilentWrongList) {
+  const WarningCase cases[] = {
+      {"an empty list name",
+       [](Board& b) {
+         b.Config({"C:\\RG\\", "", "", "", "10", "C:\\DIRS.LST"});
+       },
+       {"/CC:\\DRVN.CFG"},
+       1,
+       "drvn: C:\\DRVN.CFG: line 2, the list's name, is empty\n",
+       "       No list name given."},
+      {"a list name of blanks",
+       [](Board& b) {
+         b.Config({"C:\\RG\\", "   ", "", "", "10", "C:\\DIRS.LST"});
+       },
+       {"/CC:\\DRVN.CFG"},
+       1,
+       "drvn: C:\\DRVN.CFG: line 2, the list's name, is blanks only\n",
+       "       No list name given."},
+      {"a header that is not there",
+       [](Board& b) {
+         b.Config({"C:\\RG\\", "TOPTEN", "C:\\RG\\HEAD.ASC", "", "10", "C:\\DIRS.LST"});
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\RG\\HEAD.ASC ({C}/RG/HEAD.ASC): file not found; no name matched, without regard to case, "
+       "in "
+       "{C}/RG (line 3 of C:\\DRVN.CFG, the header): the built-in header is used\n",
+       {},
+       " |1210 |11Most Downloaded Files"},
+      {"a footer that is not there",
+       [](Board& b) {
+         b.Config({"C:\\RG\\", "TOPTEN", "", "C:\\NO\\FOOT.ASC", "10", "C:\\DIRS.LST"});
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\NO\\FOOT.ASC ({C}/NO/FOOT.ASC): file not found; no name matched, without regard to case, "
+       "in "
+       "{C} (line 4 of C:\\DRVN.CFG, the footer): no footer is written\n",
+       {},
+       "Blocks\r\n|08\xC4"},
+      {"the list file as its own header",
+       [](Board& b) {
+         b.Config({"C:\\RG\\", "TOPTEN", "C:\\RG\\MISC\\topten.asc", "", "10", "C:\\DIRS.LST"});
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\RG\\MISC\\topten.asc (line 3 of C:\\DRVN.CFG, the header) is the list file itself: taken "
+       "as "
+       "empty\n",
+       {},
+       "|11DOOM.ZIP"},
+      {"the list file as its own footer",
+       [](Board& b) {
+         b.Config({"C:\\RG\\", "TOPTEN", "", "c:\\rg\\misc\\TopTen.Asc", "10", "C:\\DIRS.LST"});
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: c:\\rg\\misc\\TopTen.Asc (line 4 of C:\\DRVN.CFG, the footer) is the list file itself: taken "
+       "as "
+       "empty\n",
+       {},
+       "Blocks\r\n|08\xC4"},
+      {"an empty line in the DIR list",
+       [](Board& b) {
+         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "", "GAMES"}));
+       },
+       {"/CC:\\DRVN.CFG"},
+       1,
+       "drvn: C:\\RG\\DATA\\.DIR ({C}/RG/DATA/.DIR): file not found; no name matched, without regard to "
+       "case, "
+       "in {C}/RG/DATA; line 2 of C:\\DIRS.LST is empty (1996 data layout)\n",
+       "       Problem reading .DIR."},
+      {"a byte-order mark before the configuration",
+       [](Board& b) { WriteFile(b.dir / "DRVN.CFG", "\xEF\xBB\xBF" + ReadFile(b.dir / "DRVN.CFG")); },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\DRVN.CFG begins with a UTF-8 byte-order mark (an editor's doing, unseen in it); skipped\n",
+       {},
+       "|11DOOM.ZIP"},
+      {"a byte-order mark before the DIR list",
+       [](Board& b) { WriteFile(b.dir / "DIRS.LST", "\xEF\xBB\xBF" + DosLines({"GAMES"})); },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\DIRS.LST begins with a UTF-8 byte-order mark (an editor's doing, unseen in it); skipped\n",
+       {},
+       "|11DOOM.ZIP"},
+      // Only at the very start: later it is the name's own bytes.
+      {"a byte-order mark on the DIR list's second line",
+       [](Board& b) {
+         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "\xEF\xBB\xBFGAMES"}));
+       },
+       {"/CC:\\DRVN.CFG"},
+       1,
+       "drvn: C:\\RG\\DATA\\\xEF\xBB\xBFGAMES.DIR ({C}/RG/DATA/\xEF\xBB\xBFGAMES.DIR): file not found; no "
+       "name "
+       "matched, without regard to case, in {C}/RG/DATA; the base named on line 2 of C:\\DIRS.LST (1996 data "
+       "layout)\n"},
+      {"a parameter that is no switch",
+       [](Board&) {},
+       {"/CC:\\DRVN.CFG", "board\\drvn.cfg"},
+       0,
+       "drvn: board\\drvn.cfg is neither a switch nor a host option; ignored (a name with blanks goes in "
+       "quotes, "
+       "e.g. \"/CMY BOARD\\DRVN.CFG\")\n",
+       {},
+       "|11DOOM.ZIP"},
+      {"the rest of a quoted value is no stray parameter",
+       [](Board& b) { WriteFile(b.dir / "MY BOARD/DRVN.CFG", ReadFile(b.dir / "DRVN.CFG")); },
+       {"/C[C:\\MY", "BOARD\\DRVN.CFG]"},
+       0,
+       "",
+       {},
+       "|11DOOM.ZIP"},
+      {"an --exclude pattern that matches no file",
+       [](Board&) {},
+       {"--exclude", "ALLFILES.*", "--exclude", "doom.*", "/CC:\\DRVN.CFG"},
+       0,
+       "drvn: --exclude ALLFILES.* matched no file of the bases read\n",
+       {},
+       "|11TETRIS.ZIP"},
+      // Far below the bar of a full table, it is looked at all the same.
+      {"an --exclude pattern that matches only an unlisted file",
+       [](Board& b) {
+         b.Config({"C:\\RG\\", "TOPTEN", "", "", "1", "C:\\DIRS.LST"});
+       },
+       {"--exclude", "TETRIS.ZIP", "/CC:\\DRVN.CFG"},
+       0,
+       "",
+       {},
+       "|11DOOM.ZIP"},
+      {"a run that lists no file",
+       [](Board& b) { WriteFile(b.dir / "RG/DATA/GAMES.DIR", ""); },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: the list names no file: the 1 base read from C:\\DIRS.LST holds none to list\n",
+       {},
+       "%PA"},
+      {"every file kept out",
+       [](Board& b) {
+         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "games"}));
+       },
+       {"--exclude", "*.ZIP", "/CC:\\DRVN.CFG"},
+       0,
+       "drvn: the list names no file: the 2 bases read from C:\\DIRS.LST hold none to list\n",
+       {},
+       "%PA"},
+      {"/5 on nine-line records",
+       [](Board&) {},
+       {"/CC:\\DRVN.CFG", "/5"},
+       0,
+       "drvn: /5 does not fit C:\\RG\\DATA\\EXTENDED.DAT: its 459 bytes are whole 459-byte records of nine "
+       "lines, not 204-byte records of four\n",
+       {},
+       "|11DOOM.ZIP"},
+      {"four-line records without /5",
+       [](Board& b) {
+         WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, -1}}));
+         WriteFile(b.dir / "RG/DATA/EXTENDED.DAT",
+                   ExtendedRecordBytes({"a"}, true) + ExtendedRecordBytes({"b"}, true));
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\RG\\DATA\\EXTENDED.DAT wants /5: its 408 bytes are whole 204-byte records of four lines, "
+       "not "
+       "459-byte records of nine\n",
+       {},
+       "|11DOOM.ZIP"},
+      // A size both ways, or neither, tells nothing.
+      {"records of both sizes",
+       [](Board& b) {
+         WriteFile(b.dir / "RG/DATA/EXTENDED.DAT", ExtendedRecordBytes({"a"}) + std::string(1836 - 459, 'x'));
+       },
+       {"/CC:\\DRVN.CFG", "/5"},
+       0,
+       "",
+       {},
+       "|11DOOM.ZIP"},
+      {"the misc path is not there",
+       [](Board& b) { WriteFile(b.dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\OUT\\")); },
+       {"/CC:\\DRVN.CFG"},
+       3,
+       "drvn: C:\\RG\\OUT\\TOPTEN.ASC ({C}/RG/OUT/TOPTEN.ASC): path not found; no name matched, without "
+       "regard to case, in {C}/RG; C:\\RG\\OUT\\, RENEGADE.DAT's misc path, does not exist (1996 data "
+       "layout)\n"},
+      {"the data path is not there for the tagger",
+       [](Board& b) { WriteFile(b.dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DAT\\", "C:\\RG\\MISC\\")); },
+       {"/CC:\\DRVN.CFG", "/M"},
+       1,
+       "drvn: C:\\RG\\DAT\\FBASES.DAT ({C}/RG/DAT/FBASES.DAT): path not found; no name matched, without "
+       "regard "
+       "to case, in {C}/RG; C:\\RG\\DAT\\, RENEGADE.DAT's data path, does not exist (1996 data layout)\n",
+       "       Error reading FBASES.DAT"},
+      {"a drive that is not there",
+       [](Board&) {},
+       {"--drive", "D={C}/NOPE", "/CC:\\DRVN.CFG"},
+       2,
+       "drvn: --drive D={C}/NOPE: {C}/NOPE: No such file or directory\nTry 'drvn --help' for the options.\n"},
+      {"a drive that is a file",
+       [](Board&) {},
+       {"--drive=D={C}/DIRS.LST", "/CC:\\DRVN.CFG"},
+       2,
+       "drvn: --drive D={C}/DIRS.LST: {C}/DIRS.LST is not a directory\nTry 'drvn --help' for the options.\n"},
+      {"--view of a file that is not there",
+       [](Board&) {},
+       {"--view", "C:\\RG\\MISC\\NONE.ASC"},
+       1,
+       "drvn: cannot read C:\\RG\\MISC\\NONE.ASC ({C}/RG/MISC/NONE.ASC): No such file or directory\n"},
+      {"--view of a directory",
+       [](Board&) {},
+       {"--view", "C:\\RG"},
+       1,
+       "drvn: cannot read C:\\RG ({C}/RG): it is a directory\n"},
+      {"--view on a drive that is not mapped",
+       [](Board&) {},
+       {"--view", "Q:\\TOPTEN.ASC"},
+       1,
+       "drvn: cannot read Q:\\TOPTEN.ASC: drive Q: is not mapped; add --drive Q=DIR\n"},
+      {"--output with --view",
+       [](Board&) {},
+       {"--view", "C:\\RG\\MISC\\TOPTEN.ASC", "--output", "x.asc"},
+       2,
+       "drvn: --output is for a run, not for --view\nTry 'drvn --help' for the options.\n"},
+  };
+  for (const WarningCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    c.arrange(board);
+    std::vector<std::string> parameters = c.parameters;
+    for (std::string& parameter : parameters) {
+      parameter = std::regex_replace(parameter, std::regex("\\{C\\}"), board.dir.path());
+    }
+    const auto result = board.Run(parameters);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out;
+    std::string err = ErrorLines(result, board);
+    if (c.exitCode == 0) err = std::regex_replace(err, std::regex("drvn: wrote [^\n]*\n"), "");
+    EXPECT_EQ(err, c.err);
+    if (!c.screen.empty()) {
+      EXPECT_NE(result.out.find(c.screen), std::string::npos) << result.out;
+    }
+    if (c.exitCode != 0) {
+      EXPECT_EQ(board.List(), "yesterday's list\r\n");
+    } else if (!c.listHolds.empty()) {
+      EXPECT_NE(board.List().find(c.listHolds), std::string::npos) << board.List();
     }
   }
 }
@@ -194,11 +481,94 @@ TEST(Diagnostics, AScheduledRunEndsWithItsSummaryLine) {
     board.Config({"C:\\RG\\", "TOPTEN", "", "", c.count, "C:\\DIRS.LST"});
     const auto result = board.Run({"/CC:\\DRVN.CFG"});
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    const std::regex summary(
-        "drvn: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2} wrote "
-        "\\{C\\}/RG/MISC/TOPTEN.ASC: " +
-        c.counted + "\n");
-    EXPECT_TRUE(std::regex_match(ErrorLines(result, board), summary)) << result.err;
+    const std::regex summary(std::string("drvn: ") + TimeStamp +
+                             " wrote \\{C\\}/RG/MISC/TOPTEN.ASC: " + c.counted + "\n");
+    EXPECT_TRUE(std::regex_match(WithBoardDirectory(result.err, board), summary)) << result.err;
+  }
+}
+
+// The summary names every file the run put in place, in the order written.
+TEST(Diagnostics, TheSummaryNamesEveryFileWritten) {
+  struct Case {
+    std::vector<std::string> options;  // before /C; "{C}" for the board's directory
+    std::string written;               // as the summary names them, the directory as {C}
+  };
+  const Case cases[] = {
+      {{}, "{C}/RG/MISC/TOPTEN.ASC"},
+      {{"--html", "{C}/top.html"}, "{C}/RG/MISC/TOPTEN.ASC, {C}/top.html"},
+      {{"--json", "top.json", "--html", "top.html"}, "{C}/RG/MISC/TOPTEN.ASC, {C}/top.html, {C}/top.json"},
+      {{"--output", "preview.asc", "--json", "top.json"}, "{C}/preview.asc, {C}/top.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    Board board;
+    std::vector<std::string> parameters;
+    for (const std::string& option : c.options) {
+      parameters.push_back(std::regex_replace(option, std::regex("\\{C\\}"), board.dir.path()));
+    }
+    parameters.push_back("/CC:\\DRVN.CFG");
+    const auto result = board.Run(parameters);
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(ErrorLines(result, board), "drvn: wrote " + c.written + ": 2 files listed from 1 base\n");
+  }
+}
+
+// --output: the list goes to the host path given, and nothing else changes:
+// the configured list stays as it was, the DIR list is read as ever, the
+// page shows the same list; a header that is the configured list is taken as
+// empty, as the run without --output would take it.
+TEST(Diagnostics, OutputWritesTheListElsewhereAndLeavesTheConfiguredOne) {
+  Board board;
+  const auto plain = board.Run({"/CC:\\DRVN.CFG"});
+  ASSERT_EQ(plain.exitCode, 0);
+  const std::string expected = board.List();
+  WriteFile(board.dir / "RG/MISC/TOPTEN.ASC", "yesterday's list\r\n");
+
+  const auto preview = board.Run({"--output", "new/preview.asc", "--html", "page.html", "/CC:\\DRVN.CFG"});
+  EXPECT_EQ(preview.exitCode, 3) << "its directory must be there";
+  EXPECT_EQ(ErrorLines(preview, board),
+            "drvn: new/preview.asc ({C}/new/preview.asc): No such file or directory (1996 data layout)\n");
+  std::filesystem::create_directories(board.dir / "new");
+  const auto written = board.Run({"--output", "new/preview.asc", "--html", "page.html", "/CC:\\DRVN.CFG"});
+  ASSERT_EQ(written.exitCode, 0) << written.out << written.err;
+  EXPECT_EQ(ReadFile(board.dir / "new/preview.asc"), expected);
+  EXPECT_EQ(board.List(), "yesterday's list\r\n");
+  EXPECT_EQ(ReadFile(board.dir / "DIRS.LST"), DosLines({"GAMES"}));
+  EXPECT_NE(ReadFile(board.dir / "page.html").find("DOOM.ZIP"), std::string::npos);
+
+  board.Config({"C:\\RG\\", "TOPTEN", "C:\\RG\\MISC\\TOPTEN.ASC", "", "10", "C:\\DIRS.LST"});
+  const auto selfHeader = board.Run({"--output", "new/preview.asc", "/CC:\\DRVN.CFG"});
+  ASSERT_EQ(selfHeader.exitCode, 0);
+  EXPECT_EQ(ReadFile(board.dir / "new/preview.asc").rfind("|11DOOM.ZIP", 0), 0u);
+  EXPECT_NE(ErrorLines(selfHeader, board).find("is the list file itself: taken as empty"), std::string::npos);
+}
+
+// A page or a table that cannot be written after the list is in place: the
+// I/O-error stop, its line saying what was written all the same.
+TEST(Diagnostics, AFailedPageOrTableSaysWhatWasWrittenBefore) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--html", "nowhere/top.html"},
+       "drvn: nowhere/top.html ({C}/nowhere/top.html): No such file or directory; the list file was written "
+       "all the "
+       "same: {C}/RG/MISC/TOPTEN.ASC\n"},
+      {{"--html", "top.html", "--json", "nowhere/top.json"},
+       "drvn: nowhere/top.json ({C}/nowhere/top.json): No such file or directory; the list file and the page "
+       "were "
+       "written all the same: {C}/RG/MISC/TOPTEN.ASC, {C}/top.html\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    Board board;
+    std::vector<std::string> parameters = c.options;
+    parameters.push_back("/CC:\\DRVN.CFG");
+    const auto result = board.Run(parameters);
+    EXPECT_EQ(result.exitCode, 3) << result.out;
+    EXPECT_EQ(ErrorLines(result, board), c.err);
+    EXPECT_NE(board.List().find("DOOM.ZIP"), std::string::npos) << "the list is in place";
   }
 }
 

@@ -78,6 +78,8 @@ TEST(MainJob, TheColourSwitchesColourEachPartOfTheRows) {
 
 TEST(MainJob, StatusScreenStaysAfterARunOnATerminal) {
   LowerCaseBoard board;
+  // The header is there, so no warning of it follows the screen.
+  WriteFile(board.dir / "rg/misc/head.ans", "The header\r\n");
   const auto result = RunInTerminal(board.Args(), {});
   ASSERT_EQ(result.exitCode, 0);
   ScreenReader screen;
@@ -238,6 +240,68 @@ TEST(MainJob, TheListAsAPageAndAsDataBesideTheListFile) {
             std::string::npos)
       << refused.out;
   EXPECT_EQ(ReadFile(board.dir / "rg/misc/TOPTEN.ASC"), list);
+}
+
+// Bytes in a record's texts that would break the list's structure: CR and
+// LF forge a row of their own, 1Ah ends the file for every caller. Each is a
+// blank in the list, the page and the JSON; the rows, the trailer and every
+// other byte stay.
+TEST(MainJob, RecordTextThatWouldBreakTheListIsBlanked) {
+  struct Case {
+    const char* name;
+    DirEntry doom;                // the first file of GAMES.DIR, with extended record 0
+    std::string extendedLine;     // its first extended line
+    std::string row;              // the list's row for it, with its extended line
+    std::string jsonDescription;  // as the JSON writes it
+  };
+  const Case cases[] = {
+      {"CR LF in a description",
+       {"DOOM.ZIP", "Doom\r\n|11FAKE.ZIP|12 9999", 40, 0},
+       "Id Software",
+       "|11DOOM.ZIP|12   40  |10Doom  |11FAKE.ZIP|12 9999\r\n                   |02Id Software\r\n",
+       "\"description\": \"Doom  FAKE.ZIP 9999\""},
+      {"1Ah in a description",
+       {"DOOM.ZIP",
+        "Doom\x1A"
+        "cut here",
+        40, 0},
+       "Id Software",
+       "|11DOOM.ZIP|12   40  |10Doom cut here\r\n                   |02Id Software\r\n",
+       "\"description\": \"Doom cut here\""},
+      {"LF and 1Ah in an extended line, CR in a file name",
+       {"DO\rOM.ZIP", "Doom", 40, 0},
+       "Id\nSoft\x1Aware",
+       "|11DO OM.ZIP|12   40  |10Doom\r\n                   |02Id Soft ware\r\n",
+       "\"description\": \"Doom\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\"));
+    WriteFile(dir / "RG/DATA/GAMES.DIR",
+              DirRecordBytes(c.doom) + DirRecordBytes({"TETRIS.ZIP", "Blocks", 12, -1}));
+    WriteFile(dir / "RG/DATA/EXTENDED.DAT", ExtendedRecordBytes({c.extendedLine}));
+    std::filesystem::create_directories(dir / "RG/MISC");
+    WriteFile(dir / "DIRS.LST", DosLines({"GAMES"}));
+    WriteFile(dir / "DRVN.CFG", DosLines({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\DIRS.LST"}));
+    const auto result = RunProcess({DRVN_BINARY, "--drive", "C=" + dir.path(), "--html", dir / "top.html",
+                                    "--json", dir / "top.json", "/CC:\\DRVN.CFG"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+
+    const std::string list = ReadFile(dir / "RG/MISC/TOPTEN.ASC");
+    EXPECT_NE(list.find("\r\n\r\n" + c.row + "|11TETRIS.ZIP|12   12  |10Blocks\r\n|08\xC4"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(list.find('\x1A'), std::string::npos);
+    EXPECT_EQ(list.substr(list.size() - 5), "%PA\r\n") << "the trailer is the list's end";
+    for (std::size_t at = list.find('\n'); at != std::string::npos; at = list.find('\n', at + 1)) {
+      EXPECT_EQ(list[at - 1], '\r') << "every line end is the writer's own CR LF";
+    }
+    EXPECT_NE(ReadFile(dir / "top.html").find("List created using"), std::string::npos)
+        << "the page's trailer";
+    EXPECT_NE(ReadFile(dir / "top.json").find(c.jsonDescription), std::string::npos)
+        << ReadFile(dir / "top.json");
+  }
 }
 
 TEST(MainJob, ViewWritesAnyDisplayFileAsAPage) {

@@ -120,6 +120,56 @@ TEST(Tagger, ScriptedKeysWithoutATerminal) {
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
 }
 
+// Ctrl-C at the tagger ends the run with 255 and leaves "^C" below the
+// tagger's screen, with the cursor under it for the shell's prompt: the box
+// stays whole.
+TEST(Tagger, CtrlCLeavesTheCursorBelowTheTaggersScreen) {
+  TaggerBoard board;
+  const auto result = board.Run({{400, Down}, {300, "\x03"}});
+  ASSERT_EQ(result.exitCode, 255) << result.out;
+  ScreenReader screen;
+  screen.Feed(result.out);
+  EXPECT_EQ(screen.RowTrimmed(1), "");
+  EXPECT_EQ(screen.RowTrimmed(3), std::string(30, ' ') + "DRVN .DIR Tagger");
+  EXPECT_EQ(screen.At(30, 19).ch, U'\u255a') << "the box's bottom left";
+  EXPECT_EQ(screen.RowTrimmed(21), "^C");
+  EXPECT_EQ(screen.CursorRow(), 22);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(ReadFile(board.dir / "DIRS.LST"), "BASE0001\r\n") << "the DIR list file as it was";
+}
+
+// The tagger's screen is 80 x 25 cells: a smaller terminal cuts its box and
+// its key help, and a line after the screen says so.
+TEST(Tagger, ATerminalSmallerThanTheScreenIsWarnedOf) {
+  const std::string warning = "drvn: the terminal is ";
+  const struct {
+    int columns, rows;
+    const char* line;  // none when empty
+  } cases[] = {
+      {80, 25, ""},
+      {132, 50, ""},
+      {79, 25, "79x25, smaller than the 80x25 of the tagger's screen: its box and its key help are cut off"},
+      {80, 24, "80x24, smaller than the 80x25 of the tagger's screen: its box and its key help are cut off"},
+      {60, 15, "60x15, smaller than the 80x25 of the tagger's screen: its box and its key help are cut off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    TaggerBoard board;
+    ProcessOptions options;
+    options.workingDirectory = board.dir.path();
+    const auto result =
+        RunInTerminal({DRVN_BINARY, "--drive", "C=" + board.dir.path(), "/CC:\\DRVN.CFG", "/M"},
+                      {{400, " "}, {100, "\r"}}, options, c.columns, c.rows);
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    if (*c.line == '\0') {
+      EXPECT_EQ(result.out.find(warning), std::string::npos) << result.out;
+    } else {
+      EXPECT_NE(result.out.find(warning + c.line), std::string::npos) << result.out;
+    }
+  }
+}
+
 // With no DIR list file named, the tagged names go to standard output: in a
 // log they stand before the final screen; on a terminal they are written on
 // the screen (thirty of them scroll it), which the error report that follows

@@ -90,7 +90,9 @@ TEST_F(JsonListTest, EveryListedPositionWithItsTextsDecodedAndCodesRemoved) {
        "GAMES",
        "Shareware Doom",
        {"Red line", "caf\u00E9 au lait", "x", "after the short line"}},
-      {4, "ARJ.EXE", 12, "UTILS", "\u2192|ok", {}},
+      // 1Ah, which would end the list file for its callers, is a blank in
+      // every output.
+      {4, "ARJ.EXE", 12, "UTILS", " |ok", {}},
   };
   ASSERT_EQ(parsed["files"].size(), expected.size()) << parsed.dump(2);
   for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -72,6 +72,44 @@ TEST(ListModel, ListedFilesKeepTheirRankBaseAndLinesAndStripOnlyTheTexts) {
   }
 }
 
+// CR, LF and 1Ah in a record's texts would end a row of the list early or
+// end the whole file for a caller: each is a blank in every text the model
+// takes from the records, with and without /S; every other byte stays.
+TEST(ListModel, LineEndsAndTheEndOfFileByteInTheTextsAreBlanks) {
+  MemoryDrive drive{"/c"};
+  testing::PutExtendedFile(drive.disk, DataPath,
+                           {{"one\r\nforged row",
+                             "\x1A"
+                             "cut|14",
+                             "\n", "tab\tand \x1B"}});
+  testing::PutDirFile(drive.disk, DataPath, "ONE",
+                      {{"A\rB.ZIP", "Desc\r\n|11Row \x1A end\x01\xFF", 9, 0}, {"\x1A", "only 1Ah", 3, -1}});
+  struct Case {
+    bool stripCodes;
+    const char* description;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {false, "Desc  |11Row   end\x01\xFF", {"one  forged row", " cut|14", " ", "tab\tand \x1B"}},
+      {true, "Desc  Row   end\x01\xFF", {"one  forged row", " cut", " ", "tab\tand \x1B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stripCodes ? "/S" : "no /S");
+    Board board(drive.files, testing::DataDirConfig(DataDir));
+    ASSERT_EQ(board.OpenExtended(ExtendedFormat::NineLine).code, 0);
+    TopTable table;
+    ClearTable(table, 2);
+    testing::ScanBase(board, "ONE", table);
+    const std::vector<ListedFile> files = ListedFiles(table, board, c.stripCodes);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].fileName.str(), "A B.ZIP");
+    EXPECT_EQ(files[0].description.str(), c.description);
+    EXPECT_EQ(Texts(files[0].extended), c.lines);
+    EXPECT_EQ(files[1].fileName.str(), " ") << "a name of a lone 1Ah is a blank, still listed";
+    EXPECT_EQ(files[1].description.str(), "only 1Ah");
+  }
+}
+
 // The 1.20 line's lines are read back from the .EXT of the base each file
 // came from, whichever base was scanned last.
 TEST(ListModel, StreamLinesComeFromEachFilesOwnBase) {

@@ -95,6 +95,40 @@ TEST_F(TextReaderTest, ALineEndSplitAcrossReadsIsOneLineEnd) {
   EXPECT_EQ(AllLines(reader), expected);
 }
 
+// A UTF-8 byte-order mark is skipped only where it stands at the very start
+// of the file, whole, however few bytes each read gives.
+TEST_F(TextReaderTest, AByteOrderMarkAtTheStartIsSkippedWhole) {
+  struct Case {
+    std::string bytes;
+    bool skipped;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBFONE\r\nTWO\r\n", true, {"ONE", "TWO"}},
+      {"\xEF\xBB\xBF", true, {}},
+      {"\xEF\xBB\xBF\r\n", true, {""}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFX", true, {"\xEF\xBB\xBFX"}},  // one mark, the next is text
+      {"ONE\r\n\xEF\xBB\xBFTWO", false, {"ONE", "\xEF\xBB\xBFTWO"}},
+      {"\xEF\xBBONE", false, {"\xEF\xBBONE"}},
+      {"\xEF\xBB", false, {"\xEF\xBB"}},
+      {"\xEF", false, {"\xEF"}},
+      {"\xBB\xBF\xEF", false, {"\xBB\xBF\xEF"}},
+      {"\x1A\xEF\xBB\xBF", false, {}},
+      {"", false, {}},
+  };
+  for (const std::size_t readSize : {std::size_t{65536}, std::size_t{1}, std::size_t{2}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.bytes) + " read " + std::to_string(readSize) + " at a time");
+      disk_.LimitReads(readSize);
+      disk_.Put("/bbs/BOM.TXT", c.bytes);
+      TextReader reader;
+      ASSERT_EQ(reader.Open(files_, "C:\\BOM.TXT").code, 0);
+      EXPECT_EQ(reader.SkipByteOrderMark(), c.skipped);
+      EXPECT_EQ(AllLines(reader), c.lines);
+    }
+  }
+}
+
 TEST_F(TextReaderTest, RawBytesForTheNumberParserStopAtCtrlZ) {
   disk_.Put("/bbs/NUM.CFG", "\t25\r\n\x1Axyz");
   TextReader reader;

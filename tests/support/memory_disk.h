@@ -32,6 +32,9 @@ class MemoryDisk final : public platform::Disk {
   void MakeReadOnly(std::string_view path) { readOnly_.insert(Normal(path)); }
   // The disk holds at most this many bytes of files written through it.
   void LimitWrites(std::size_t bytes) { writeCapacity_ = bytes; }
+  // Every read on from the position gives at most this many bytes, as a
+  // pipe hands over what its writer has written so far.
+  void LimitReads(std::size_t bytes) { readLimit_ = bytes; }
   // Directories list their names from the largest down. Hosts list in no
   // set order, so a choice among names must come out the same either way.
   void ListLargestFirst() { largestFirst_ = true; }
@@ -118,7 +121,7 @@ class MemoryDisk final : public platform::Disk {
   platform::DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override {
     const auto open = handles_.find(handle);
     if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
-    platform::DiskError error = ReadAt(handle, into, count, open->second.position, got);
+    platform::DiskError error = ReadAt(handle, into, std::min(count, readLimit_), open->second.position, got);
     open->second.position += static_cast<std::int64_t>(got);
     return error;
   }
@@ -298,6 +301,7 @@ class MemoryDisk final : public platform::Disk {
   std::vector<ReadRequest> reads_;
   std::string standardOutput_;
   std::size_t writeCapacity_ = static_cast<std::size_t>(-1);
+  std::size_t readLimit_ = static_cast<std::size_t>(-1);
   std::size_t writtenBytes_ = 0;
   Handle nextHandle_ = 10;
   int temporaries_ = 0;

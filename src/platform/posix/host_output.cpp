@@ -15,6 +15,8 @@ bool StandardOutputIsTerminal() {
   return isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 void WriteStandardOutput(std::string_view bytes) {
   // A closed pipe: nothing more to show.
   [[maybe_unused]] const int failure = posix::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
