@@ -608,9 +608,9 @@ struct BoardCase {
 void PrintTo(const BoardCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 // The line of a run that takes a board of a size no release wrote as the
-// 1.x layout by what its paths hold.
+// 1.x layout by what its paths hold (after the time a log's lines carry).
 std::string SizeWarning(const std::string& size) {
-  return "drvn: RENEGADE.DAT is " + size +
+  return " RENEGADE.DAT is " + size +
          " bytes, a size no release is known to write; read as the 1.x layout (its paths at 275 and 316 look "
          "right); --layout overrides\n";
 }
