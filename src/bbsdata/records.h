@@ -42,7 +42,8 @@ enum class ExtendedStorage {
 //  - configuration (RENEGADE.DAT): nine paths of string[40] first, so the
 //    data path at 0 and the misc path (where the list goes) at 41; the whole
 //    record, through the 26 validation levels of 55 bytes and ten macros of
-//    string[100], is 9473 bytes.
+//    string[100], is 9473 bytes. The BBS's name, a string[40], follows the
+//    nine paths at 369.
 //  - file base (FBASES.DAT): area name string[40] 0, .DIR name string[12] 41,
 //    download and upload paths string[40] 54 and 95, max files word 136,
 //    password string[20] 138, archive and comment types 159 and 160, a spare
@@ -60,9 +61,10 @@ enum class ExtendedStorage {
 // lays them out as the DOS build does):
 //  - configuration: forgotten-password question string[70] 0, three QWK file
 //    names and the origin line string[50] 71 to 274, then fourteen paths of
-//    string[40]: data 275, misc 316. The record's end moved between
-//    revisions: 11401 bytes, 11404 with three logon switches added at the end,
-//    11407 with three more new-user toggles as well.
+//    string[40]: data 275, misc 316, the BBS's name the fourteenth at 808.
+//    The record's end moved between revisions: 11401 bytes, 11404 with
+//    three logon switches added at the end, 11407 with three more new-user
+//    toggles as well.
 //  - file area: area name string[40] 0, .DIR name string[8] 41, download and
 //    upload paths string[40] 50 and 91, max files 16-bit 132, password
 //    string[20] 134, archive and comment types 155 and 156, three access
@@ -90,18 +92,23 @@ struct LayoutDescription {
   ExtendedStorage extendedStorage;
   std::size_t extendedOffset;        // Records: the record number; Stream: the byte offset
   std::size_t extendedLengthOffset;  // Stream only: the 16-bit byte count of the lines
+  std::size_t bbsNameOffset;         // RENEGADE.DAT: the BBS's name, string[40]; 0 for none
 };
 
 constexpr LayoutDescription Describe(BbsLayout layout) {
   switch (layout) {
     case BbsLayout::Dos2000:
-      return {9473, 0, 41, 237, 41, 12, 54, 163, 148, 0, 13, 60, 76, 2, ExtendedStorage::Records, 133, 0};
+      return {9473, 0, 41, 237, 41, 12, 54, 163, 148, 0, 13, 60, 76, 2, ExtendedStorage::Records,
+              133,  0, 369};
     case BbsLayout::Line120:
-      return {11401, 275, 316, 221, 41, 8, 50, 220, 124, 0, 13, 50, 66, 4, ExtendedStorage::Stream, 117, 121};
+      return {11401, 275, 316, 221, 41, 8, 50, 220, 124, 0, 13, 50, 66, 4, ExtendedStorage::Stream,
+              117,   121, 808};
     case BbsLayout::Dos1996:
       break;
   }
-  return {9471, 0, 41, 237, 41, 12, 54, 163, 146, 0, 13, 60, 76, 2, ExtendedStorage::Records, 131, 0};
+  // The 1996-99 configuration record is two bytes shorter than the 2000
+  // one; the fields read here are taken to stand where they do there.
+  return {9471, 0, 41, 237, 41, 12, 54, 163, 146, 0, 13, 60, 76, 2, ExtendedStorage::Records, 131, 0, 369};
 }
 
 // The layout a board's RENEGADE.DAT size tells: each release wrote its own
@@ -155,6 +162,7 @@ struct BbsConfigRecord {
   static constexpr std::size_t Size = 9471;  // the 1996-99 layout; see Describe()
   CountedString<40> dataDir;
   CountedString<255> outputDir;  // as long as its length byte says
+  CountedString<40> bbsName;     // empty where the layout keeps none
   // The layout the board's files are read in: told by the file's size, or
   // given by the sysop.
   BbsLayout layout = BbsLayout::Dos1996;
