@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
           stderr);
       return 2;
     }
-    if (!options.htmlFile.empty()) return WriteDisplayPage(files, options.viewFile, options.htmlFile);
+    if (!options.htmlFile.empty() || !options.ansFile.empty())
+      return WriteDisplayForms(files, options.viewFile, options.htmlFile, options.ansFile);
     return ViewDisplayFile(files, options.viewFile, options.plain);
   }
   if (!options.jsonFile.empty() && !JsonListAvailable()) {
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   }
   runOptions.htmlFile = options.htmlFile;
   runOptions.jsonFile = options.jsonFile;
+  runOptions.ansFile = options.ansFile;
   runOptions.excluded = options.exclude;
 
   const CommandLine commandLine{parameters};

@@ -33,7 +33,8 @@ void TakeView(std::string_view value, HostOptions& options) {
   options.viewFile = std::string(value);
 }
 
-// --html FILE, --json FILE, --exclude PATTERN: a value that may not be empty.
+// --html FILE, --json FILE, --ans FILE, --exclude PATTERN: a value that may
+// not be empty.
 void TakeNamed(std::string_view name, std::string_view value, HostOptions& options) {
   if (value.empty()) {
     SetError(options, std::string(name == "--exclude" ? "missing pattern for " : "missing file name for ") +
@@ -44,6 +45,8 @@ void TakeNamed(std::string_view name, std::string_view value, HostOptions& optio
     options.htmlFile = std::string(value);
   } else if (name == "--json") {
     options.jsonFile = std::string(value);
+  } else if (name == "--ans") {
+    options.ansFile = std::string(value);
   } else {
     options.exclude.emplace_back(value);
   }
@@ -70,7 +73,7 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
     const std::string_view inlineValue = hasValue ? parameter.substr(equals + 1) : std::string_view{};
 
     if (name == "--drive" || name == "--view" || name == "--layout" || name == "--html" || name == "--json" ||
-        name == "--exclude") {
+        name == "--ans" || name == "--exclude") {
       std::string_view value = inlineValue;
       if (!hasValue) {
         if (i + 1 >= argc) {
@@ -83,7 +86,7 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
         TakeDrive(value, options);
       } else if (name == "--view") {
         TakeView(value, options);
-      } else if (name == "--html" || name == "--json" || name == "--exclude") {
+      } else if (name == "--html" || name == "--json" || name == "--ans" || name == "--exclude") {
         TakeNamed(name, value, options);
       } else {
         layoutName = std::string(value);
@@ -134,7 +137,8 @@ std::string HostUsage() {
          "  /Nxx          Color of number of downloads.\n"
          "  /Dxx          Color of first line of description.\n"
          "  /Exx          Color of extended description.\n"
-         "  xx is a 2 digit pipe color number: 01 gives blue, 15 white.\n"
+         "  xx is a 2 digit pipe color number, 00 to 31: 01 gives blue, 15 white;\n"
+         "  one digit gets a leading 0 (/F5 is /F05).\n"
          "  A value with blanks goes in quotes or brackets: /C[C:\\MY DIR\\DRVN.CFG]\n"
          "  Example: drvn /Cc:\\temp\\drvn.cfg /F09 /N13 /D11 /E03\n"
          "\n"
@@ -149,6 +153,8 @@ std::string HostUsage() {
          "  --html FILE    Write the list as a web page too (FILE a host path); with\n"
          "                 --view, write the viewed file as a web page instead of showing it.\n"
          "  --json FILE    Write the table as JSON data too (FILE a host path).\n"
+         "  --ans FILE     Write the list as an ANSI file with a SAUCE record too (FILE a\n"
+         "                 host path); with --view, write the viewed file as one instead.\n"
          "  --exclude PAT  Keep files whose names match the DOS wildcard PAT (* and ?,\n"
          "                 any letter case) out of the table, e.g. 'ALLFILES.*'. Repeatable.\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"

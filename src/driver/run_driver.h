@@ -19,9 +19,11 @@ namespace drvn {
 struct RunOptions {
   std::optional<BbsLayout> layout;  // --layout: read the files in this layout
   // Host paths of the other forms of the list, written after the list file
-  // (none when empty): --html, the list as a web page; --json, the table.
+  // (none when empty): --html, the list as a web page; --json, the table;
+  // --ans, the list as an ANSI file.
   std::string htmlFile;
   std::string jsonFile;
+  std::string ansFile;
   std::vector<std::string> excluded;  // --exclude: DOS wildcard patterns of file names
   // The time written into those files (ISO 8601); the local time when empty.
   std::string writtenAt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,9 @@ Text255 SwitchValue(const CommandLine& line, std::uint8_t letter);
 // switches (/X for "/Xyz"), in order; the rest of a quoted value that runs
 // over several parameters is not taken for a switch.
 std::vector<std::string> UnknownSwitches(const CommandLine& line);
-// "|" followed by the value, cut to 3 characters.
-CountedString<3> ColourText(std::string_view value);
+// The pipe code of a colour switch's value: "|" and two digits from 00 to
+// 31, one digit taken with a leading 0 ("5" is "|05"); none for anything
+// else (an empty value too).
+std::optional<CountedString<3>> ColourText(std::string_view value);
 
 }  // namespace drvn

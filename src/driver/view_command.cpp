@@ -1,13 +1,15 @@
 // --view: a display file shown on standard output as the BBS shows it to
 // callers. On a terminal it stops a screen at a time and waits for keys, with
 // the terminal's modes and signals taken for the while and given back at
-// every end; anything else gets the whole file at once. With --html the file
-// becomes a web page instead.
+// every end; anything else gets the whole file at once. With --html or --ans
+// the file becomes a web page or an ANSI file instead.
 #include "driver/view_command.h"
 
 #include <cstdio>
 #include <string>
 
+#include "bbsdata/scheme.h"
+#include "listing/ansi_file.h"
 #include "listing/display_terminal.h"
 #include "listing/html_page.h"
 #include "platform/file_bytes.h"
@@ -19,6 +21,10 @@
 
 namespace drvn {
 namespace {
+
+// With no board to read SCHEME.DAT from, the colours a new board of the
+// BBS's latest line starts with.
+ColourScheme ViewScheme() { return DefaultColourScheme(BbsLayout::Line120); }
 
 // The display file's bytes, or the line on standard error that says why not.
 bool ReadDisplayFile(const platform::DosFiles& files, std::string_view dosName, std::string& bytes) {
@@ -35,9 +41,10 @@ bool ReadDisplayFile(const platform::DosFiles& files, std::string_view dosName, 
 int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain) {
   std::string bytes;
   if (!ReadDisplayFile(files, dosName, bytes)) return 1;
+  const ColourScheme scheme = ViewScheme();
   const auto toOutput = [](std::string_view text) { platform::WriteStandardOutput(text); };
   if (plain || !platform::StandardOutputIsTerminal()) {
-    WriteDisplayForTerminal(bytes, false, nullptr, toOutput);
+    WriteDisplayForTerminal(bytes, scheme, false, nullptr, toOutput);
     return 0;
   }
   platform::TerminalSession session({.forcePlain = false, .noMouse = true, .streamed = true});
@@ -45,7 +52,7 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   session.ScreenSize(paging.columns, paging.rows);
   int exitCode = 0;
   try {
-    WriteDisplayForTerminal(bytes, true, &paging, toOutput);
+    WriteDisplayForTerminal(bytes, scheme, true, &paging, toOutput);
   } catch (const platform::RunEnd& end) {
     // Ctrl-C: shown where the cursor stands, as the program's screens show it.
     exitCode = end.exitCode;
@@ -55,15 +62,22 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   return exitCode;
 }
 
-int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile) {
+int WriteDisplayForms(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile,
+                      std::string_view ansFile) {
   std::string bytes;
   if (!ReadDisplayFile(files, dosName, bytes)) return 1;
-  // The page is named after the file, without the directories on its way.
+  // The forms are named after the file, without the directories on its way.
   const std::size_t separator = dosName.find_last_of("\\/:");
   const std::string_view name = separator == std::string_view::npos ? dosName : dosName.substr(separator + 1);
+  const ColourScheme scheme = ViewScheme();
+  const std::string written = platform::LocalTimeIso8601();
   try {
-    platform::WriteHostFile(files.disk(), htmlFile,
-                            HtmlPage(bytes, name, platform::LocalTimeIso8601().substr(0, 10)));
+    if (!htmlFile.empty()) {
+      platform::WriteHostFile(files.disk(), htmlFile, HtmlPage(bytes, scheme, name, written.substr(0, 10)));
+    }
+    if (!ansFile.empty()) {
+      platform::WriteHostFile(files.disk(), ansFile, AnsiFile(bytes, scheme, {name, {}, written}));
+    }
   } catch (const platform::RunEnd& end) {
     if (!end.diagnostic.empty()) std::fprintf(stderr, "drvn: %s\n", end.diagnostic.c_str());
     std::fprintf(stderr, "%s\n", end.runtimeErrorLine.c_str());

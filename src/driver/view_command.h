@@ -1,5 +1,6 @@
 // --view: shows a pipe-coded display file (the list file, a header or a
-// footer) the way the BBS shows it to its callers.
+// footer) the way the BBS shows it to its callers, in the colour scheme the
+// BBS makes for a board without SCHEME.DAT (the 1.20 line's).
 #pragma once
 
 #include <string_view>
@@ -15,9 +16,11 @@ namespace drvn {
 // file cannot be read, 255 after Ctrl-C.
 int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain);
 
-// --view FILE --html OUT: writes the display file as a web page to the host
-// path instead of showing it. Returns 0, 1 when the file cannot be read, or
-// the DOS error number when the page cannot be written.
-int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile);
+// --view FILE with --html OUT and --ans OUT (either or both): writes the
+// display file as a web page and as an ANSI file to the host paths instead
+// of showing it. Returns 0, 1 when the file cannot be read, or the DOS error
+// number when a form cannot be written.
+int WriteDisplayForms(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile,
+                      std::string_view ansFile);
 
 }  // namespace drvn

@@ -174,10 +174,11 @@ TEST(MainJob, ViewOnATerminalStopsAtEachPauseAndEachFullScreen) {
   EXPECT_NE(run.out.find("\x1b[0m", run.out.rfind("Press any key")), std::string::npos) << "attributes reset";
   EXPECT_NE(run.out.find("\x1b[?25h", run.out.rfind("Press any key")), std::string::npos) << "cursor shown";
 
-  // Output that is no terminal gets the whole file, %PA as text.
+  // Output that is no terminal gets the whole file; %PA is not shown there
+  // either, its line stays empty.
   const auto piped = RunProcess({DRVN_BINARY, "--view", dir / "TOP.ASC"});
   EXPECT_EQ(piped.exitCode, 0);
-  EXPECT_NE(piped.out.find("Line 09\n%PA\nLine 11\n"), std::string::npos) << piped.out;
+  EXPECT_NE(piped.out.find("Line 09\n\nLine 11\n"), std::string::npos) << piped.out;
   EXPECT_NE(piped.out.find("Line 60\n"), std::string::npos);
   EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
 }
