@@ -82,17 +82,22 @@ TEST(HostOptions, Flags) {
 TEST(HostOptions, OtherFormsOfTheListAndExcludedNames) {
   HostOptions options;
   EXPECT_EQ(Take({"--html", "/var/www/top 10.html", "/Cx", "--json=out\\top.json", "--exclude", "ALLFILES.*",
-                  "--exclude=*.TXT", "/S"},
+                  "--exclude=*.TXT", "--ans", "TOP.ANS", "/S"},
                  options),
             "/Cx|/S");
   EXPECT_EQ(options.htmlFile, "/var/www/top 10.html");
   EXPECT_EQ(options.jsonFile, "out\\top.json");  // a host path, kept as given
+  EXPECT_EQ(options.ansFile, "TOP.ANS");
   EXPECT_EQ(options.exclude, (std::vector<std::string>{"ALLFILES.*", "*.TXT"}));
   EXPECT_EQ(options.error, "");
 
   HostOptions none;
   Take({"/Cx"}, none);
-  EXPECT_TRUE(none.htmlFile.empty() && none.jsonFile.empty() && none.exclude.empty());
+  EXPECT_TRUE(none.htmlFile.empty() && none.jsonFile.empty() && none.ansFile.empty() && none.exclude.empty());
+
+  HostOptions joined;
+  Take({"--ans=/srv/www/top.ans"}, joined);
+  EXPECT_EQ(joined.ansFile, "/srv/www/top.ans");
 }
 
 TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
@@ -118,6 +123,8 @@ TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
       {{"--plain=yes"}, "", "option --plain takes no value"},
       {{"/S", "--html"}, "/S", "missing value for --html"},
       {{"--json="}, "", "missing file name for --json"},
+      {{"--ans"}, "", "missing value for --ans"},
+      {{"--ans=", "/S"}, "/S", "missing file name for --ans"},
       {{"--exclude", "", "/S"}, "/S", "missing pattern for --exclude"},
       // The first fault is the one reported.
       {{"--abc", "--def"}, "", "unknown option --abc"},
@@ -133,9 +140,26 @@ TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
 TEST(HostOptions, UsageNamesTheSwitchesAndHostOptions) {
   const std::string usage = HostUsage();
   EXPECT_EQ(usage.rfind("Usage: drvn /C<configfile> [options...]\n", 0), 0u);
-  for (const char* item :
-       {"/?", "/C", "/M", "/S", "/P", "/5", "/F", "/N", "/D", "/E", "--drive X=DIR", "--view FILE",
-        "--html FILE", "--json FILE", "--exclude PAT", "--plain", "--no-mouse", "--help", "--version"}) {
+  for (const char* item : {"/?",
+                           "/C",
+                           "/M",
+                           "/S",
+                           "/P",
+                           "/5",
+                           "/F",
+                           "/N",
+                           "/D",
+                           "/E",
+                           "--drive X=DIR",
+                           "--view FILE",
+                           "--html FILE",
+                           "--json FILE",
+                           "--ans FILE",
+                           "--exclude PAT",
+                           "--plain",
+                           "--no-mouse",
+                           "--help",
+                           "--version"}) {
     EXPECT_NE(usage.find(item), std::string::npos) << item;
   }
   EXPECT_EQ(usage.back(), '\n');

@@ -136,8 +136,8 @@ TEST(SwitchValue, IsCutTo255Characters) {
 TEST(ColourText, IsABarAndTwoDigitsFrom00To31) {
   const std::pair<std::string, std::string> cases[] = {
       {"09", "|09"}, {"5", "|05"}, {"0", "|00"}, {"31", "|31"}, {"24", "|24"},
-      {"32", ""},    {"99", ""},   {"123", ""},  {"", ""},     {"ab", ""},
-      {"5x", ""},    {"1E", ""},   {" 5", ""},   {"+5", ""},   {"-1", ""},
+      {"32", ""},    {"99", ""},   {"123", ""},  {"", ""},      {"ab", ""},
+      {"5x", ""},    {"1E", ""},   {" 5", ""},   {"+5", ""},    {"-1", ""},
   };
   for (const auto& [value, text] : cases) {
     const auto colour = ColourText(value);
