@@ -105,9 +105,10 @@ int main(int argc, char** argv) {
     if (!options.outputFile.empty()) return OptionError("--output is for a run, not for --view");
     platform::Diagnostics diagnostics;
     int exitCode = 0;
-    if (!options.htmlFile.empty()) {
+    if (!options.htmlFile.empty() || !options.ansFile.empty()) {
       std::string runtimeErrorLine;
-      exitCode = WriteDisplayPage(files, options.viewFile, options.htmlFile, diagnostics, runtimeErrorLine);
+      exitCode = WriteDisplayForms(files, options.viewFile, options.htmlFile, options.ansFile, diagnostics,
+                                   runtimeErrorLine);
       WriteDiagnostics(diagnostics);
       if (!runtimeErrorLine.empty()) std::fprintf(stderr, "%s\n", runtimeErrorLine.c_str());
       return exitCode;
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   runOptions.htmlFile = options.htmlFile;
   runOptions.jsonFile = options.jsonFile;
   runOptions.outputFile = options.outputFile;
+  runOptions.ansFile = options.ansFile;
   runOptions.excluded = options.exclude;
   runOptions.timedDiagnostics = !platform::StandardErrorIsTerminal();
 

@@ -205,6 +205,7 @@ BbsConfigRecord ParseBbsConfig(const std::uint8_t* bytes, BbsLayout layout) {
   // The length byte alone bounds this field: up to 255 characters, which
   // always lie inside the record.
   SetStoredText(record.outputDir, bytes + d.outputDirOffset);
+  if (d.bbsNameOffset != 0) SetStoredText(record.bbsName, bytes + d.bbsNameOffset);
   return record;
 }
 

@@ -79,7 +79,8 @@ enum class ExtendedStorage {
 // lays them out as the DOS build does):
 //  - configuration: forgotten-password question string[70] 0, three QWK file
 //    names and the origin line string[50] 71 to 274, then fourteen paths of
-//    string[40]: data 275, misc 316. The record's end moved between
+//    string[40]: data 275, misc 316, the BBS's name the fourteenth at 808.
+//    The record's end moved between
 //    releases and revisions: 11392 bytes in 1.19 and the 1.20 alpha (and
 //    the first 1.25), then 11422 and 11471 in 1.25, 11473 from 1.30 to 1.40;
 //    the 1.20a fork wrote 11401, 11404 and 11407.
@@ -116,88 +117,94 @@ struct LayoutDescription {
   std::size_t dateCapacity;     // the date text's: 8 or 10
   std::size_t dayNumberOffset;  // TextAndDayNumber only
   FileSizeStorage sizeStorage;
-  std::size_t sizeOffset;  // Blocks: the bytes over the blocks, the block count right after
+  std::size_t sizeOffset;     // Blocks: the bytes over the blocks, the block count right after
+  std::size_t bbsNameOffset;  // RENEGADE.DAT: the BBS's name, string[40]; 0 for none
 };
 
 constexpr LayoutDescription Describe(BbsLayout layout) {
   switch (layout) {
     case BbsLayout::Dos2000:
-      return {9473,
-              0,
-              41,
-              237,
-              41,
-              12,
-              54,
-              163,
-              148,
-              0,
-              13,
-              60,
-              76,
-              2,
-              ExtendedStorage::Records,
-              133,
-              0,
-              9,
-              UploadDateStorage::TextAndDayNumber,
-              120,
-              10,
-              131,
-              FileSizeStorage::Blocks,
-              78};
+      return {.configSize = 9473,
+              .dataDirOffset = 0,
+              .outputDirOffset = 41,
+              .baseRecordSize = 237,
+              .dirNameOffset = 41,
+              .dirNameCapacity = 12,
+              .downloadPathOffset = 54,
+              .baseFlagsOffset = 163,
+              .dirRecordSize = 148,
+              .fileNameOffset = 0,
+              .descriptionOffset = 13,
+              .descriptionCapacity = 60,
+              .downloadsOffset = 76,
+              .downloadsSize = 2,
+              .extendedStorage = ExtendedStorage::Records,
+              .extendedOffset = 133,
+              .extendedLengthOffset = 0,
+              .maxExtendedLines = 9,
+              .dateStorage = UploadDateStorage::TextAndDayNumber,
+              .dateOffset = 120,
+              .dateCapacity = 10,
+              .dayNumberOffset = 131,
+              .sizeStorage = FileSizeStorage::Blocks,
+              .sizeOffset = 78,
+              .bbsNameOffset = 369};
     case BbsLayout::Line1x:
-      return {11392,
-              275,
-              316,
-              221,
-              41,
-              8,
-              50,
-              220,
-              124,
-              0,
-              13,
-              50,
-              66,
-              4,
-              ExtendedStorage::Stream,
-              117,
-              121,
-              99,
-              UploadDateStorage::Packed,
-              113,
-              0,
-              0,
-              FileSizeStorage::Bytes,
-              70};
+      return {.configSize = 11392,
+              .dataDirOffset = 275,
+              .outputDirOffset = 316,
+              .baseRecordSize = 221,
+              .dirNameOffset = 41,
+              .dirNameCapacity = 8,
+              .downloadPathOffset = 50,
+              .baseFlagsOffset = 220,
+              .dirRecordSize = 124,
+              .fileNameOffset = 0,
+              .descriptionOffset = 13,
+              .descriptionCapacity = 50,
+              .downloadsOffset = 66,
+              .downloadsSize = 4,
+              .extendedStorage = ExtendedStorage::Stream,
+              .extendedOffset = 117,
+              .extendedLengthOffset = 121,
+              .maxExtendedLines = 99,
+              .dateStorage = UploadDateStorage::Packed,
+              .dateOffset = 113,
+              .dateCapacity = 0,
+              .dayNumberOffset = 0,
+              .sizeStorage = FileSizeStorage::Bytes,
+              .sizeOffset = 70,
+              .bbsNameOffset = 808};
     case BbsLayout::Dos1996:
       break;
   }
-  return {9471,
-          0,
-          41,
-          237,
-          41,
-          12,
-          54,
-          163,
-          146,
-          0,
-          13,
-          60,
-          76,
-          2,
-          ExtendedStorage::Records,
-          131,
-          0,
-          9,
-          UploadDateStorage::TextAndDayNumber,
-          120,
-          8,
-          129,
-          FileSizeStorage::Blocks,
-          78};
+  // As the 2000 release but with a date text two characters shorter; the
+  // BBS's name is taken where the 2000 release keeps it.
+  return {.configSize = 9471,
+          .dataDirOffset = 0,
+          .outputDirOffset = 41,
+          .baseRecordSize = 237,
+          .dirNameOffset = 41,
+          .dirNameCapacity = 12,
+          .downloadPathOffset = 54,
+          .baseFlagsOffset = 163,
+          .dirRecordSize = 146,
+          .fileNameOffset = 0,
+          .descriptionOffset = 13,
+          .descriptionCapacity = 60,
+          .downloadsOffset = 76,
+          .downloadsSize = 2,
+          .extendedStorage = ExtendedStorage::Records,
+          .extendedOffset = 131,
+          .extendedLengthOffset = 0,
+          .maxExtendedLines = 9,
+          .dateStorage = UploadDateStorage::TextAndDayNumber,
+          .dateOffset = 120,
+          .dateCapacity = 8,
+          .dayNumberOffset = 129,
+          .sizeStorage = FileSizeStorage::Blocks,
+          .sizeOffset = 78,
+          .bbsNameOffset = 369};
 }
 
 // The layout a board's RENEGADE.DAT size tells: each release wrote its own
@@ -274,6 +281,7 @@ struct BbsConfigRecord {
   static constexpr std::size_t Size = 9471;  // the 1996-99 layout; see Describe()
   CountedString<40> dataDir;
   CountedString<255> outputDir;  // as long as its length byte says
+  CountedString<40> bbsName;     // empty where the layout keeps none
   // The layout the board's files are read in: told by the file's size (or
   // its bytes), or given by the sysop.
   BbsLayout layout = BbsLayout::Dos1996;

@@ -33,8 +33,8 @@ void TakeView(std::string_view value, HostOptions& options) {
   options.viewFile = std::string(value);
 }
 
-// --html FILE, --json FILE, --output FILE, --exclude PATTERN: a value that
-// may not be empty.
+// --html FILE, --json FILE, --ans FILE, --output FILE, --exclude PATTERN: a
+// value that may not be empty.
 void TakeNamed(std::string_view name, std::string_view value, HostOptions& options) {
   if (value.empty()) {
     SetError(options, std::string(name == "--exclude" ? "missing pattern for " : "missing file name for ") +
@@ -47,6 +47,8 @@ void TakeNamed(std::string_view name, std::string_view value, HostOptions& optio
     options.jsonFile = std::string(value);
   } else if (name == "--output") {
     options.outputFile = std::string(value);
+  } else if (name == "--ans") {
+    options.ansFile = std::string(value);
   } else {
     options.exclude.emplace_back(value);
   }
@@ -72,7 +74,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view inlineValue = hasValue ? parameter.substr(equals + 1) : std::string_view{};
 
-    const bool named = name == "--html" || name == "--json" || name == "--output" || name == "--exclude";
+    const bool named =
+        name == "--html" || name == "--json" || name == "--ans" || name == "--output" || name == "--exclude";
     if (name == "--drive" || name == "--view" || name == "--layout" || named) {
       std::string_view value = inlineValue;
       if (!hasValue) {
@@ -137,7 +140,8 @@ std::string HostUsage() {
          "  /Nxx          Color of number of downloads.\n"
          "  /Dxx          Color of first line of description.\n"
          "  /Exx          Color of extended description.\n"
-         "  xx is a 2 digit pipe color number: 01 gives blue, 15 white.\n"
+         "  xx is a 2 digit pipe color number, 00 to 31: 01 gives blue, 15 white;\n"
+         "  one digit gets a leading 0 (/F5 is /F05).\n"
          "  A value with blanks goes in quotes or brackets: /C[C:\\MY DIR\\DRVN.CFG]\n"
          "  Example: drvn /Cc:\\temp\\drvn.cfg /F09 /N13 /D11 /E03\n"
          "\n"
@@ -152,6 +156,8 @@ std::string HostUsage() {
          "  --html FILE    Write the list as a web page too (FILE a host path); with\n"
          "                 --view, write the viewed file as a web page instead of showing it.\n"
          "  --json FILE    Write the table as JSON data too (FILE a host path).\n"
+         "  --ans FILE     Write the list as an ANSI file with a SAUCE record too (FILE a\n"
+         "                 host path); with --view, write the viewed file as one instead.\n"
          "  --output FILE  Write the list file to FILE (a host path) instead of the one\n"
          "                 the configuration names; the DIR list and the other forms\n"
          "                 of the list are as without it.\n"

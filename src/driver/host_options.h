@@ -23,6 +23,7 @@ struct HostOptions {
   std::string htmlFile;              // --html FILE: the list (or --view's file) as a web page
   std::string jsonFile;              // --json FILE: the table as data
   std::string outputFile;            // --output FILE: the list file here instead of the configured one
+  std::string ansFile;               // --ans FILE: the list (or --view's file) as an ANSI file
   std::vector<std::string> exclude;  // --exclude PATTERN: file names kept out of the table
   std::string error;                 // a malformed or unknown host option
 };

@@ -12,6 +12,7 @@
 
 #include "bbsdata/bbs_files.h"
 #include "bbsdata/board.h"
+#include "bbsdata/scheme.h"
 #include "console/credits.h"
 #include "console/crunched_image.h"
 #include "console/error_report.h"
@@ -23,6 +24,7 @@
 #include "driver/run_settings.h"
 #include "driver/status_screen.h"
 #include "driver/switches.h"
+#include "listing/ansi_file.h"
 #include "listing/file_pattern.h"
 #include "listing/html_page.h"
 #include "listing/json_list.h"
@@ -113,24 +115,29 @@ void DrawImage(std::span<const std::uint8_t> image) {
   DrawCrunchedImage(image.data(), 0, static_cast<std::uint16_t>(image.size()));
 }
 
+// A colour switch's value as its pipe code; the default stays when the
+// switch is not given or has no value. Any other value is the error report.
+void TakeColourSwitch(const CommandLine& line, char letter, CountedString<3>& colour) {
+  if (!HasSwitch(line, static_cast<std::uint8_t>(letter))) return;
+  const Text255 value = SwitchValue(line, static_cast<std::uint8_t>(letter));
+  if (value.empty()) return;
+  const std::optional<CountedString<3>> text = ColourText(value.view());
+  if (!text) {
+    ReportError(std::string("Invalid color for /") + letter + ": use two digits from 00 to 31.");
+  }
+  colour = *text;
+}
+
 RunSettings SettingsFromSwitches(const CommandLine& line) {
   RunSettings settings;
   if (HasSwitch(line, '5')) {
     settings.fourLineFormat = true;
   }
   settings.configPath = SwitchValue(line, 'C').view();
-  if (HasSwitch(line, 'F')) {
-    settings.fileNameColour = ColourText(SwitchValue(line, 'F').view());
-  }
-  if (HasSwitch(line, 'N')) {
-    settings.downloadsColour = ColourText(SwitchValue(line, 'N').view());
-  }
-  if (HasSwitch(line, 'D')) {
-    settings.descriptionColour = ColourText(SwitchValue(line, 'D').view());
-  }
-  if (HasSwitch(line, 'E')) {
-    settings.extendedColour = ColourText(SwitchValue(line, 'E').view());
-  }
+  TakeColourSwitch(line, 'F', settings.fileNameColour);
+  TakeColourSwitch(line, 'N', settings.downloadsColour);
+  TakeColourSwitch(line, 'D', settings.descriptionColour);
+  TakeColourSwitch(line, 'E', settings.extendedColour);
   if (HasSwitch(line, 'S')) {
     settings.stripCodes = true;
   }
@@ -311,30 +318,41 @@ std::string WrittenPaths(const std::vector<Run::WrittenFile>& written) {
   return paths;
 }
 
-// --html and --json, once the list file is in place: a failure to write
-// either is an I/O-error stop that leaves the list as written, and its line
-// says what was written before it.
+// --html, --json and --ans, once the list file is in place: a failure to
+// write any of them is an I/O-error stop that leaves the list as written,
+// and its line says what was written before it. The page and the ANSI file
+// show the list in the board's colour scheme.
 void WriteOtherForms(Run& run) {
   const RunOptions& options = run.options;
-  if (options.htmlFile.empty() && options.jsonFile.empty()) return;
+  if (options.htmlFile.empty() && options.jsonFile.empty() && options.ansFile.empty()) return;
   run.model.written = options.writtenAt.empty() ? platform::LocalTimeIso8601() : options.writtenAt;
   platform::Disk& disk = run.files.disk();
+  const BbsConfigRecord& config = run.board.Config();
+  ColourScheme scheme;
+  if (!options.htmlFile.empty() || !options.ansFile.empty()) {
+    scheme = ReadColourScheme(run.files, config.dataDir.view(), run.board.Layout());
+  }
   try {
     if (!options.htmlFile.empty()) {
-      platform::WriteHostFile(
-          disk, options.htmlFile,
-          HtmlPage(run.listFile.out.Copy(), run.settings.listName.view(), run.model.written.substr(0, 10)));
+      platform::WriteHostFile(disk, options.htmlFile,
+                              HtmlPage(run.listFile.out.Copy(), scheme, run.settings.listName.view(),
+                                       run.model.written.substr(0, 10)));
       run.written.push_back({"the page", disk.FullPath(options.htmlFile)});
     }
     if (!options.jsonFile.empty()) {
       // The bases read that FBASES.DAT does not name (a base taken off the
       // board whose .DIR file is still there); nothing is known when it
       // cannot be read.
-      BaseList bases;
-      if (!run.board.ReadBases(bases, static_cast<std::size_t>(INT16_MAX) + 1))
-        NameBases(run.model, bases.bases);
+      if (const std::optional<BaseList>& bases = run.board.Bases()) NameBases(run.model, bases->bases);
       platform::WriteHostFile(disk, options.jsonFile, JsonList(run.model));
       run.written.push_back({"the JSON", disk.FullPath(options.jsonFile)});
+    }
+    if (!options.ansFile.empty()) {
+      platform::WriteHostFile(
+          disk, options.ansFile,
+          AnsiFile(run.listFile.out.Copy(), scheme,
+                   {run.settings.listName.view(), config.bbsName.view(), run.model.written}));
+      run.written.push_back({"the ANSI file", disk.FullPath(options.ansFile)});
     }
   } catch (platform::RunEnd& end) {
     if (!end.diagnostic.empty()) {
@@ -454,7 +472,8 @@ void RunMainSequence(Run& run) {
   }
   WarnOfExtendedFormat(run, format);
 
-  if (!run.options.htmlFile.empty()) run.listFile.out.KeepCopy();  // the page shows the same lines
+  // The page and the ANSI file show the same lines.
+  if (!run.options.htmlFile.empty() || !run.options.ansFile.empty()) run.listFile.out.KeepCopy();
   CreateList(run);
   if (run.listFile.out.WritesInPlace()) run.diagnostics.Add(run.listFile.out.InPlaceNote());
   if (CheckTextFile(run, settings.headerFile.view(), 3, "header", "the built-in header is used") !=

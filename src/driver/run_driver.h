@@ -19,9 +19,11 @@ namespace drvn {
 struct RunOptions {
   std::optional<BbsLayout> layout;  // --layout: read the files in this layout
   // Host paths of the other forms of the list, written after the list file
-  // (none when empty): --html, the list as a web page; --json, the table.
+  // (none when empty): --html, the list as a web page; --json, the table;
+  // --ans, the list as an ANSI file.
   std::string htmlFile;
   std::string jsonFile;
+  std::string ansFile;
   // --output: the host path the list file is written to instead of the one
   // the configuration names (none when empty).
   std::string outputFile;

@@ -168,9 +168,14 @@ std::vector<std::string> StrayParameters(const CommandLine& line) {
   return strays;
 }
 
-CountedString<3> ColourText(std::string_view value) {
+std::optional<CountedString<3>> ColourText(std::string_view value) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string number(value);
+  if (number.size() == 1) number.insert(0, 1, '0');
+  if (number.size() != 2 || !digit(number[0]) || !digit(number[1]) || std::stoi(number) > 31)
+    return std::nullopt;
   CountedString<3> text("|");
-  text.Append(value);
+  text.Append(number);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,9 @@ std::vector<std::string> UnknownSwitches(const CommandLine& line);
 // order, that no quoted value takes in: the program ignores them, and they
 // are most often the rest of a name with blanks that was not quoted.
 std::vector<std::string> StrayParameters(const CommandLine& line);
-// "|" followed by the value, cut to 3 characters.
-CountedString<3> ColourText(std::string_view value);
+// The pipe code of a colour switch's value: "|" and two digits from 00 to
+// 31, one digit taken with a leading 0 ("5" is "|05"); none for anything
+// else (an empty value too).
+std::optional<CountedString<3>> ColourText(std::string_view value);
 
 }  // namespace drvn

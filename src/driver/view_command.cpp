@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "bbsdata/scheme.h"
+#include "listing/ansi_file.h"
 #include "listing/display_terminal.h"
 #include "listing/html_page.h"
 #include "platform/file_bytes.h"
@@ -18,6 +20,10 @@
 
 namespace drvn {
 namespace {
+
+// With no board to read SCHEME.DAT from, the colours a new board of the
+// BBS's latest line starts with.
+ColourScheme ViewScheme() { return DefaultColourScheme(BbsLayout::Line1x); }
 
 // The display file's bytes, or the line for standard error that says why
 // not: the host path and the operating system's reason (the drive letter
@@ -42,9 +48,10 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
                     platform::Diagnostics& diagnostics) {
   std::string bytes;
   if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return 1;
+  const ColourScheme scheme = ViewScheme();
   const auto toOutput = [](std::string_view text) { platform::WriteStandardOutput(text); };
   if (plain || !platform::StandardOutputIsTerminal()) {
-    WriteDisplayForTerminal(bytes, false, nullptr, toOutput);
+    WriteDisplayForTerminal(bytes, scheme, false, nullptr, toOutput);
     return 0;
   }
   platform::TerminalSession session({.forcePlain = false, .noMouse = true, .streamed = true});
@@ -52,7 +59,7 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   session.ScreenSize(paging.columns, paging.rows);
   int exitCode = 0;
   try {
-    WriteDisplayForTerminal(bytes, true, &paging, toOutput);
+    WriteDisplayForTerminal(bytes, scheme, true, &paging, toOutput);
   } catch (const platform::RunEnd& end) {
     // Ctrl-C: shown where the cursor stands, as the program's screens show it.
     exitCode = end.exitCode;
@@ -62,16 +69,23 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   return exitCode;
 }
 
-int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile,
-                     platform::Diagnostics& diagnostics, std::string& runtimeErrorLine) {
+int WriteDisplayForms(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile,
+                      std::string_view ansFile, platform::Diagnostics& diagnostics,
+                      std::string& runtimeErrorLine) {
   std::string bytes;
   if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return 1;
-  // The page is named after the file, without the directories on its way.
+  // The forms are named after the file, without the directories on its way.
   const std::size_t separator = dosName.find_last_of("\\/:");
   const std::string_view name = separator == std::string_view::npos ? dosName : dosName.substr(separator + 1);
+  const ColourScheme scheme = ViewScheme();
+  const std::string written = platform::LocalTimeIso8601();
   try {
-    platform::WriteHostFile(files.disk(), htmlFile,
-                            HtmlPage(bytes, name, platform::LocalTimeIso8601().substr(0, 10)));
+    if (!htmlFile.empty()) {
+      platform::WriteHostFile(files.disk(), htmlFile, HtmlPage(bytes, scheme, name, written.substr(0, 10)));
+    }
+    if (!ansFile.empty()) {
+      platform::WriteHostFile(files.disk(), ansFile, AnsiFile(bytes, scheme, {name, {}, written}));
+    }
   } catch (const platform::RunEnd& end) {
     if (!end.diagnostic.empty()) diagnostics.Add(end.diagnostic);
     runtimeErrorLine = end.runtimeErrorLine;

@@ -1,5 +1,6 @@
 // --view: shows a pipe-coded display file (the list file, a header or a
-// footer) the way the BBS shows it to its callers.
+// footer) the way the BBS shows it to its callers, in the colour scheme the
+// BBS makes for a board without SCHEME.DAT (the 1.20 line's).
 #pragma once
 
 #include <string>
@@ -18,11 +19,13 @@ namespace drvn {
 int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain,
                     platform::Diagnostics& diagnostics);
 
-// --view FILE --html OUT: writes the display file as a web page to the host
-// path instead of showing it. Returns 0, 1 when the file cannot be read, or
-// the DOS error number when the page cannot be written (with its "Runtime
-// error N" line in runtimeErrorLine); the reason goes to diagnostics.
-int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile,
-                     platform::Diagnostics& diagnostics, std::string& runtimeErrorLine);
+// --view FILE with --html OUT and --ans OUT (either or both): writes the
+// display file as a web page and as an ANSI file to the host paths instead
+// of showing it. Returns 0, 1 when the file cannot be read, or the DOS error
+// number when a form cannot be written (with its "Runtime error N" line in
+// runtimeErrorLine); the reason goes to diagnostics.
+int WriteDisplayForms(const platform::DosFiles& files, std::string_view dosName, std::string_view htmlFile,
+                      std::string_view ansFile, platform::Diagnostics& diagnostics,
+                      std::string& runtimeErrorLine);
 
 }  // namespace drvn

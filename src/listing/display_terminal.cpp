@@ -13,12 +13,11 @@
 namespace drvn {
 namespace {
 
-constexpr std::string_view PauseCode = "%PA";
-
 class DisplayWriter {
  public:
-  DisplayWriter(bool colours, const DisplayPaging* paging, const std::function<void(std::string_view)>& write)
-      : colours_(colours), paging_(paging), write_(write) {}
+  DisplayWriter(const ColourScheme& scheme, bool colours, const DisplayPaging* paging,
+                const std::function<void(std::string_view)>& write)
+      : scheme_(scheme), colours_(colours), paging_(paging), write_(write) {}
 
   bool Write(std::string_view bytes);
 
@@ -26,21 +25,25 @@ class DisplayWriter {
   // One event of the file; false when the reader stopped at a pause.
   bool Show(const DisplayEvent& event);
   void AppendGlyph(std::uint8_t ch, std::uint8_t attribute);
-  void AppendLineFeed();
+  void AppendTab();
+  void AppendLineFeed(std::uint8_t attribute);
   // A full screen has been shown since the last pause: pauses before the
   // next row is begun. False when the reader stopped.
   bool PauseIfFull(std::uint8_t attribute);
   bool Pause(std::uint8_t attribute);
   void Flush();
+  // The terminal's width: the rows the output wraps in.
+  int Columns() const { return paging_ != nullptr ? paging_->columns : CallerColumns; }
 
+  const ColourScheme& scheme_;
   const bool colours_;
   const DisplayPaging* const paging_;
   const std::function<void(std::string_view)>& write_;
   std::string out_;
   int shown_ = -1;  // the attribute the terminal has, -1 when not known
-  // Where the output stands, for paging: the cursor's column (0 at a line's
-  // start, the terminal's width once a row is full) and the rows begun since
-  // the last pause.
+  // Where the output stands: the cursor's column (0 at a line's start, the
+  // terminal's width once a row is full) and, for paging, the rows begun
+  // since the last pause.
   int column_ = 0;
   int rows_ = 0;
   char last_ = '\0';  // the last byte written, '\0' before any
@@ -48,7 +51,7 @@ class DisplayWriter {
 
 bool DisplayWriter::Write(std::string_view bytes) {
   out_.reserve(bytes.size() * 2);
-  DisplayFileReader reader(bytes);
+  DisplayFileReader reader(bytes, scheme_);
   for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
     if (!Show(event)) return false;
   }
@@ -62,20 +65,21 @@ bool DisplayWriter::Write(std::string_view bytes) {
 bool DisplayWriter::Show(const DisplayEvent& event) {
   switch (event.kind) {
     case DisplayEvent::Kind::Pause:
-      if (paging_ != nullptr) return Pause(event.attribute);
-      // Unpaged, nothing waits: the code is text like the rest.
-      for (const char ch : PauseCode) AppendGlyph(static_cast<std::uint8_t>(ch), event.attribute);
-      return true;
+      // Unpaged, nothing waits.
+      return paging_ == nullptr || Pause(event.attribute);
     case DisplayEvent::Kind::CarriageReturn:
       if (colours_) out_ += '\r';
       column_ = 0;
       return true;
     case DisplayEvent::Kind::LineFeed:
       if (!PauseIfFull(event.attribute)) return false;
-      AppendLineFeed();
+      AppendLineFeed(event.attribute);
+      return true;
+    case DisplayEvent::Kind::Tab:
+      AppendTab();
       return true;
     case DisplayEvent::Kind::Character:
-      if (paging_ != nullptr && column_ >= paging_->columns) {
+      if (column_ >= Columns()) {
         // The row is full: this character begins the next one.
         ++rows_;
         column_ = 0;
@@ -98,7 +102,26 @@ void DisplayWriter::AppendGlyph(std::uint8_t ch, std::uint8_t attribute) {
   ++column_;
 }
 
-void DisplayWriter::AppendLineFeed() {
+// To the tab stop: a cursor move over the cells, which keep what they show.
+void DisplayWriter::AppendTab() {
+  const int to = TabStopAfter(column_, Columns());
+  if (to <= column_) return;
+  if (colours_) {
+    out_ += "\x1b[" + std::to_string(to - column_) + "C";
+  } else {
+    out_.append(static_cast<std::size_t>(to - column_), ' ');
+  }
+  column_ = to;
+}
+
+// The BBS sets the colour a line's end gives before the LF, so a coloured
+// background never reaches the next line (a terminal fills a row that
+// scrolls in with the background in force).
+void DisplayWriter::AppendLineFeed(std::uint8_t attribute) {
+  if (colours_ && shown_ >= 0 && (shown_ & 0xF0) != 0 && shown_ != attribute) {
+    out_ += platform::TerminalAttribute(attribute);
+    shown_ = attribute;
+  }
   out_ += '\n';
   ++rows_;
   column_ = 0;
@@ -115,7 +138,7 @@ bool DisplayWriter::PauseIfFull(std::uint8_t attribute) {
 bool DisplayWriter::Pause(std::uint8_t attribute) {
   const int column = column_;
   int width = 0;
-  DisplayFileReader prompt(PausePrompt, attribute);
+  DisplayFileReader prompt(PausePrompt, scheme_, attribute);
   for (DisplayEvent event = prompt.Next(); event.kind != DisplayEvent::Kind::End; event = prompt.Next()) {
     if (event.kind != DisplayEvent::Kind::Character) continue;
     AppendGlyph(event.ch, event.attribute);
@@ -150,9 +173,10 @@ void DisplayWriter::Flush() {
 
 }  // namespace
 
-bool WriteDisplayForTerminal(std::string_view bytes, bool colours, const DisplayPaging* paging,
+bool WriteDisplayForTerminal(std::string_view bytes, const ColourScheme& scheme, bool colours,
+                             const DisplayPaging* paging,
                              const std::function<void(std::string_view)>& write) {
-  DisplayWriter writer(colours, paging, write);
+  DisplayWriter writer(scheme, colours, paging, write);
   return writer.Write(bytes);
 }
 

@@ -1,5 +1,5 @@
 // A display file (the list file, a header, a footer) as a caller's terminal
-// shows it: pipe colours as SGR sequences and code page 437 as UTF-8, or
+// shows it: its colours as SGR sequences and code page 437 as UTF-8, or
 // plain text with the codes removed. Paged, it stops a screen at a time as
 // the BBS does: at each %PA and after each full screen a prompt waits for a
 // key.
@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "bbsdata/scheme.h"
 #include "platform/keyboard.h"
 
 namespace drvn {
@@ -24,11 +25,13 @@ struct DisplayPaging {
 inline constexpr std::string_view PausePrompt = "|15[|11Press any key|15]";
 
 // Writes the file's bytes for the terminal through write, up to its end (or
-// a 1Ah); with colours as SGR sequences, else as plain text. Without paging
-// %PA is text like any other. At a pause q or Esc (or the end of the keys)
-// stops, any other key goes on; Ctrl-C ends the run (platform::RunEnd with
-// 255). Returns false when the reader stopped it.
-bool WriteDisplayForTerminal(std::string_view bytes, bool colours, const DisplayPaging* paging,
-                             const std::function<void(std::string_view)>& write);
+// a 1Ah), as the BBS shows them with the scheme's colours; with colours as
+// SGR sequences (a tab the BBS sends on as a cursor move to the tab stop),
+// else as plain text (that tab as blanks). Without paging %PA shows nothing
+// and nothing waits. At a pause q or Esc (or the end of the keys) stops, any
+// other key goes on; Ctrl-C ends the run (platform::RunEnd with 255).
+// Returns false when the reader stopped it.
+bool WriteDisplayForTerminal(std::string_view bytes, const ColourScheme& scheme, bool colours,
+                             const DisplayPaging* paging, const std::function<void(std::string_view)>& write);
 
 }  // namespace drvn

@@ -1,8 +1,10 @@
-// The HTML form of a display file: its events laid out in the lines of an
-// 80-column screen, each line as runs of one attribute in spans of colour
+// The HTML form of a display file: its events laid out in the rows of an
+// 80-column screen, each row as runs of one attribute in spans of colour
 // classes.
 #include "listing/html_page.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,7 @@ namespace drvn {
 namespace {
 
 // A caller's screen is 80 columns wide; a longer line goes on at the next.
-constexpr std::size_t Columns = 80;
+constexpr std::size_t Columns = CallerColumns;
 
 void AppendEscaped(std::string& out, std::string_view utf8) {
   for (const char c : utf8) {
@@ -47,27 +49,34 @@ std::string ClassesOf(std::uint8_t attribute) {
   return classes;
 }
 
-// The block's lines as the caller's screen shows them, each written once
-// it is complete: runs of one attribute in spans of its classes, then a
-// line end.
+// The block's rows as the caller's screen shows them, each written once it
+// is complete: runs of one attribute in spans of its classes, then a line
+// end. A row is 80 cells; a cell nothing was written to is a blank in the
+// caller's first colour.
 class Block {
  public:
-  explicit Block(std::string& out) : out_(out) {}
+  explicit Block(std::string& out) : out_(out) { ClearRow(); }
 
   void Show(const DisplayEvent& event);
-  // The last line, unless the text's own line end closed it.
+  // The last row, unless the text's own line end closed it.
   void Finish() {
-    if (cells_ != 0) EndLine();
+    if (used_ != 0) EndRow();
   }
 
  private:
-  void AppendCell(std::uint8_t ch, std::uint8_t attribute);
-  void EndLine();
+  struct Cell {
+    std::uint8_t ch;
+    std::uint8_t attribute;
+  };
+
+  void EndRow();
+  void ClearRow();
 
   std::string& out_;
   std::string glyph_;
-  std::size_t cells_ = 0;   // on the line so far
-  int spanAttribute_ = -1;  // the open span's, -1 when none is open
+  std::array<Cell, Columns> row_{};
+  std::size_t column_ = 0;  // the cursor's; Columns once the row is full
+  std::size_t used_ = 0;    // the cells up to the last one written
   bool pauseOnly_ = false;  // the line so far is nothing but a %PA
 };
 
@@ -75,40 +84,55 @@ void Block::Show(const DisplayEvent& event) {
   switch (event.kind) {
     case DisplayEvent::Kind::Character:
       pauseOnly_ = false;
-      if (cells_ == Columns) EndLine();
-      AppendCell(event.ch, event.attribute);
+      if (column_ == Columns) {
+        EndRow();
+        column_ = 0;
+      }
+      row_[column_++] = {event.ch, event.attribute};
+      used_ = std::max(used_, column_);
+      break;
+    case DisplayEvent::Kind::Tab:
+      pauseOnly_ = false;
+      column_ = static_cast<std::size_t>(TabStopAfter(static_cast<int>(column_), static_cast<int>(Columns)));
+      break;
+    case DisplayEvent::Kind::CarriageReturn:
+      column_ = 0;
       break;
     case DisplayEvent::Kind::Pause:
-      pauseOnly_ = cells_ == 0;
+      pauseOnly_ = used_ == 0;
       break;
     case DisplayEvent::Kind::LineFeed:
       // A line that held only the pause prompt leaves nothing on the screen.
-      if (!pauseOnly_) EndLine();
+      if (!pauseOnly_) EndRow();
       pauseOnly_ = false;
+      column_ = 0;
       break;
-    case DisplayEvent::Kind::CarriageReturn:
     case DisplayEvent::Kind::End:
       break;
   }
 }
 
-void Block::AppendCell(std::uint8_t ch, std::uint8_t attribute) {
-  if (attribute != spanAttribute_) {
-    if (spanAttribute_ >= 0) out_ += "</span>";
-    out_ += "<span class=\"" + ClassesOf(attribute) + "\">";
-    spanAttribute_ = attribute;
+void Block::EndRow() {
+  int spanAttribute = -1;  // the open span's, -1 when none is open
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Cell cell = row_[i];
+    if (cell.attribute != spanAttribute) {
+      if (spanAttribute >= 0) out_ += "</span>";
+      out_ += "<span class=\"" + ClassesOf(cell.attribute) + "\">";
+      spanAttribute = cell.attribute;
+    }
+    glyph_.clear();
+    platform::AppendCp437Glyph(glyph_, cell.ch);
+    AppendEscaped(out_, glyph_);
   }
-  glyph_.clear();
-  platform::AppendCp437Glyph(glyph_, ch);
-  AppendEscaped(out_, glyph_);
-  ++cells_;
+  if (spanAttribute >= 0) out_ += "</span>";
+  out_ += '\n';
+  ClearRow();
 }
 
-void Block::EndLine() {
-  if (spanAttribute_ >= 0) out_ += "</span>";
-  out_ += '\n';
-  spanAttribute_ = -1;
-  cells_ = 0;
+void Block::ClearRow() {
+  row_.fill({' ', CallerAttribute});
+  used_ = 0;
 }
 
 // The PC's sixteen text colours (the VGA palette), by number.
@@ -121,7 +145,7 @@ std::string StyleSheet() {
       "body{margin:0;padding:1em;background:#000;color:#aaaaaa;"
       "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,Menlo,monospace}\n"
       "h1{margin:0 0 .75em;font-size:1.1em;font-weight:normal;color:#55ffff}\n"
-      ".screen{overflow-x:auto;background:#000}\n"
+      ".screen{overflow-x:auto;overflow-y:hidden;background:#000}\n"
       "pre{margin:0;width:80ch;min-width:80ch;font:inherit;font-size:15px;line-height:1.125;"
       "white-space:pre;background:#000}\n";
   for (int colour = 0; colour < 16; ++colour) {
@@ -146,7 +170,8 @@ std::string StyleSheet() {
 
 }  // namespace
 
-std::string HtmlPage(std::string_view displayText, std::string_view name, std::string_view date) {
+std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, std::string_view name,
+                     std::string_view date) {
   std::string heading;
   AppendEscaped(heading, platform::Cp437ToUtf8(name));
   std::string when;
@@ -166,7 +191,7 @@ std::string HtmlPage(std::string_view displayText, std::string_view name, std::s
   // there so that a first empty line stays.
   page += "<div class=\"screen\"><pre>\n";
   Block block(page);
-  DisplayFileReader reader(displayText);
+  DisplayFileReader reader(displayText, scheme);
   for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
     block.Show(event);
   }

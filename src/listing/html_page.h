@@ -6,14 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "bbsdata/scheme.h"
+
 namespace drvn {
 
-// The page for the display file's bytes. Pipe codes become the colours the
-// BBS gives them (blink an animation that a reader's reduced-motion setting
-// stops), code page 437 bytes their Unicode characters, 1Ah ends the text
-// and %PA (the pause prompt) is dropped. The title and the heading give the
-// name and the date (e.g. "2026-12-24"). Inline CSS only: no script, nothing
-// fetched from elsewhere.
-std::string HtmlPage(std::string_view displayText, std::string_view name, std::string_view date);
+// The page for the display file's bytes, as the BBS shows them with the
+// scheme's colours (blink an animation that a reader's reduced-motion
+// setting stops): code page 437 bytes as their Unicode characters, 1Ah
+// ending the text and %PA (the pause prompt) dropped, with a line that held
+// only it. The title and the heading give the name and the date (e.g.
+// "2026-12-24"). Inline CSS only: no script, nothing fetched from elsewhere.
+std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, std::string_view name,
+                     std::string_view date);
 
 }  // namespace drvn

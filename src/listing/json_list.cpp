@@ -1,6 +1,7 @@
 // The JSON form of the table. Names and texts are code page 437 on the
 // board; here they are decoded to Unicode, and descriptions lose their
-// colour codes, so a consumer never has to know the BBS.
+// colour codes as the BBS takes them off for a caller without colour, so a
+// consumer never has to know the BBS.
 #include "listing/json_list.h"
 
 #if defined(DRVN_JSON)
@@ -10,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "console/pipe_text.h"
+#include "listing/display_file.h"
 #include "platform/cp437.h"
 
 namespace drvn {
@@ -21,7 +22,8 @@ using Json = nlohmann::ordered_json;
 
 std::string Decoded(std::string_view text) { return platform::Cp437ToUtf8(text); }
 
-std::string PlainText(std::string_view text) { return Decoded(StripColourCodes(text).view()); }
+// As a caller without colour sees it.
+std::string PlainText(std::string_view text) { return Decoded(StripDisplayCodes(text)); }
 
 Json Names(const std::vector<std::string>& names) {
   Json list = Json::array();

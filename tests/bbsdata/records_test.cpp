@@ -260,6 +260,30 @@ TEST(BbsConfigLayouts, DirectoriesComeFromEachLayoutsOffsets) {
   }
 }
 
+// The BBS's name follows the paths: the nine of the DOS releases, the
+// fourteen of the 1.20 line. Its length byte is bounded by its 40
+// characters.
+TEST(BbsConfigLayouts, TheBbsNameFromEachLayoutsOffset) {
+  struct Case {
+    BbsLayout layout;
+    std::size_t size;
+    std::size_t nameAt;
+  };
+  const Case cases[] = {
+      {BbsLayout::Dos1996, 9471, 369},
+      {BbsLayout::Dos2000, 9473, 369},
+      {BbsLayout::Line1x, 11401, 808},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(LayoutName(c.layout)));
+    std::vector<std::uint8_t> bytes = JunkRecord(c.size);
+    PutText(bytes, c.nameAt, "|12The |14Lost Byte");
+    EXPECT_EQ(ParseBbsConfig(bytes.data(), c.layout).bbsName.view(), "|12The |14Lost Byte");
+    PutText(bytes, c.nameAt, 200, std::string(40, 'N') + "past");
+    EXPECT_EQ(ParseBbsConfig(bytes.data(), c.layout).bbsName.view(), std::string(40, 'N'));
+  }
+}
+
 TEST(BaseRecordLayouts, DirNameAt41InEveryLayout) {
   struct Case {
     BbsLayout layout;

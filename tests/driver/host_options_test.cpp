@@ -82,19 +82,24 @@ TEST(HostOptions, Flags) {
 TEST(HostOptions, OtherFormsOfTheListAndExcludedNames) {
   HostOptions options;
   EXPECT_EQ(Take({"--html", "/var/www/top 10.html", "/Cx", "--json=out\\top.json", "--exclude", "ALLFILES.*",
-                  "--exclude=*.TXT", "/S", "--output", "preview/TOP.ASC"},
+                  "--exclude=*.TXT", "--ans", "TOP.ANS", "/S", "--output", "preview/TOP.ASC"},
                  options),
             "/Cx|/S");
   EXPECT_EQ(options.outputFile, "preview/TOP.ASC");
   EXPECT_EQ(options.htmlFile, "/var/www/top 10.html");
   EXPECT_EQ(options.jsonFile, "out\\top.json");  // a host path, kept as given
+  EXPECT_EQ(options.ansFile, "TOP.ANS");
   EXPECT_EQ(options.exclude, (std::vector<std::string>{"ALLFILES.*", "*.TXT"}));
   EXPECT_EQ(options.error, "");
 
   HostOptions none;
   Take({"/Cx"}, none);
-  EXPECT_TRUE(none.htmlFile.empty() && none.jsonFile.empty() && none.exclude.empty() &&
-              none.outputFile.empty());
+  EXPECT_TRUE(none.htmlFile.empty() && none.jsonFile.empty() && none.ansFile.empty() &&
+              none.exclude.empty() && none.outputFile.empty());
+
+  HostOptions joined;
+  Take({"--ans=/srv/www/top.ans"}, joined);
+  EXPECT_EQ(joined.ansFile, "/srv/www/top.ans");
 }
 
 TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
@@ -122,6 +127,8 @@ TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
       {{"--json="}, "", "missing file name for --json"},
       {{"/S", "--output"}, "/S", "missing value for --output"},
       {{"--output="}, "", "missing file name for --output"},
+      {{"--ans"}, "", "missing value for --ans"},
+      {{"--ans=", "/S"}, "/S", "missing file name for --ans"},
       {{"--exclude", "", "/S"}, "/S", "missing pattern for --exclude"},
       // The first fault is the one reported.
       {{"--abc", "--def"}, "", "unknown option --abc"},
@@ -152,6 +159,7 @@ TEST(HostOptions, UsageNamesTheSwitchesAndHostOptions) {
                            "--html FILE",
                            "--json FILE",
                            "--output FILE",
+                           "--ans FILE",
                            "--exclude PAT",
                            "--plain",
                            "--no-mouse",

@@ -35,6 +35,7 @@ const char* const ConfigSwitch = "/CC:\\DRVN.CFG";
 const char* const WrittenAt = "2026-12-24T04:15:00+01:00";
 const char* const HtmlPath = "/C/www/TOPTEN.HTML";
 const char* const JsonPath = "/C/www/TOPTEN.JSON";
+const char* const AnsPath = "/C/www/TOPTEN.ANS";
 
 // The golden files, in tests/driver/golden. DRVN_UPDATE_GOLDEN=1 in the
 // environment writes them anew from the run (to be read over before they
@@ -146,6 +147,61 @@ TEST_F(OtherFormsTest, GoldenPagesAndTablesOfTwoBoards) {
   }
 }
 
+// The page and the ANSI file show the list in the board's own colours:
+// SCHEME.DAT's first record in the data directory, or the defaults the BBS
+// makes without one. The ANSI file's SAUCE record names the list and the BBS.
+TEST_F(OtherFormsTest, ThePageAndTheAnsiFileShowTheListInTheBoardsScheme) {
+  PutEveryCodeBoard(drive_.disk);
+  // The BBS's name at 369 of the 1996-99 RENEGADE.DAT.
+  std::string config = drive_.disk.Bytes("/C/RG/RENEGADE.DAT");
+  const std::string name = "|12The |14Lost Byte";
+  config[369] = static_cast<char>(name.size());
+  config.replace(370, name.size(), name);
+  drive_.disk.Put("/C/RG/RENEGADE.DAT", config);
+  drive_.disk.MakeDirectory("/C/www");
+
+  // A record whose ^1 (its colour 2, at 32) is light magenta and ^2 light
+  // red on blue, then a second record that is never read.
+  std::string scheme(231, '\x07');
+  scheme[0] = 4;
+  scheme.replace(1, 4, "Mine");
+  scheme[32] = 0x0D;
+  scheme[33] = 0x1C;
+  struct Case {
+    const char* what;
+    bool schemeDat;
+    const char* caretSpan;  // "^1caret ^2codes" in the page
+    const char* caretSgr;   // and in the ANSI file, after the extended lines' |02
+  };
+  const Case cases[] = {
+      {"no SCHEME.DAT: the 1996-99 layout's defaults (^1 cyan, ^2 light magenta)", false,
+       "<span class=\"f3 b0\">caret </span><span class=\"f13 b0\">codes", "\x1b[36mcaret \x1b[1;35mcodes"},
+      {"the board's SCHEME.DAT", true, "<span class=\"f13 b0\">caret </span><span class=\"f12 b1\">codes",
+       "\x1b[1;35mcaret \x1b[31;44mcodes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.schemeDat) drive_.disk.Put("/C/RG/DATA/SCHEME.DAT", scheme + std::string(231, '\x4F'));
+    RunOptions options = forms_;
+    options.ansFile = AnsPath;
+    const RunResult result = Run(options);
+    ASSERT_FALSE(result.end.has_value()) << result.end->runtimeErrorLine;
+    EXPECT_NE(drive_.disk.Bytes(HtmlPath).find(c.caretSpan), std::string::npos)
+        << drive_.disk.Bytes(HtmlPath);
+    const std::string ansi = drive_.disk.Bytes(AnsPath);
+    EXPECT_NE(ansi.find(c.caretSgr), std::string::npos) << ansi;
+    ASSERT_GT(ansi.size(), 129u);
+    const std::string sauce = ansi.substr(ansi.size() - 128);
+    EXPECT_EQ(ansi[ansi.size() - 129], '\x1A');
+    EXPECT_EQ(sauce.substr(0, 7), "SAUCE00");
+    EXPECT_EQ(sauce.substr(7, 35), "TOPTEN" + std::string(29, ' '));
+    EXPECT_EQ(sauce.substr(42, 20), "The Lost Byte" + std::string(7, ' '));
+    EXPECT_EQ(sauce.substr(82, 8), "20261224");
+    // The list's own bytes, code page 437 as it is: the box of the header.
+    EXPECT_NE(ansi.find("\xDA\xC4\xC4"), std::string::npos);
+  }
+}
+
 TEST_F(OtherFormsTest, TheJsonFileIsTheTableOfTheList) {
   drive_.disk.MakeDirectory("/C/www");
   ASSERT_FALSE(Run(forms_).end.has_value());
@@ -186,7 +242,7 @@ TEST_F(OtherFormsTest, ExcludedFilesLeaveTheListAndTheTable) {
   EXPECT_EQ(table["files"][1]["fileName"], "ARJ.EXE");
 }
 
-TEST_F(OtherFormsTest, AFailureToWriteEitherStopsTheRunWithTheListInPlace) {
+TEST_F(OtherFormsTest, AFailureToWriteAnyStopsTheRunWithTheListInPlace) {
   struct Case {
     const char* what;
     std::function<void(MemoryDisk&)> change;
@@ -195,6 +251,7 @@ TEST_F(OtherFormsTest, AFailureToWriteEitherStopsTheRunWithTheListInPlace) {
     bool newList;  // the run's list file is in place; else the previous one stays
     bool newPage;
     const char* htmlFile = HtmlPath;
+    bool newTable = false;
   };
   const Case cases[] = {
       {"the page refused its place",
@@ -211,6 +268,12 @@ TEST_F(OtherFormsTest, AFailureToWriteEitherStopsTheRunWithTheListInPlace) {
        "Runtime error 3: path not found (/C/nowhere/TOPTEN.HTML)", true, false, "/C/nowhere/TOPTEN.HTML"},
       {"a run that ends early", [](MemoryDisk& disk) { disk.Remove("/C/RG/DATA/UTILS.DIR"); }, 1, "", false,
        false},
+      // Written last: the others are in place.
+      {"the ANSI file refused its place",
+       [](MemoryDisk& disk) {
+         disk.Fail(MemoryDisk::Operation::Rename, AnsPath, platform::DosError::AccessDenied);
+       },
+       5, "Runtime error 5: access denied (/C/www/TOPTEN.ANS)", true, true, HtmlPath, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,15 +281,18 @@ TEST_F(OtherFormsTest, AFailureToWriteEitherStopsTheRunWithTheListInPlace) {
     const testing::MemoryBoard board = testing::PutBoard(drive.disk, "/C", "the list before\r\n");
     drive.disk.Put(HtmlPath, "the page before");
     drive.disk.Put(JsonPath, "the table before");
+    drive.disk.Put(AnsPath, "the ANSI file before");
     drive_.disk.MakeDirectory("/C/www");
     // What the run writes when nothing fails.
     ASSERT_FALSE(Run(forms_).end.has_value());
     const std::string newList = drive_.disk.Bytes(board_.listPath);
     const std::string newPage = drive_.disk.Bytes(HtmlPath);
+    const std::string newTable = drive_.disk.Bytes(JsonPath);
 
     c.change(drive.disk);
     RunOptions options = forms_;
     options.htmlFile = c.htmlFile;
+    options.ansFile = AnsPath;
     const std::vector<std::string> pathsBefore = drive.disk.Paths();
     platform::ResetConsole();
     Script.Reset();
@@ -242,7 +308,8 @@ TEST_F(OtherFormsTest, AFailureToWriteEitherStopsTheRunWithTheListInPlace) {
     EXPECT_EQ(end->runtimeErrorLine, c.runtimeErrorLine);
     EXPECT_EQ(drive.disk.Bytes(board.listPath), c.newList ? newList : "the list before\r\n");
     EXPECT_EQ(drive.disk.Bytes(HtmlPath), c.newPage ? newPage : "the page before");
-    EXPECT_EQ(drive.disk.Bytes(JsonPath), "the table before");
+    EXPECT_EQ(drive.disk.Bytes(JsonPath), c.newTable ? newTable : "the table before");
+    EXPECT_EQ(drive.disk.Bytes(AnsPath), "the ANSI file before");
     EXPECT_EQ(drive.disk.Paths(), pathsBefore) << "no temporary file left";
   }
 }

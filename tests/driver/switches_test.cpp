@@ -164,16 +164,16 @@ TEST(CommandLineFaults, UnknownSwitchesAndStrayParametersOutsideQuotedValues) {
   }
 }
 
-TEST(ColourText, IsABarAndTheValueCutToThreeCharacters) {
+TEST(ColourText, IsABarAndTwoDigitsFrom00To31) {
   const std::pair<std::string, std::string> cases[] = {
-      {"09", "|09"}, {"9", "|9"}, {"123", "|12"}, {"", "|"}, {"ab", "|ab"},
+      {"09", "|09"}, {"5", "|05"}, {"0", "|00"}, {"31", "|31"}, {"24", "|24"},
+      {"32", ""},    {"99", ""},   {"123", ""},  {"", ""},      {"ab", ""},
+      {"5x", ""},    {"1E", ""},   {" 5", ""},   {"+5", ""},    {"-1", ""},
   };
   for (const auto& [value, text] : cases) {
-    EXPECT_EQ(ColourText(value).view(), text) << value;
+    const auto colour = ColourText(value);
+    EXPECT_EQ(colour ? std::string(colour->view()) : std::string(), text) << value;
   }
-  const CommandLine line = SplitCommandLine("/F /N13");
-  EXPECT_EQ(ColourText(SwitchValue(line, 'F').view()).view(), "|");
-  EXPECT_EQ(ColourText(SwitchValue(line, 'N').view()).view(), "|13");
 }
 
 }  // namespace

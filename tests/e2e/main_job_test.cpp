@@ -1,8 +1,9 @@
 // The main job from a sysop's side: a run on a terminal leaves its status
 // screen, DOS names resolve through --drive whatever the case on disk, the
-// colour switches colour the list's rows, and --view shows a list as callers
-// see it, a screen at a time on a terminal; the other forms of the list
-// (--html, --json) beside it, and --view's file as a page.
+// colour switches colour the list's rows (and refuse what is no colour), and
+// --view shows a list as callers see it, a screen at a time on a terminal;
+// the other forms of the list (--html, --json, --ans) beside it, and
+// --view's file as a page or an ANSI file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +70,50 @@ TEST(MainJob, TheColourSwitchesColourEachPartOfTheRows) {
     const auto result = RunProcess(args);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string list = ReadFile(board.dir / "rg/misc/TOPTEN.ASC");
+    const std::string rows = c.fileName + "DOOM.ZIP" + c.count + "   40  " + c.description + "|14Doom\r\n" +
+                             std::string(19, ' ') + c.extended + "Id Software\r\n" + c.fileName +
+                             "TETRIS.ZIP" + c.count + "   12  " + c.description + "Blocks\r\n";
+    EXPECT_NE(list.find(rows), std::string::npos) << list;
+  }
+}
+
+// A colour switch's value is two digits from 00 to 31, one digit taken with
+// a leading 0; without a value the default stays. Any other value is the
+// error report naming the switch, and the list of the run before stays.
+TEST(MainJob, TheColourSwitchesTakeTwoDigitsFrom00To31) {
+  struct Case {
+    std::vector<std::string> switches;
+    std::string fileName, count, description, extended;  // the codes written; empty for the error
+    std::string error = {};
+  };
+  const std::string invalid = "Invalid color for /";
+  const Case cases[] = {
+      {{"/F5"}, "|05", "|12", "|10", "|02"},
+      {{"/F0", "/N31", "/D7", "/E24"}, "|00", "|31", "|07", "|24"},
+      {{"-f09", "/n'3'"}, "|09", "|03", "|10", "|02"},
+      {{"/F", "/N", "/D", "/E"}, "|11", "|12", "|10", "|02"},
+      {{"/F5x"}, "", "", "", "", invalid + "F: use two digits from 00 to 31."},
+      {{"/f1E"}, "", "", "", "", invalid + "F: use two digits from 00 to 31."},
+      {{"/N32"}, "", "", "", "", invalid + "N: use two digits from 00 to 31."},
+      {{"/D123"}, "", "", "", "", invalid + "D: use two digits from 00 to 31."},
+      {{"/F05", "/E-1"}, "", "", "", "", invalid + "E: use two digits from 00 to 31."},
+      {{"/E+5", "/N9x"}, "", "", "", "", invalid + "N: use two digits from 00 to 31."},
+  };
+  for (const Case& c : cases) {
+    LowerCaseBoard board;
+    WriteFile(board.dir / "rg/misc/TOPTEN.ASC", "the list before\r\n");
+    std::vector<std::string> args = board.Args();
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    SCOPED_TRACE(::testing::PrintToString(c.switches));
+    const auto result = RunProcess(args);
+    const std::string list = ReadFile(board.dir / "rg/misc/TOPTEN.ASC");
+    if (!c.error.empty()) {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_NE(result.out.find("Error:\n       " + c.error + "\n"), std::string::npos) << result.out;
+      EXPECT_EQ(list, "the list before\r\n");
+      continue;
+    }
+    ASSERT_EQ(result.exitCode, 0) << result.out;
     const std::string rows = c.fileName + "DOOM.ZIP" + c.count + "   40  " + c.description + "|14Doom\r\n" +
                              std::string(19, ' ') + c.extended + "Id Software\r\n" + c.fileName +
                              "TETRIS.ZIP" + c.count + "   12  " + c.description + "Blocks\r\n";
@@ -176,10 +221,11 @@ TEST(MainJob, ViewOnATerminalStopsAtEachPauseAndEachFullScreen) {
   EXPECT_NE(run.out.find("\x1b[0m", run.out.rfind("Press any key")), std::string::npos) << "attributes reset";
   EXPECT_NE(run.out.find("\x1b[?25h", run.out.rfind("Press any key")), std::string::npos) << "cursor shown";
 
-  // Output that is no terminal gets the whole file, %PA as text.
+  // Output that is no terminal gets the whole file; %PA is not shown there
+  // either, its line stays empty.
   const auto piped = RunProcess({DRVN_BINARY, "--view", dir / "TOP.ASC"});
   EXPECT_EQ(piped.exitCode, 0);
-  EXPECT_NE(piped.out.find("Line 09\n%PA\nLine 11\n"), std::string::npos) << piped.out;
+  EXPECT_NE(piped.out.find("Line 09\n\nLine 11\n"), std::string::npos) << piped.out;
   EXPECT_NE(piped.out.find("Line 60\n"), std::string::npos);
   EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
 }
@@ -213,7 +259,8 @@ TEST(MainJob, TheListAsAPageAndAsDataBesideTheListFile) {
   // Host paths as given: the case on disk is not searched for them.
   std::vector<std::string> args = board.Args();
   const std::vector<std::string> extras = {
-      "--html", board.dir / "Web/Top.html", "--json", board.dir / "Web/Top.json", "--exclude", "tetris.*"};
+      "--html", board.dir / "Web/Top.html", "--json", board.dir / "Web/Top.json", "--exclude", "tetris.*",
+      "--ans",  board.dir / "Web/Top.ans"};
   args.insert(args.end(), extras.begin(), extras.end());
   std::filesystem::create_directories(board.dir / "Web");
   WriteFile(board.dir / "web/top.html", "another file");
@@ -230,6 +277,11 @@ TEST(MainJob, TheListAsAPageAndAsDataBesideTheListFile) {
   const std::string data = ReadFile(board.dir / "Web/Top.json");
   EXPECT_NE(data.find("\"fileName\": \"DOOM.ZIP\""), std::string::npos) << data;
   EXPECT_EQ(data.find("TETRIS"), std::string::npos);
+  const std::string ansi = ReadFile(board.dir / "Web/Top.ans");
+  EXPECT_NE(ansi.find("\x1b[1;36mDOOM.ZIP\x1b[31m   40  \x1b[33mDoom\r\n"), std::string::npos) << ansi;
+  ASSERT_GT(ansi.size(), 129u);
+  EXPECT_EQ(ansi.substr(ansi.size() - 129, 8), "\x1aSAUCE00");
+  EXPECT_EQ(ansi.substr(ansi.size() - 128 + 7, 6), "TOPTEN");
 
   // A page that cannot be written: the I/O-error stop, the list in place.
   std::filesystem::remove(board.dir / "rg/misc/TOPTEN.ASC");
@@ -302,6 +354,52 @@ TEST(MainJob, RecordTextThatWouldBreakTheListIsBlanked) {
     EXPECT_NE(ReadFile(dir / "top.json").find(c.jsonDescription), std::string::npos)
         << ReadFile(dir / "top.json");
   }
+}
+
+// --view FILE --ans OUT: the file as an ANSI file, which a terminal shows
+// as --view does, cell for cell, once its code page 437 bytes are taken for
+// their characters (as iconv -f CP437 or a code page 437 terminal does).
+TEST(MainJob, ViewWritesAnyDisplayFileAsAnAnsiFileThatShowsAsTheViewDoes) {
+  TempDir dir;
+  WriteFile(dir / "HEAD.ASC",
+            "|17|14\xDA\xC4\xBF boxed |16\r\n^8blink|07 and |12red\r\n\tfirst\tinside\r\n"
+            "|20a background to the end\r\nback\r\n" +
+                std::string(90, '=') + "\r\n\x1a after the end");
+  const auto written = RunProcess({DRVN_BINARY, "--view", dir / "HEAD.ASC", "--ans", dir / "head.ans"});
+  ASSERT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  const std::string ansi = ReadFile(dir / "head.ans");
+  ASSERT_GT(ansi.size(), 129u);
+  EXPECT_EQ(ansi.substr(ansi.size() - 129, 8), "\x1aSAUCE00");
+  EXPECT_EQ(ansi.substr(ansi.size() - 128 + 7, 35), "HEAD.ASC" + std::string(27, ' '));
+  EXPECT_EQ(ansi.substr(ansi.size() - 128 + 42, 20), std::string(20, ' ')) << "no board, no BBS name";
+
+  std::string utf8;
+  bool inSequence = false;
+  for (const char c : ansi.substr(0, ansi.size() - 129)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      // Code page 437's upper half, as far as the file uses it.
+      utf8 += byte == 0xDA ? "\u250C" : byte == 0xC4 ? "\u2500" : byte == 0xBF ? "\u2510" : "?";
+    } else {
+      utf8 += c;
+    }
+    inSequence = byte == 0x1B || (inSequence && !(byte >= 0x40 && byte <= 0x7E && c != '['));
+  }
+  ScreenReader fromAnsi;
+  fromAnsi.Feed(utf8);
+  const auto shown = RunInTerminal({DRVN_BINARY, "--view", dir / "HEAD.ASC"}, {});
+  ASSERT_EQ(shown.exitCode, 0);
+  ScreenReader fromView;
+  fromView.Feed(shown.out);
+  for (int row = 1; row <= 8; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      EXPECT_EQ(fromAnsi.At(column, row).ch, fromView.At(column, row).ch) << row << ", " << column;
+      EXPECT_EQ(fromAnsi.At(column, row).attr, fromView.At(column, row).attr) << row << ", " << column;
+    }
+  }
+  EXPECT_EQ(fromView.RowTrimmed(3), "     first      inside");
+  EXPECT_EQ(fromView.At(1, 2).attr, 0x8E) << "^8: the 1.20 line's blinking yellow";
 }
 
 TEST(MainJob, ViewWritesAnyDisplayFileAsAPage) {

@@ -1,6 +1,6 @@
-// The BBS's reading of display files, the one both the terminal and the
-// HTML page draw from: what each byte and pipe code of a file does on the
-// caller's screen.
+// The BBS's reading of display files, the one every form that shows them
+// draws from: what each byte and code of a line does on the caller's screen,
+// and what a caller without colour is shown of a text.
 #include "listing/display_file.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,22 @@ namespace {
 
 using namespace std::string_literals;
 
+// The 1.20 line's default colours (^0 15, ^1 7, ^2 13, ^8 142, ^9 10, the
+// numbers from 11 up 7), and some others set apart so that a colour shows
+// which number it came from: 0 (the byte before the colours) 4Eh, 50 3Ah,
+// 200 5Dh.
+ColourScheme TestScheme() {
+  ColourScheme scheme = DefaultColourScheme(BbsLayout::Line1x);
+  scheme.colour[0] = 0x4E;
+  scheme.colour[50] = 0x3A;
+  scheme.colour[200] = 0x5D;
+  return scheme;
+}
+
 // The events in short: each character as itself (a byte outside printable
 // ASCII as <hex>), preceded by [attribute in hex] where the attribute differs
-// from the last character's; <CR>, <LF>, and <PA:attribute> for a pause.
-// Checks that End comes last and stays.
+// from the last character's; <TAB>, <CR>, <LF>, and <PA:attribute> for a
+// pause. Checks that End comes last and stays.
 std::string EventsOf(DisplayFileReader reader) {
   std::string shown;
   int attribute = -1;
@@ -38,6 +50,9 @@ std::string EventsOf(DisplayFileReader reader) {
           shown += hex;
         }
         break;
+      case DisplayEvent::Kind::Tab:
+        shown += "<TAB>";
+        break;
       case DisplayEvent::Kind::CarriageReturn:
         shown += "<CR>";
         break;
@@ -56,47 +71,123 @@ std::string EventsOf(DisplayFileReader reader) {
   return shown;
 }
 
-TEST(DisplayFile, EventsAsTheCallerSeesThem) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::string events;
-  };
-  const Case cases[] = {
-      {"an empty file", "", ""},
+struct EventCase {
+  const char* what;
+  std::string bytes;
+  std::string events;
+  std::uint8_t from = CallerAttribute;
+};
+
+void ExpectEvents(const std::vector<EventCase>& cases) {
+  const ColourScheme scheme = TestScheme();
+  for (const EventCase& c : cases) {
+    EXPECT_EQ(EventsOf(DisplayFileReader(c.bytes, scheme, c.from)), c.events) << c.what;
+  }
+}
+
+TEST(DisplayFile, PipeCodesAreABarAndTwoDecimalDigits) {
+  ExpectEvents({
       {"a caller starts in light grey on black", "Hi", "[07]Hi"},
-      {"foregrounds 00-15 keep the background, 16-23 set it and keep the foreground", "|12a|17b|00c|23d|15e",
-       "[0C]a[1C]b[10]c[70]d[7F]e"},
-      {"codes that are no colour change nothing but are not shown", "|14a|24b|99c|ABd|-1e", "[0E]abcde"},
-      {"a bar at the end takes what is left", "a|1", "[07]a"},
-      {"a lone bar at the end", "a|", "[07]a"},
-      {"a code's two characters are never shown, line ends too", "a|\r\nb", "[07]ab"},
-      {"a 1Ah inside a code is the code's",
-       "|1\x1A"
-       "b",
-       "[07]b"},
-      {"the colour carries on over line ends", "|11one\r\ntwo", "[0B]one<CR><LF>two"},
-      {"CR and LF each on their own", "a\nb\rc", "[07]a<LF>b<CR>c"},
-      {"%PA is a pause in the colour in force", "|12a%PAb\r\n%PA", "[0C]a<PA:0C>b<CR><LF><PA:0C>"},
-      {"a pause has the colour in force, shown or not", "|20%PA", "<PA:47>"},
-      {"only %PA whole is a pause", "%P %PX %pa", "[07]%P %PX %pa"},
+      {"00-15 set the foreground, keep the background and blink", "|12a|00b|15c", "[9C]a[90]b[9F]c", 0x9E},
+      {"16-23 set the background over the foreground and end blink", "|17a|23b|16c", "[1E]a[7E]b[0E]c", 0x9E},
+      {"24-99 change nothing and are not shown", "|12a|24b|31c|99d", "[0C]abcd"},
+      {"no Pascal numbers: a bar without two digits is text", "|1E|+5| 5|$F|-1|0x", "[07]|1E|+5| 5|$F|-1|0x"},
+      {"a bar before the line's end is text", "x|\r\n|1\r\n", "[07]x|<CR><LF>|1<CR><LF>"},
+      {"a bar at the end of the bytes", "a|1", "[07]a|1"},
+      {"a bar before a code", "||12x", "[07]|[0C]x"},
+  });
+}
+
+TEST(DisplayFile, CaretAndCtrlSCodesTakeTheSchemesColours) {
+  ExpectEvents({
+      {"^ and a digit: the scheme's colour of the code", "^0a^2b^8c^9d", "[0F]a[0D]b[8E]c[0A]d"},
+      {"^ without a digit is text", "^a^^1b^", "[07]^a^b^"},
+      {"^S and a number: that colour", "\x13\x32x\x13\xC8y", "[3A]x[5D]y"},
+      {"^S and 00h: the byte before the colours", "\x13\x00x"s, "[4E]x"},
+      {"^S and a number above 200: no change, neither shown", "|12\x13\xC9x", "[0C]x"},
+      {"^S at a line's end: nothing shown", "a\x13", "[07]a"},
+  });
+}
+
+TEST(DisplayFile, PauseCode) {
+  ExpectEvents({
+      {"%PA pauses in the colour in force, not shown", "|12a%PAb\r\n%PA", "[0C]a<PA:0C>b<CR><LF><PA:0C>"},
+      {"in any letter case", "%pa%Pa%pA", "<PA:07><PA:07><PA:07>"},
+      {"only %PA whole is a pause", "%P %PX %", "[07]%P %PX %"},
       {"a percent before it is text", "%%PA%", "[07]%<PA:07>%"},
+      {"its letters must be in the line", "%P\r\nA", "[07]%P<CR><LF>A"},
+  });
+}
+
+TEST(DisplayFile, TabsAreBlanksOnlyWhereTheBbsLooksAtThem) {
+  ExpectEvents({
+      {"a line's first byte: five blanks", "\tx\r\n\ty", "[07]     x<CR><LF>     y"},
+      {"a line's last byte: five blanks", "x\t", "[07]x     "},
+      {"inside a line: sent on", "a\tb", "[07]a<TAB>b"},
+      {"before the line end: sent on", "a\t\r\n", "[07]a<TAB><CR><LF>"},
+      {"right after a code: sent on", "|12\tb", "<TAB>[0C]b"},
+      {"blanks in the colour in force", "|17\t", "[17]     "},
+  });
+}
+
+TEST(DisplayFile, LineEndsAndColourFromLineToLine) {
+  ExpectEvents({
+      {"a foreground carries on over line ends", "|11one\r\ntwo\r\nthree", "[0B]one<CR><LF>two<CR><LF>three"},
+      {"a background ends at LF: the scheme's ^0", "|17a\r\nb", "[17]a<CR><LF>[0F]b"},
+      {"blink ends at LF too", "^8a\nb", "[8E]a<LF>[0F]b"},
+      {"CR alone changes nothing", "|17a\rb", "[17]a<CR>b"},
+      {"the LF has the colour it gives", "|20\n", "<LF>"},
       {"1Ah ends the file", "shown\x1A|12not\r\n", "[07]shown"},
       {"1Ah first: nothing",
        "\x1A"
        "a",
        ""},
-      {"other bytes are code page 437 characters", "\x00\x01\xB3\xDA\x7F\xFF"s,
-       "[07]<00><01><B3><DA><7F><FF>"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(EventsOf(DisplayFileReader(c.bytes)), c.events) << c.what;
+      {"1Dh as a line's last byte is not shown", "a\x1D", "[07]a"},
+      {"1Dh elsewhere is a character",
+       "a\x1D"
+       "b\x1D\r\n",
+       "[07]a<1D>b<1D><CR><LF>"},
+      {"other bytes are code page 437 characters", "\x00\x01\x07\x0C\x1B\xB3\xDA\x7F\xFF"s,
+       "[07]<00><01><07><0C><1B><B3><DA><7F><FF>"},
+  });
+}
+
+// The BBS reads at most 255 bytes as one line: a code cut there is text,
+// and the next piece begins a line of its own (a tab first in it is blanks).
+TEST(DisplayFile, LinesOfAtMost255Bytes) {
+  const std::string x253(253, 'x');
+  ExpectEvents({
+      {"a code cut at 255 bytes is text", x253 + "|12y\r\n", "[07]" + x253 + "|12y<CR><LF>"},
+      {"a code within 255 bytes is a code", x253.substr(1) + "|12y\r\n",
+       "[07]" + x253.substr(1) + "[0C]y<CR><LF>"},
+      {"a tab first in the next piece: blanks", x253 + "xx\ty", "[07]" + x253 + "xx     y"},
+      {"a tab as a piece's last byte: blanks", x253 + "x\ty", "[07]" + x253 + "x     y"},
+      {"a tab inside a piece: sent on", x253 + "\tyy", "[07]" + x253 + "<TAB>yy"},
+  });
 }
 
 // Text read from the middle of a file (the pause prompt) goes on from the
 // file's colour: a code that sets only the foreground keeps its background.
 TEST(DisplayFile, StartsFromTheAttributeGiven) {
-  EXPECT_EQ(EventsOf(DisplayFileReader(PausePrompt, 0x47)), "[4F][[4B]Press any key[4F]]");
-  EXPECT_EQ(EventsOf(DisplayFileReader("|17a\r\nb", 0x8E)), "[9E]a<CR><LF>b");
+  const ColourScheme scheme = TestScheme();
+  EXPECT_EQ(EventsOf(DisplayFileReader(PausePrompt, scheme, 0x47)), "[4F][[4B]Press any key[4F]]");
+  EXPECT_EQ(EventsOf(DisplayFileReader("|17a\r\nb", scheme, 0x8E)), "[1E]a<CR><LF>[0F]b");
+}
+
+TEST(StripDisplayCodes, RemovesWhatTheBbsRemovesForACallerWithoutColour) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"|12Red|24 and|99 more", "Red and more"},
+      {"|1E|+5| 5|$F|-1|", "|1E|+5| 5|$F|-1|"},
+      {"||1515", "|15"},
+      {"a|1", "a|1"},
+      {"^1caret ^x^^2", "caret ^x^"},
+      {"\x13\x05"
+       "a\x13",
+       "a"},
+      {"tab\tand %PA stay", "tab\tand %PA stay"},
+      {"\xB3\xDA box", "\xB3\xDA box"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(StripDisplayCodes(text), shown) << text;
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ namespace {
 
 constexpr char Down[] = "\x1b[B";
 
+// The scheme --view shows a file in.
+const ColourScheme Scheme = DefaultColourScheme(BbsLayout::Line1x);
+
 // "1\r\n2\r\n" ... for the lines from first to last.
 std::string NumberedLines(int first, int last) {
   std::string text;
@@ -92,8 +95,8 @@ TEST(DisplayTerminal, PagedAScreenAtATime) {
     keyboard.Feed(c.keys);
     const DisplayPaging paging{keyboard.Keys(), c.columns, c.rows};
     std::string out;
-    const bool toTheEnd =
-        WriteDisplayForTerminal(c.file, true, &paging, [&out](std::string_view bytes) { out += bytes; });
+    const bool toTheEnd = WriteDisplayForTerminal(c.file, Scheme, true, &paging,
+                                                  [&out](std::string_view bytes) { out += bytes; });
     EXPECT_EQ(Shown(out), c.shown) << c.name;
     EXPECT_EQ(toTheEnd, c.toTheEnd) << c.name;
   }
@@ -132,7 +135,7 @@ TEST(DisplayTerminal, LongLinesWrapAtTheScreensWidth) {
     keyboard.Feed(" ");
     const DisplayPaging paging{keyboard.Keys(), 80, 4};
     std::string out;
-    EXPECT_TRUE(WriteDisplayForTerminal(c.file, true, &paging, [&out](std::string_view bytes) {
+    EXPECT_TRUE(WriteDisplayForTerminal(c.file, Scheme, true, &paging, [&out](std::string_view bytes) {
       out += bytes;
     })) << c.name;
     EXPECT_EQ(Shown(out), c.shown) << c.name;
@@ -146,7 +149,8 @@ TEST(DisplayTerminal, PromptInItsColoursThenTheFilesAgain) {
   keyboard.Feed(" ");
   const DisplayPaging paging{keyboard.Keys(), 80, 25};
   std::string out;
-  WriteDisplayForTerminal("|12a%PAb", true, &paging, [&out](std::string_view bytes) { out += bytes; });
+  WriteDisplayForTerminal("|12a%PAb", Scheme, true, &paging,
+                          [&out](std::string_view bytes) { out += bytes; });
   EXPECT_EQ(out,
             "\x1b[0;91;40ma"
             "\x1b[0;97;40m[\x1b[0;96;40mPress any key\x1b[0;97;40m]"
@@ -161,7 +165,7 @@ TEST(DisplayTerminal, CtrlCAtAPauseEndsTheRun) {
   std::string out;
   int exitCode = -1;
   try {
-    WriteDisplayForTerminal("a\r\n%PA\r\nb\r\n", true, &paging,
+    WriteDisplayForTerminal("a\r\n%PA\r\nb\r\n", Scheme, true, &paging,
                             [&out](std::string_view bytes) { out += bytes; });
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
@@ -171,15 +175,60 @@ TEST(DisplayTerminal, CtrlCAtAPauseEndsTheRun) {
   platform::ResetConsole();
 }
 
-// Output that is no terminal gets the file whole: codes removed, %PA as text,
-// CR dropped.
+// Output that is no terminal gets the file whole: codes removed, %PA not
+// shown (its line stays, empty), CR dropped.
 TEST(DisplayTerminal, WithoutPagingTheWholeFileAsText) {
   std::string out;
-  EXPECT_TRUE(WriteDisplayForTerminal("|11A\xB3\r\n%PA\r\n" + NumberedLines(1, 30) + "end", false, nullptr,
-                                      [&out](std::string_view bytes) { out += bytes; }));
-  std::string expected = "A\u2502\n%PA\n";
+  EXPECT_TRUE(WriteDisplayForTerminal("|11A\xB3\r\n%PA\r\n" + NumberedLines(1, 30) + "end", Scheme, false,
+                                      nullptr, [&out](std::string_view bytes) { out += bytes; }));
+  std::string expected = "A\u2502\n\n";
   for (int i = 1; i <= 30; ++i) expected += std::to_string(i) + "\n";
   EXPECT_EQ(out, expected + "end\n");
+}
+
+// A tab the BBS sends on moves the cursor to the next tab stop, over cells
+// that keep what they show: a cursor move on a terminal, blanks in text. At
+// the row's last column it moves nowhere.
+TEST(DisplayTerminal, ATabTheBbsSendsOnMovesToTheNextTabStop) {
+  struct Case {
+    const char* what;
+    std::string file;
+    bool colours;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a cursor move on a terminal", "ab\tc\r\n", true, "\x1b[0;37;40mab\x1b[6Cc\r\n\x1b[0m\n"},
+      {"blanks in text", "ab\tc\r\n", false, "ab      c\n"},
+      {"from a tab stop to the next", std::string(8, 'a') + "\tc", false,
+       std::string(8, 'a') + std::string(8, ' ') + "c\n"},
+      {"no further than the last column", std::string(75, 'a') + "\tc", false,
+       std::string(75, 'a') + "    c\n"},
+      {"from the last column nowhere", std::string(79, 'a') + "\tcd", false, std::string(79, 'a') + "cd\n"},
+      {"on a wrapped row from its start", std::string(83, 'a') + "\tc", false,
+       std::string(83, 'a') + "     c\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    testing::ScriptedKeyboard keyboard;
+    const DisplayPaging paging{keyboard.Keys(), 80, 25};
+    WriteDisplayForTerminal(c.file, Scheme, c.colours, c.colours ? &paging : nullptr,
+                            [&out](std::string_view bytes) { out += bytes; });
+    EXPECT_EQ(out, c.out) << c.what;
+  }
+}
+
+// The colour a line's end gives goes out before the LF when the line had a
+// background, as the BBS sends it, so that a row scrolling in is not
+// painted with it; a foreground alone waits for the next character.
+TEST(DisplayTerminal, ABackgroundEndsBeforeTheLineFeed) {
+  testing::ScriptedKeyboard keyboard;
+  const DisplayPaging paging{keyboard.Keys(), 80, 25};
+  std::string out;
+  WriteDisplayForTerminal("|17a\r\nb|12c\r\nd", Scheme, true, &paging,
+                          [&out](std::string_view bytes) { out += bytes; });
+  EXPECT_EQ(out,
+            "\x1b[0;37;44ma\r\x1b[0;97;40m\nb\x1b[0;91;40mc\r\nd"
+            "\x1b[0m\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A small terminal emulator for the end-to-end tests: reads back the screen
 // that a run drew on a pseudo-terminal (UTF-8 text, cursor moves, erases,
-// SGR colours as PC attributes, cursor visibility).
+// SGR colours as PC attributes, bold as the bright foreground, cursor
+// visibility).
 #pragma once
 
 #include <algorithm>
@@ -215,12 +216,17 @@ class ScreenReader {
     static constexpr int ansiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     if (v == 0) {
       attr_ = 0x07;
+    } else if (v == 1) {
+      attr_ |= 0x08;  // bold: the bright foreground
+    } else if (v == 22) {
+      attr_ &= 0xF7;
     } else if (v == 5) {
       attr_ |= 0x80;
     } else if (v == 25) {
       attr_ &= 0x7F;
     } else if (v >= 30 && v <= 37) {
-      attr_ = static_cast<std::uint8_t>((attr_ & 0xF0) | ansiToPc[v - 30]);
+      // The colour, bold or not as it was.
+      attr_ = static_cast<std::uint8_t>((attr_ & 0xF8) | ansiToPc[v - 30]);
     } else if (v >= 90 && v <= 97) {
       attr_ = static_cast<std::uint8_t>((attr_ & 0xF0) | (ansiToPc[v - 90] + 8));
     } else if (v >= 40 && v <= 47) {
