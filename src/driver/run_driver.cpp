@@ -166,8 +166,7 @@ void WriteOtherForms(Run& run) {
     // board whose .DIR file is still there); nothing is known when it
     // cannot be read.
     BaseList bases;
-    if (!run.board.ReadBases(bases, static_cast<std::size_t>(INT16_MAX) + 1))
-      NameBases(run.model, bases.bases);
+    if (!run.board.ReadBases(bases, SIZE_MAX)) NameBases(run.model, bases.bases);
     platform::WriteHostFile(run.files.disk(), options.jsonFile, JsonList(run.model));
   }
 }
