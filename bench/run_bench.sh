@@ -2,15 +2,19 @@
 # Whole-run benchmark: times drvn over large generated boards against the
 # floor of reading the same .DIR files with cat and against the limit of a
 # scan that looks only at each record's count, and reports medians, their
-# ratios and the peak resident memory of a run. See bench/README.md.
+# ratios and the peak resident memory of a run; then --json and --html
+# against a plain run over a board of very many small bases. See
+# bench/README.md.
 #
 #   bench/run_bench.sh [build-dir]      (default ./build; it builds only the
 #                                        limit program, bench/dir_count_scan.cpp)
 #
 # Environment: DRVN_BENCH_RUNS (timed runs per figure, default 15),
 # DRVN_BENCH_BASES and DRVN_BENCH_FILES (board size, default 200 x 5000),
+# DRVN_BENCH_MANY_BASES and DRVN_BENCH_MANY_FILES (the board of many bases,
+# default 100000 x 2),
 # DRVN_BENCH_TIMER=hyperfine (hyperfine per command instead of interleaved rounds),
-# TMPDIR (where the boards are written: about 1.6 GB, four boards),
+# TMPDIR (where the boards are written: about 2.1 GB, five boards),
 # CXX (the compiler for the limit program, default c++).
 set -euo pipefail
 
@@ -18,6 +22,8 @@ build=${1:-build}
 runs=${DRVN_BENCH_RUNS:-15}
 bases=${DRVN_BENCH_BASES:-200}
 files=${DRVN_BENCH_FILES:-5000}
+many_bases=${DRVN_BENCH_MANY_BASES:-100000}
+many_files=${DRVN_BENCH_MANY_FILES:-2}
 make_bbs="$build/make_bbs"
 drvn="$build/drvn"
 pty_run="$build/pty_run"
@@ -28,6 +34,8 @@ die() {
 }
 [ -x "$make_bbs" ] || die "$make_bbs not found: build it first (cmake --build $build --target make_bbs drvn pty_run)"
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || die "DRVN_BENCH_RUNS must be a positive number"
+[[ "$many_bases" =~ ^[1-9][0-9]*$ ]] || die "DRVN_BENCH_MANY_BASES must be a positive number"
+[[ "$many_files" =~ ^[0-9]+$ ]] || die "DRVN_BENCH_MANY_FILES must be a number"
 # Absolute names: the timed commands run from inside the boards.
 make_bbs=$(cd "$(dirname "$make_bbs")" && pwd)/$(basename "$make_bbs")
 if [ -x "$drvn" ]; then drvn=$(cd "$(dirname "$drvn")" && pwd)/$(basename "$drvn"); fi
@@ -55,6 +63,14 @@ for board in "${boards[@]}"; do
     --data-subdir DATA --output-subdir MISC ${board_options[$board]} >"$work/$board.summary"
   echo "  $board: $(cat "$work/$board.summary")"
 done
+# many: the random board's kind of files, but a great many bases of a few
+# files each, so that what a run does once a base (the DIR list's line, the
+# .DIR file's open, the check against FBASES.DAT that --json makes) counts.
+"$make_bbs" --out "$work/many" --seed 1 --bases "$many_bases" --files "$many_files" --extended-share 0.65 \
+  --data-subdir DATA --output-subdir MISC --downloads random >"$work/many.summary"
+echo "  many: $(cat "$work/many.summary")"
+listed_bases=$(grep -c . "$work/many/DIRS.LST" || true)
+[ "$listed_bases" = "$many_bases" ] || die "the many board's DIR list names $listed_bases bases, not $many_bases"
 
 # The limit line's program: standard C++ and POSIX, sharing nothing with
 # drvn, so it is built here with the system's compiler.
@@ -111,7 +127,7 @@ verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v != "-" && v <= t) ? "ok" :
 
 # A run of drvn over a board, checked once before it is timed: it must end
 # with exit code 0 and leave the list file.
-run_command() { echo "cd '$work/$1' && '$drvn' /Cdrvn.cfg </dev/null >'$work/$1.out' 2>&1"; }
+run_command() { echo "cd '$work/$1' && '$drvn' ${2:-} /Cdrvn.cfg </dev/null >'$work/$1.out' 2>&1"; }
 # On a pseudo-terminal of its own (tools/pty_run, built next to drvn), the
 # screen drawn and thrown away; script(1) would add ~20 ms of its own.
 pty_command() {
@@ -170,6 +186,41 @@ for board in "${boards[@]}"; do
       ;;
   esac
 done
+# The board of many bases: a plain run, and the same with --json and with
+# --html. Each must read every base, and the JSON must find every one of
+# them in FBASES.DAT.
+many_works() {
+  local options=$1 status=0
+  [ -x "$drvn" ] || { echo "$drvn not found"; return 1; }
+  rm -f "$work/many/MISC/TOPTEN.ASC"
+  bash -c "$(run_command many "$options")" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "drvn $options ended with exit code $status: $(tail -n 1 "$work/many.out")"
+    return 1
+  fi
+  [ -s "$work/many/MISC/TOPTEN.ASC" ] || { echo "drvn $options wrote no list file"; return 1; }
+  grep -q "from $many_bases bases" "$work/many.out" ||
+    { echo "drvn $options did not read $many_bases bases: $(tail -n 1 "$work/many.out")"; return 1; }
+}
+many_problem=
+if many_problem=$(many_works ""); then
+  names+=(many-plain)
+  commands+=("$(run_command many)")
+  if many_problem=$(many_works "--json '$work/many.json'"); then
+    if grep -q '"basesMissing": \[\]' "$work/many.json"; then
+      names+=(many-json)
+      commands+=("$(run_command many "--json '$work/many.json'")")
+    else
+      many_problem="--json: basesMissing is not empty, though FBASES.DAT names every base"
+    fi
+  fi
+  if html_problem=$(many_works "--html '$work/many.html'"); then
+    names+=(many-html)
+    commands+=("$(run_command many "--html '$work/many.html'")")
+  else
+    many_problem+=${many_problem:+; }$html_problem
+  fi
+fi
 
 # Times every command once a round, round after round, so that a drift in
 # the machine's speed (another tenant, the clock) falls on all of them
@@ -320,3 +371,25 @@ for board in "${boards[@]}"; do
   done
 done
 [ -z "$limit_problem" ] || echo "  limit skipped: $limit_problem"
+
+# --- The board of many bases --------------------------------------------------
+# What --json and --html add to a plain run there: the page is written from
+# the list file, the JSON also reads FBASES.DAT and looks up every base read.
+echo
+echo "Over $many_bases bases x $many_files files ($(sed -n 's/.* \([0-9]*\) \.DIR records.*/\1 .DIR records/p' "$work/many.summary")):"
+if [ -n "${median[many-plain]:-}" ]; then
+  many_plain=${median[many-plain]}
+  printf '  %-48s%10s ms\n' "plain" "$many_plain"
+  for form in json html; do
+    value=${median[many-$form]:-}
+    if [ -z "$value" ]; then
+      echo "  --$form skipped: $many_problem"
+      continue
+    fi
+    r=$(ratio "$value" "$many_plain")
+    printf '  %-48s%10s ms   x-plain %5s  target <= 1.10  %s\n' \
+      "--$form" "$value" "$r" "$(verdict "$r" 1.10)"
+  done
+else
+  echo "  skipped: $many_problem"
+fi

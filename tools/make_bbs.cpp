@@ -193,7 +193,8 @@ struct Options {
   double dirInDownloadPathPercent = 0.0;
 };
 
-constexpr std::uint32_t kMaxBases = 9999;
+// Enough for the benchmark's board of 100,000 bases.
+constexpr std::uint32_t kMaxBases = 100'000;
 constexpr std::uint32_t kMaxFilesPerBase = 10'000'000;
 constexpr std::uint16_t kEqualDownloads = 777;
 constexpr std::uint16_t kTieDownloads = 65535;
@@ -208,7 +209,8 @@ void PrintUsage(std::FILE* to) {
       "\n"
       "  --out DIR               output directory (created if missing; files in it are replaced)\n"
       "  --seed N                seed of the pseudo-random data (default 1)\n"
-      "  --bases N               number of file bases, 0 to 9999 (default 5)\n"
+      "  --bases N               number of file bases, 0 to 100000 (default 5): BASE0001 to BASE9999,\n"
+      "                          then B0010000 on (a .DIR name holds 8 characters)\n"
       "  --files N               .DIR records per base (default 20)\n"
       "  --files-min N           ... or a count per base drawn from N to --files-max\n"
       "  --files-max N\n"
@@ -878,8 +880,12 @@ void ChooseBases(Board& board, Random& random) {
     if (options.demo && i < demo.size()) {
       name = demo[i].dirName;
     } else {
+      // A .DIR name holds 8 characters: past the numbers the usual form
+      // holds, the bases go on as B0010000 (B0001000 on the demo board).
+      const std::uint32_t number = i + 1;
+      const bool fits = number <= (options.demo ? 999u : 9999u);
       char text[16];
-      std::snprintf(text, sizeof text, options.demo ? "FILES%u" : "BASE%04u", i + 1);
+      std::snprintf(text, sizeof text, !fits ? "B%07u" : options.demo ? "FILES%u" : "BASE%04u", number);
       name = text;
     }
     if (options.names == NamesMode::Mixed) name = LowerCased(name);

@@ -224,6 +224,25 @@ TEST_F(OtherFormsTest, TheJsonFileIsTheTableOfTheList) {
   EXPECT_EQ(table["files"], files);
 }
 
+// A board of tens of thousands of bases: a base that FBASES.DAT names far
+// down (past record 32,768, the count of a signed 16-bit index) is named;
+// a base it does not name at all is missing all the same.
+TEST_F(OtherFormsTest, BasesMissingOnABoardOfManyBases) {
+  std::string bases = testing::BaseRecordBytes("GAMES");
+  constexpr int Fillers = 40'000;
+  bases.reserve(static_cast<std::size_t>(Fillers + 2) * 237);
+  for (int n = 1; n <= Fillers; ++n) bases += testing::BaseRecordBytes("F" + std::to_string(n));
+  bases += testing::BaseRecordBytes("UTILS");
+  drive_.disk.Put(board_.basesPath, bases);
+  drive_.disk.Put("/C/RG/DATA/OLDBASE.DIR", testing::DirFileBytes({{"OLD.ZIP", "Left behind", 20, -1}}));
+  drive_.disk.Put(board_.dirListPath, testing::DosLines({"GAMES", "UTILS", "OLDBASE"}));
+  drive_.disk.MakeDirectory("/C/www");
+  ASSERT_FALSE(Run(forms_).end.has_value());
+  const nlohmann::json table = nlohmann::json::parse(drive_.disk.Bytes(JsonPath));
+  EXPECT_EQ(table["basesRead"], nlohmann::json({"GAMES", "UTILS", "OLDBASE"}));
+  EXPECT_EQ(table["basesMissing"], nlohmann::json({"OLDBASE"})) << "UTILS is record 40,002 of FBASES.DAT";
+}
+
 TEST_F(OtherFormsTest, ExcludedFilesLeaveTheListAndTheTable) {
   drive_.disk.MakeDirectory("/C/www");
   RunOptions options = forms_;

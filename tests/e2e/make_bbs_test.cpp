@@ -361,6 +361,23 @@ TEST(MakeBbs, NameCasesOnDiskAndInTheBaseList) {
   }
 }
 
+// Past BASE9999 the names go on in eight characters (what a .DIR name and a
+// DIR list line hold), each base once, and the DIR list names every one.
+TEST(MakeBbs, BasesPastTheFourDigitNamesKeepEightCharacters) {
+  TempDir dir;
+  const std::string out = dir / "board";
+  Generate(out, {"--bases", "10001", "--files", "0"});
+  const auto names = BaseNamesOf(out + "/FBASES.DAT");
+  ASSERT_EQ(names.size(), 10001u);
+  EXPECT_EQ(names[9998], "BASE9999");
+  EXPECT_EQ(names[9999], "B0010000");
+  EXPECT_EQ(names[10000], "B0010001");
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "each name once";
+  EXPECT_TRUE(std::all_of(names.begin(), names.end(), [](const std::string& n) { return n.size() <= 8; }));
+  EXPECT_EQ(DosLinesOf(ReadFile(out + "/DIRS.LST")), names);
+  EXPECT_TRUE(Exists(out + "/B0010001.DIR"));
+}
+
 TEST(MakeBbs, DosDriveNamesInRenegadeDatAndTheConfiguration) {
   TempDir dir;
   Generate(dir.path(), {"--dos-drive", "x", "--data-subdir", "RG/DATA", "--output-subdir", "RG\\MISC",
@@ -901,7 +918,7 @@ TEST(MakeBbs, BadOptionsExitWithTwoAndWriteNothing) {
       {"--bases", "3"},  // no --out
       {"--out"},
       {"--out", "@", "--bases", "many"},
-      {"--out", "@", "--bases", "10000"},
+      {"--out", "@", "--bases", "100001"},
       {"--out", "@", "--files", "-1"},
       {"--out", "@", "--files", "3", "--files-min", "1", "--files-max", "4"},
       {"--out", "@", "--files-min", "5", "--files-max", "2"},
