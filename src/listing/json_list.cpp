@@ -27,6 +27,7 @@ std::string PlainText(std::string_view text) { return Decoded(StripDisplayCodes(
 
 Json Names(const std::vector<std::string>& names) {
   Json list = Json::array();
+  list.get_ref<Json::array_t&>().reserve(names.size());
   for (const std::string& name : names) list.push_back(Decoded(name));
   return list;
 }

@@ -4,9 +4,11 @@
 // mended in all of them.
 #include "listing/list_model.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "console/pipe_text.h"
 
@@ -62,18 +64,35 @@ std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool st
 
 void NameBases(ListModel& model, const std::vector<BaseRecord>& bases) {
   // By folded name: the DIR list's names are upper case, FBASES.DAT's as
-  // the sysop typed them.
-  std::unordered_map<std::string, std::string_view> titles;
-  for (const BaseRecord& base : bases) {
-    titles.emplace(UpperCaseText(base.dirName.view()).str(), base.title.view());
-  }
+  // the sysop typed them. A name of at most eight characters folds into one
+  // number, so a board of 100,000 bases costs a sort, not 100,000 strings.
+  const auto key = [](std::string_view name) {
+    std::uint64_t folded = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      auto c = static_cast<unsigned char>(i < name.size() ? name[i] : 0);
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      folded = folded << 8 | c;
+    }
+    return folded;
+  };
+  // Each name's key with the index of its first base, in key order.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> named(bases.size());
+  for (std::size_t i = 0; i < bases.size(); ++i)
+    named[i] = {key(bases[i].dirName.view()), static_cast<std::uint32_t>(i)};
+  std::sort(named.begin(), named.end());
+  const auto find = [&](std::string_view name) -> const BaseRecord* {
+    const std::uint64_t wanted = key(name);
+    const auto at =
+        std::lower_bound(named.begin(), named.end(), std::pair<std::uint64_t, std::uint32_t>{wanted, 0});
+    return at != named.end() && at->first == wanted ? &bases[at->second] : nullptr;
+  };
   for (ListedFile& file : model.files) {
-    if (const auto found = titles.find(file.base); found != titles.end()) file.baseTitle = found->second;
+    if (const BaseRecord* base = find(file.base)) file.baseTitle = base->title.view();
   }
   std::vector<std::string> missing;
-  std::unordered_set<std::string> named;
+  std::unordered_set<std::uint64_t> reported;  // each missing base once, in the order read
   for (const std::string& base : model.basesRead) {
-    if (titles.count(base) == 0 && named.insert(base).second) missing.push_back(base);
+    if (find(base) == nullptr && reported.insert(key(base)).second) missing.push_back(base);
   }
   model.basesMissing = std::move(missing);
 }
