@@ -10,6 +10,7 @@
 
 #include "listing/display_terminal.h"
 #include "listing/html_page.h"
+#include "platform/diagnostic_text.h"
 #include "platform/file_bytes.h"
 #include "platform/host_output.h"
 #include "platform/local_time.h"
@@ -20,11 +21,17 @@
 namespace drvn {
 namespace {
 
+// A line on standard error; the names in it shown as every line of ours
+// shows them, control bytes escaped.
+void WriteErrorLine(const std::string& line) {
+  std::fputs((platform::EscapedText(line) + "\n").c_str(), stderr);
+}
+
 // The display file's bytes, or the line on standard error that says why not.
 bool ReadDisplayFile(const platform::DosFiles& files, std::string_view dosName, std::string& bytes) {
   if (const platform::DiskError error = platform::ReadWholeFile(files, dosName, bytes)) {
-    std::fprintf(stderr, "drvn: cannot read %.*s (DOS error %d)\n", static_cast<int>(dosName.size()),
-                 dosName.data(), error.code);
+    WriteErrorLine("drvn: cannot read " + std::string(dosName) + " (DOS error " + std::to_string(error.code) +
+                   ")");
     return false;
   }
   return true;
@@ -65,8 +72,8 @@ int WriteDisplayPage(const platform::DosFiles& files, std::string_view dosName, 
     platform::WriteHostFile(files.disk(), htmlFile,
                             HtmlPage(bytes, name, platform::LocalTimeIso8601().substr(0, 10)));
   } catch (const platform::RunEnd& end) {
-    if (!end.diagnostic.empty()) std::fprintf(stderr, "drvn: %s\n", end.diagnostic.c_str());
-    std::fprintf(stderr, "%s\n", end.runtimeErrorLine.c_str());
+    if (!end.diagnostic.empty()) WriteErrorLine("drvn: " + end.diagnostic);
+    WriteErrorLine(end.runtimeErrorLine);
     return end.exitCode;
   }
   return 0;
