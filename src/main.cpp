@@ -12,11 +12,13 @@
 #include "driver/switches.h"
 #include "driver/view_command.h"
 #include "listing/json_list.h"
+#include "platform/diagnostic_text.h"
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "platform/host_disk.h"
 #include "platform/process_arguments.h"
 #include "platform/run_end.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_session.h"
 
 namespace {
@@ -25,18 +27,7 @@ namespace {
 // control bytes are shown as \xNN, so a line can never move the cursor or
 // change the terminal's colours.
 void WriteDiagnostic(const std::string& line) {
-  std::string shown = "drvn: ";
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  shown += '\n';
+  const std::string shown = "drvn: " + drvn::platform::EscapedText(line) + "\n";
   std::fputs(shown.c_str(), stderr);
 }
 
@@ -44,11 +35,13 @@ void WriteDiagnostic(const std::string& line) {
 
 int main(int argc, char** argv) {
   using namespace drvn;
+  platform::OpenClosedStandardStreams();
   const platform::ProcessArguments arguments(argc, argv);
   HostOptions options;
   const std::vector<std::string> parameters = TakeHostOptions(arguments.Count(), arguments.Values(), options);
   if (!options.error.empty()) {
-    std::fprintf(stderr, "drvn: %s\nTry 'drvn --help' for the options.\n", options.error.c_str());
+    std::fprintf(stderr, "drvn: %s\nTry 'drvn --help' for the options.\n",
+                 platform::EscapedText(options.error).c_str());
     return 2;
   }
   RunOptions runOptions;
@@ -75,7 +68,11 @@ int main(int argc, char** argv) {
           stderr);
       return 2;
     }
-    if (!options.htmlFile.empty()) return WriteDisplayPage(files, options.viewFile, options.htmlFile);
+    if (!options.htmlFile.empty()) {
+      const int code = WriteDisplayPage(files, options.viewFile, options.htmlFile);
+      for (const std::string& note : disk.Notes()) WriteDiagnostic(note);
+      return code;
+    }
     return ViewDisplayFile(files, options.viewFile, options.plain);
   }
   if (!options.jsonFile.empty() && !JsonListAvailable()) {
@@ -106,7 +103,9 @@ int main(int argc, char** argv) {
     runtimeErrorLine = std::string("drvn: internal error: ") + failure.what();
   }
   session.Finish(runtimeErrorLine);
-  // Below the final screen, once the terminal is given back.
+  // Below the final screen, once the terminal is given back: what the disk
+  // did of its own (a left-over temporary file removed), then the run's lines.
+  for (const std::string& note : disk.Notes()) WriteDiagnostic(note);
   for (const std::string& line : diagnostics.Lines()) {
     WriteDiagnostic(line);
   }
