@@ -539,8 +539,10 @@ DiskError HostDisk::LinkTarget(const std::string& path, std::string& target) {
 void HostDisk::KeepPermissions(Handle handle, const std::string& fromPath) {
   // What truncating the file in place would have kept: its owner where we
   // may give it away, and its permissions. Neither is worth stopping for.
+  // The path is the file itself, its links followed already: a link found
+  // there now was put there since, and lends nothing.
   struct stat info;
-  if (::stat(fromPath.c_str(), &info) != 0) return;
+  if (::lstat(fromPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   [[maybe_unused]] const int ownerKept = ::fchown(handle, info.st_uid, info.st_gid);
   [[maybe_unused]] const int modeKept = ::fchmod(handle, info.st_mode & 07777);
 }
