@@ -84,6 +84,7 @@ DiskError RecordFile::ReadAt(std::uint8_t* into, std::size_t count, std::int64_t
 
 void RecordFile::Close() {
   bufferLength_ = 0;
+  streamed_.reset();
   if (disk_ == nullptr) return;
   Disk* disk = disk_;
   disk_ = nullptr;

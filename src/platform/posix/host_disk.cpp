@@ -268,6 +268,9 @@ DiskError HostDisk::LockForRewrite(Handle handle) {
       OnInterrupted();
       continue;
     }
+    // A file system that keeps no locks (an NFS mount without its lock
+    // service) is written as before, unlocked.
+    if (failure == ENOLCK || failure == EOPNOTSUPP || failure == EINVAL) break;
     if (failure != EWOULDBLOCK) return Failure(DosError::AccessDenied, failure);
     if (std::chrono::steady_clock::now() >= deadline) {
       return {DosError::AccessDenied,
