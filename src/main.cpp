@@ -12,6 +12,7 @@
 #include "driver/switches.h"
 #include "driver/view_command.h"
 #include "listing/json_list.h"
+#include "platform/diagnostic_text.h"
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "platform/host_disk.h"
@@ -19,6 +20,7 @@
 #include "platform/local_time.h"
 #include "platform/process_arguments.h"
 #include "platform/run_end.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_session.h"
 
 namespace {
@@ -32,16 +34,7 @@ void WriteDiagnostic(const std::string& line) {
   static const bool timed = !drvn::platform::StandardErrorIsTerminal();
   std::string shown = "drvn: ";
   if (timed) shown += drvn::platform::LocalTimeIso8601() + " ";
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
+  shown += drvn::platform::EscapedText(line);
   shown += '\n';
   std::fputs(shown.c_str(), stderr);
 }
@@ -73,6 +66,7 @@ std::string DriveDirectoryFault(drvn::platform::Disk& disk, char letter, const s
 
 int main(int argc, char** argv) {
   using namespace drvn;
+  platform::OpenClosedStandardStreams();
   const platform::ProcessArguments arguments(argc, argv);
   HostOptions options;
   const std::vector<std::string> parameters = TakeHostOptions(arguments.Count(), arguments.Values(), options);
@@ -109,8 +103,10 @@ int main(int argc, char** argv) {
       std::string runtimeErrorLine;
       exitCode = WriteDisplayForms(files, options.viewFile, options.htmlFile, options.ansFile, diagnostics,
                                    runtimeErrorLine);
+      for (const std::string& note : disk.Notes()) WriteDiagnostic(note);
       WriteDiagnostics(diagnostics);
-      if (!runtimeErrorLine.empty()) std::fprintf(stderr, "%s\n", runtimeErrorLine.c_str());
+      if (!runtimeErrorLine.empty())
+        std::fprintf(stderr, "%s\n", platform::EscapedText(runtimeErrorLine).c_str());
       return exitCode;
     }
     exitCode = ViewDisplayFile(files, options.viewFile, options.plain, diagnostics);
@@ -147,8 +143,11 @@ int main(int argc, char** argv) {
     exitCode = 1;
     runtimeErrorLine = std::string("drvn: internal error: ") + failure.what();
   }
-  session.Finish(runtimeErrorLine);
-  // Below the final screen, once the terminal is given back.
+  // The line names a file: shown as every line of ours shows names.
+  session.Finish(platform::EscapedText(runtimeErrorLine));
+  // Below the final screen, once the terminal is given back: what the disk
+  // did of its own (a left-over temporary file removed), then the run's lines.
+  for (const std::string& note : disk.Notes()) WriteDiagnostic(note);
   WriteDiagnostics(diagnostics);
   return exitCode;
 }

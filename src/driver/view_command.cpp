@@ -11,6 +11,7 @@
 #include "listing/ansi_file.h"
 #include "listing/display_terminal.h"
 #include "listing/html_page.h"
+#include "platform/diagnostic_text.h"
 #include "platform/file_bytes.h"
 #include "platform/host_output.h"
 #include "platform/local_time.h"

@@ -29,6 +29,11 @@ struct FileAttributes {
   bool regular = false;   // a plain file (not a device, a pipe or a directory)
   bool link = false;      // the name itself is a symbolic link (when not followed)
   bool writable = false;  // this process may write to it
+  bool fifo = false;      // a FIFO (named pipe): its bytes come as a writer sends them
+  // What a name that is neither a plain file nor a directory is, in words
+  // for a message ("a FIFO (named pipe)", "a character device"); empty for a
+  // plain file, a directory and a name that is not there.
+  std::string kind;
   std::int64_t size = 0;
   // Why the name is not there or may not be written, where the disk knows
   // it (the host's message for a failed look-up or access check).
@@ -42,6 +47,11 @@ class Disk {
   enum class OpenMode {
     Read,              // an existing file; a directory is refused with 5
     CreateOrTruncate,  // for writing, emptied when it exists
+    // For writing a file in place: made when it is missing, locked for this
+    // writer alone and only then emptied, so that two runs never write one
+    // file at once. A lock that another holds is waited for a while (30 s on
+    // the host), then refused with 5. A link at the name is not followed.
+    Rewrite,
   };
 
   virtual ~Disk() = default;
@@ -49,8 +59,12 @@ class Disk {
   // A missing name is 2 when its directory exists and 3 when it does not.
   // size (when given) gets the file's length.
   virtual DiskError Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) = 0;
-  // A new file beside path, for writing, under a name no other file has; it
-  // is removed if the process dies before it is renamed or removed.
+  // A new file beside path, for writing, under a name no other file has
+  // and no other user can foresee, made only if that name is free; it is
+  // removed if the process dies before it is renamed or removed. 5 when the
+  // directory refuses a new file; a name taken every time it is tried is
+  // DosError::FileExists, never taken for a refusal. Its bytes are on the
+  // disk before it is renamed over its target.
   virtual DiskError CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) = 0;
   // Reads up to count bytes at the offset; got is 0 at the end.
   virtual DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
@@ -60,6 +74,8 @@ class Disk {
   // Writes all the bytes, or fails (101 when the disk takes no more).
   virtual DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) = 0;
   virtual DiskError Close(Handle handle) = 0;
+  // A temporary file renamed over its target: once this returns, the
+  // rename itself is on the disk too (the directory is synced).
   virtual DiskError Rename(const std::string& from, const std::string& to) = 0;
   virtual DiskError Remove(const std::string& path) = 0;
 
@@ -71,8 +87,13 @@ class Disk {
   // cannot be listed.
   virtual bool ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   // The file a symbolic link leads to, so that a replaced file keeps its
-  // link; the path itself when it is no link.
-  virtual std::string LinkTarget(const std::string& path) = 0;
+  // link; the path itself when it is no link. A link to be written through
+  // is followed only when it belongs to the user running the program or to
+  // the owner of the directory it stands in (the rule of Linux's
+  // protected_symlinks, applied whatever the system's setting): a link that
+  // someone else planted in a shared directory is refused with 5, the reason
+  // naming the link and its owner.
+  virtual DiskError LinkTarget(const std::string& path, std::string& target) = 0;
   // Gives a new file the owner and permissions of the file it replaces,
   // where the disk allows it.
   virtual void KeepPermissions(Handle handle, const std::string& fromPath) = 0;

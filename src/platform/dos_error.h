@@ -15,6 +15,7 @@ constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
 constexpr int TooManyOpenFiles = 4;
 constexpr int AccessDenied = 5;
+constexpr int FileExists = 80;  // a name to be made new is taken
 constexpr int ReadPastEnd = 100;
 constexpr int DiskWriteError = 101;
 constexpr int FileNotOpen = 103;

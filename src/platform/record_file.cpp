@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 
 namespace drvn::platform {
@@ -46,6 +47,10 @@ DiskError RecordFile::Open(const DosFiles& files, std::string_view dosName, std:
   if (!files.Resolve(dosName, hostPath, &error)) return {error, {}};
   if (DiskError failure = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, &size_)) return failure;
   disk_ = &files.disk();
+  streamed_.reset();
+  // A FIFO tells no size: its bytes are what its writer sends until it
+  // closes, not an empty file (a base left out without a word).
+  if (size_ == 0 && disk_->Attributes(hostPath, /*followLinks=*/true).fifo) ReadStream();
   // Room for a whole buffer behind a page that holds the part of a record
   // kept from the buffer before, or for one record behind the lead-in of a
   // read that starts at the page boundary before it.
@@ -54,8 +59,32 @@ DiskError RecordFile::Open(const DosFiles& files, std::string_view dosName, std:
   return {};
 }
 
+void RecordFile::ReadStream() {
+  std::string bytes;
+  std::uint8_t chunk[RecordBufferSize];
+  for (;;) {
+    CheckBreak();  // a writer that never stops sending
+    std::size_t got = 0;
+    // The read waits for the writer in slices, a break ending the wait.
+    if (const DiskError failure = disk_->Read(handle_, chunk, sizeof chunk, got)) Stop(failure);
+    if (got == 0) break;
+    bytes.append(reinterpret_cast<const char*>(chunk), got);
+  }
+  size_ = static_cast<std::int64_t>(bytes.size());
+  streamed_ = std::move(bytes);
+}
+
+DiskError RecordFile::ReadAt(std::uint8_t* into, std::size_t count, std::int64_t offset, std::size_t& got) {
+  if (!streamed_) return disk_->ReadAt(handle_, into, count, offset, got);
+  const auto length = static_cast<std::int64_t>(streamed_->size());
+  got = offset >= length ? 0 : static_cast<std::size_t>(std::min<std::int64_t>(count, length - offset));
+  if (got > 0) std::memcpy(into, streamed_->data() + offset, got);
+  return {};
+}
+
 void RecordFile::Close() {
   bufferLength_ = 0;
+  streamed_.reset();
   if (disk_ == nullptr) return;
   Disk* disk = disk_;
   disk_ = nullptr;
@@ -170,9 +199,8 @@ void RecordFile::Load(std::size_t at, std::int64_t start, std::size_t kept, std:
   bufferLength_ = kept;
   while (bufferLength_ < length) {
     std::size_t got = 0;
-    const DiskError failure =
-        disk_->ReadAt(handle_, buffer_.data() + at + bufferLength_, length - bufferLength_,
-                      bufferStart_ + static_cast<std::int64_t>(bufferLength_), got);
+    const DiskError failure = ReadAt(buffer_.data() + at + bufferLength_, length - bufferLength_,
+                                     bufferStart_ + static_cast<std::int64_t>(bufferLength_), got);
     if (failure) {
       bufferLength_ = 0;
       Stop(failure);

@@ -67,6 +67,8 @@ class RecordFile {
   [[noreturn]] void Stop(int dosError, std::string_view why = {}) const;
 
  private:
+  void ReadStream();
+  DiskError ReadAt(std::uint8_t* into, std::size_t count, std::int64_t offset, std::size_t& got);
   void Fill(std::size_t wanted);
   void Load(std::size_t at, std::int64_t start, std::size_t kept, std::size_t length, std::size_t needed);
 
@@ -75,7 +77,9 @@ class RecordFile {
   Disk::Handle handle_ = -1;
   std::size_t recordSize_ = 0;
   std::string name_;
-  std::int64_t size_ = -1;     // cached length; files are not written while open
+  std::int64_t size_ = -1;  // cached length; files are not written while open
+  // A FIFO's bytes, read whole at the open: a stream has no offsets to read at.
+  std::optional<std::string> streamed_;
   std::int64_t position_ = 0;  // logical position of the next read
   std::vector<std::uint8_t, PageAlignedAllocator<std::uint8_t>> buffer_;
   std::size_t bufferOffset_ = 0;  // where in buffer_ the buffered bytes start

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 
 namespace drvn::platform {
@@ -54,6 +55,10 @@ void TextReader::Close() {
 
 bool TextReader::Fill() {
   if (disk_ == nullptr || physicalEnd_) return false;
+  // A device that never ends (/dev/zero named as a header) refills here for
+  // ever, with no line end and no screen write in between: the place where
+  // Ctrl-Break is noticed.
+  CheckBreak();
   std::size_t got = 0;
   if (const DiskError failure = disk_->Read(handle_, buffer_.data(), buffer_.size(), got)) Stop(failure);
   position_ = 0;

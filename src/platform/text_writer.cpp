@@ -55,34 +55,45 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
   disk_ = &disk;
   hostPath_ = hostPath;
 
-  const auto createInPlace = [&] {
-    if (DiskError failure = disk.Open(hostPath, Disk::OpenMode::CreateOrTruncate, handle_, nullptr)) {
-      Stop(failure);
-    }
+  // A symbolic link is written through, so the link stays; one that someone
+  // else planted (in a shared directory) is refused before anything is written.
+  std::string target;
+  if (DiskError refused = disk.LinkTarget(hostPath, target)) Stop(refused);
+  const FileAttributes existing = disk.Attributes(target, /*followLinks=*/true);
+  const auto open = [&](const std::string& path, Disk::OpenMode mode) {
+    if (DiskError failure = disk.Open(path, mode, handle_, nullptr)) Stop(failure);
     open_ = true;
     ownsHandle_ = true;
   };
-  if (!replaceWhenDone) return createInPlace();
+  if (existing.exists && !existing.directory && !existing.regular) {
+    // A pipe or a device where a file of the board's is to be written is
+    // no list: written there, the callers would never see it (and whoever
+    // reads the pipe would). A name the sysop gave on the command line may
+    // be one on purpose (--json /dev/stdout): written straight to, by the
+    // name as given.
+    if (!hostNamed_) Stop({DosError::AccessDenied, "it is " + existing.kind + ", not a plain file"});
+    return open(hostPath, Disk::OpenMode::CreateOrTruncate);
+  }
+  if (!replaceWhenDone) return open(target, Disk::OpenMode::Rewrite);
 
   // The new content goes to a temporary file beside the target, renamed over
-  // it at Close. A symbolic link is written through, so the link stays.
-  std::string target = disk.LinkTarget(hostPath);
-  const FileAttributes existing = disk.Attributes(target, /*followLinks=*/true);
+  // it at Close.
   if (existing.exists) {
     // Refused as DOS refuses to create over a directory or a read-only file.
     if (existing.directory || !existing.writable) Stop({DosError::AccessDenied, existing.reason});
-    // A device or a pipe cannot be replaced by renaming; it is written as it is.
-    if (!existing.regular) return createInPlace();
   }
   std::string temp;
   if (DiskError failure = disk.CreateTemporary(target, handle_, temp)) {
     // A file the sysop may write in a directory the sysop may not: it is
-    // written in place, as DOS would, and the caller says the replacement
-    // was not atomic.
+    // written in place, as DOS would, under a lock against a second run
+    // doing the same, and the caller says the replacement was not atomic.
     if (failure.code == DosError::AccessDenied && existing.exists) {
       writesInPlace_ = true;
-      return createInPlace();
+      return open(target, Disk::OpenMode::Rewrite);
     }
+    // Names taken by someone else: no reason to write in place, and a stop
+    // of the usual kind.
+    if (failure.code == DosError::FileExists) failure.code = DosError::AccessDenied;
     Stop(failure);
   }
   if (existing.exists) disk.KeepPermissions(handle_, target);

@@ -1,8 +1,13 @@
 // A DOS text file written with CR LF line ends. With replaceWhenDone, the
 // bytes go to a temporary file in the same directory that is renamed over
 // the target only at Close; a run that ends before that leaves the old file
-// as it was and no temporary file behind. Failures are I/O-error stops (101
-// for a write cut short).
+// as it was and no temporary file behind. Written in place (without
+// replaceWhenDone, or where the directory may not be written), the file is
+// locked against another run writing it at the same time. A symbolic link
+// at the name is written through only when its owner is to be trusted (see
+// Disk::LinkTarget). A pipe or a device is refused where the name comes from
+// the board's files, and written straight to where the sysop named it on
+// the host's terms. Failures are I/O-error stops (101 for a write cut short).
 #pragma once
 
 #include <optional>
@@ -25,7 +30,7 @@ class TextWriter {
   void Create(const DosFiles& files, std::string_view dosName, bool replaceWhenDone);
   // The same for a host path, taken as it is: no drive letters, no
   // case-blind matching, a "\" is no separator. For the files a sysop names on
-  // the host's own terms (--html, --json).
+  // the host's own terms (--html, --json), which may be a pipe or a device.
   void CreateHostFile(Disk& disk, std::string_view hostPath, bool replaceWhenDone);
   // Writes to standard output instead of a file. With toConsole (standard
   // output is the drawn screen) the text goes onto the page at the cursor,

@@ -82,7 +82,9 @@ class BreakingDisk final : public platform::Disk {
   bool ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return disk_.ListDirectory(path, names);
   }
-  std::string LinkTarget(const std::string& path) override { return disk_.LinkTarget(path); }
+  platform::DiskError LinkTarget(const std::string& path, std::string& target) override {
+    return disk_.LinkTarget(path, target);
+  }
   void KeepPermissions(Handle handle, const std::string& fromPath) override {
     disk_.KeepPermissions(handle, fromPath);
   }

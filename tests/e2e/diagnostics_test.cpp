@@ -134,6 +134,20 @@ TEST(Diagnostics, EveryFailureSaysWhatWhereAndWhy) {
        "name "
        "matched, without regard to case, in {C}/RG/DATA; the base named on line 2 of C:\\DIRS.LST (1996 data "
        "layout)\n"},
+      // C1 controls too (9Bh is CSI on an 8-bit terminal), raw or in UTF-8.
+      {"a base named with C1 controls is missing",
+       [](Board& b) {
+         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES",
+                                                 "\x9B"
+                                                 "J\xC2\x9B"
+                                                 "K\x85"}));
+       },
+       {"/CC:\\DRVN.CFG"},
+       true,
+       1,
+       "drvn: C:\\RG\\DATA\\\\x9BJ\\xC2\\x9BK\\x85.DIR ({C}/RG/DATA/\\x9BJ\\xC2\\x9BK\\x85.DIR): file not "
+       "found; no name matched, without regard to case, in {C}/RG/DATA; the base named on line 2 of "
+       "C:\\DIRS.LST (1996 data layout)\n"},
       // Path not found: the deepest directory on the way that is there.
       {"the data path's directories are not there",
        [](Board& b) {
@@ -458,6 +472,36 @@ TEST(Diagnostics, NoSilentWrongList) {
       EXPECT_EQ(board.List(), "yesterday's list\r\n");
     } else if (!c.listHolds.empty()) {
       EXPECT_NE(board.List().find(c.listHolds), std::string::npos) << board.List();
+    }
+  }
+}
+
+// --view's own lines name the file too: the same escaping, whether the file
+// cannot be read or the page cannot be written.
+TEST(Diagnostics, ViewLinesShowControlBytesEscaped) {
+  Board board;
+  WriteFile(board.dir / "SHOW.ANS", "|11shown\r\n");
+  const std::string name =
+      "C:\\\x1b[2J\x9b"
+      "31m\xc2\x9b"
+      "0m.ANS";
+  const std::string shown = "\\x1B[2J\\x9B31m\\xC2\\x9B0m.ANS";
+  struct Case {
+    const char* what;
+    std::vector<std::string> parameters;
+  };
+  const Case cases[] = {
+      {"a file that cannot be read", {"--view", name}},
+      {"a page that cannot be written",
+       {"--view", "C:\\SHOW.ANS", "--html", board.dir / ("NODIR/" + name.substr(3))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto result = board.Run(c.parameters);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find(shown), std::string::npos) << result.err;
+    for (const char raw : {'\x1b', '\x9b'}) {
+      EXPECT_EQ(result.err.find(raw), std::string::npos) << "a raw control byte: " << result.err;
     }
   }
 }

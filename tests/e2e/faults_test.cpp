@@ -228,8 +228,9 @@ TEST(DirListWriteFaults, FileSizeLimitStopsWithDiskWriteError) {
   EXPECT_EQ(ReadFile(board.dir / "DIRS.LST").size(), 1000u);
 }
 
-// The list file, or the DIR list file under /M, is a link to a device that
-// takes no byte: the link stays, and so does the other list.
+// The list file, or the DIR list file under /M, is a link to a device (one
+// that takes no byte): no list is written to a device, so the run stops with
+// 5 and says what the file is; the link stays, and so does the other list.
 struct FullDeviceCase {
   const char* name;
   const char* linked;  // under the board
@@ -250,11 +251,15 @@ bool LinkToFullDevice(const Board& board, const std::string& relative) {
 
 class FullDevice : public ::testing::TestWithParam<FullDeviceCase> {};
 
-TEST_P(FullDevice, StopsWithDiskWriteError) {
+TEST_P(FullDevice, IsRefusedAsNoPlainFile) {
   const FullDeviceCase& fault = GetParam();
   Board board;
   if (!LinkToFullDevice(board, fault.linked)) GTEST_SKIP() << "no /dev/full on this host";
-  ExpectIoErrorStop(board.Run(fault.switches, fault.keys), 101);
+  const auto result = board.Run(fault.switches, fault.keys);
+  ExpectIoErrorStop(result, 5);
+  EXPECT_NE(result.err.find(fault.linked + std::string("): it is a character device, not a plain file")),
+            std::string::npos)
+      << result.err;
   EXPECT_TRUE(fs::is_symlink(board.dir / fault.linked));
   EXPECT_EQ(fs::read_symlink(board.dir / fault.linked), "/dev/full");
   EXPECT_EQ(ReadFile(board.dir / fault.kept), *fault.keptBytes);
@@ -279,17 +284,24 @@ INSTANTIATE_TEST_SUITE_P(Lists, FullDevice,
                                                           &PreviousList}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// On a terminal the stop's line follows the final screen, and the terminal
-// is given back as after any other end.
-TEST(ListWriteFaults, FullDeviceOnATerminalGivesTheTerminalBack) {
-  Board board;
-  if (!LinkToFullDevice(board, "RG/MISC/TOPTEN.ASC")) GTEST_SKIP() << "no /dev/full on this host";
-  ProcessOptions options;
-  options.workingDirectory = board.dir.path();
-  const auto onTerminal = RunInTerminal(board.Args({"/CC:\\DRVN.CFG"}), {}, options);
-  EXPECT_EQ(onTerminal.exitCode, 101);
-  EXPECT_NE(onTerminal.out.find("Runtime error 101"), std::string::npos);
-  ExpectTerminalGivenBack(onTerminal.out);
+// A device named on the command line is written straight to: one that takes
+// no byte is a disk write error, after the list was written. On a terminal
+// the stop's line follows the final screen, and the terminal is given back
+// as after any other end.
+TEST(ListWriteFaults, AFullDeviceNamedForThePageIsADiskWriteError) {
+  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+  for (const bool onTerminal : {false, true}) {
+    SCOPED_TRACE(onTerminal ? "on a terminal" : "into a pipe");
+    Board board;
+    ProcessOptions options;
+    options.workingDirectory = board.dir.path();
+    const std::vector<std::string> switches{"--html", "/dev/full", "/CC:\\DRVN.CFG"};
+    const auto result = onTerminal ? RunInTerminal(board.Args(switches), {}, options) : board.Run(switches);
+    EXPECT_EQ(result.exitCode, 101) << result.out << result.err;
+    EXPECT_NE(result.out.find("Runtime error 101"), std::string::npos);
+    EXPECT_NE(board.List(), PreviousList) << "the list was written first";
+    if (onTerminal) ExpectTerminalGivenBack(result.out);
+  }
 }
 
 // ---------------------------------------------------------------------------

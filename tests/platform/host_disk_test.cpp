@@ -7,9 +7,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -264,6 +268,160 @@ TEST_F(HostDiskTest, TemporaryFilesLieBesideTheirTargetAndGoWithTheDisk) {
   EXPECT_EQ(tree_.Read("TOP10.ASC"), "NEW");
 }
 
+// Temporary names cannot be foreseen, so nothing planted ahead is written
+// through or stops the run; each name is made only where it is free, and
+// stays a file name the host takes for the longest target name.
+TEST_F(HostDiskTest, TemporaryNamesCannotBePlantedAhead) {
+  tree_.Put("TOP10.ASC", "OLD");
+  tree_.Put("KEEP.TXT", "the sysop's");
+  // The names a run of this process would once have taken, and a link to a
+  // file of the sysop's under one of them.
+  const std::string old = tree_.Host("TOP10.ASC.~tmp") + std::to_string(::getpid());
+  for (int i = 1; i <= 99; ++i)
+    tree_.Put("TOP10.ASC.~tmp" + std::to_string(::getpid()) + "." + std::to_string(i), "");
+  ASSERT_EQ(::symlink(tree_.Host("KEEP.TXT").c_str(), old.c_str()), 0);
+  const Names planted = tree_.Entries();
+  Disk::Handle handle = -1;
+  std::string temporary;
+  ASSERT_EQ(disk_.CreateTemporary(tree_.Host("TOP10.ASC"), handle, temporary).code, 0);
+  const std::string prefix = old + ".";
+  ASSERT_EQ(temporary.rfind(prefix, 0), 0u) << temporary;
+  const std::string unpredictable = temporary.substr(prefix.size());
+  EXPECT_EQ(unpredictable.size(), 8u) << temporary;
+  for (const char c : unpredictable) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << temporary;
+  const std::uint8_t bytes[] = {'N', 'E', 'W'};
+  ASSERT_EQ(disk_.Write(handle, bytes, sizeof bytes).code, 0);
+  ASSERT_EQ(disk_.Close(handle).code, 0);
+  EXPECT_EQ(tree_.Read("KEEP.TXT"), "the sysop's");
+  ASSERT_EQ(disk_.Remove(temporary).code, 0);
+  EXPECT_EQ(tree_.Entries(), planted) << "nothing planted was touched";
+  EXPECT_TRUE(disk_.Notes().empty()) << "none of them is a temporary name of this program";
+
+  // Two names for one target are never the same.
+  Disk::Handle first = -1;
+  Disk::Handle second = -1;
+  std::string firstPath;
+  std::string secondPath;
+  ASSERT_EQ(disk_.CreateTemporary(tree_.Host("TOP10.ASC"), first, firstPath).code, 0);
+  ASSERT_EQ(disk_.CreateTemporary(tree_.Host("TOP10.ASC"), second, secondPath).code, 0);
+  EXPECT_NE(firstPath, secondPath);
+  disk_.Close(first);
+  disk_.Close(second);
+}
+
+TEST_F(HostDiskTest, TheLongestTargetNameStillHasATemporaryName) {
+  for (const std::size_t length : {std::size_t{250}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'p');
+    tree_.Put(name, "old page");
+    Disk::Handle handle = -1;
+    std::string temporary;
+    ASSERT_EQ(disk_.CreateTemporary(tree_.Host(name), handle, temporary).code, 0) << temporary;
+    EXPECT_LE(temporary.size() - tree_.path().size() - 1, 255u);
+    ASSERT_EQ(disk_.Close(handle).code, 0);
+    ASSERT_EQ(disk_.Rename(temporary, tree_.Host(name)).code, 0);
+    EXPECT_EQ(tree_.Read(name), "");
+  }
+}
+
+// The number of a process that has ended.
+std::uint32_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return static_cast<std::uint32_t>(child);
+}
+
+// Sets a file's time of last change that many seconds back.
+void Age(const std::string& path, std::int64_t seconds) {
+  const std::time_t then = std::time(nullptr) - static_cast<std::time_t>(seconds);
+  const timespec times[2] = {{then, 0}, {then, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST_F(HostDiskTest, ALeftOverTemporaryFileGoesWhenTheSameTargetIsReplaced) {
+  const std::uint32_t ended = EndedProcess();
+  const std::uint32_t running = static_cast<std::uint32_t>(::getppid());
+  const auto temporaryOf = [](const std::string& target, std::uint32_t process, const char* part) {
+    return target + ".~tmp" + std::to_string(process) + "." + part;
+  };
+  struct Case {
+    const char* what;
+    std::string name;
+    std::int64_t ageSeconds;
+    bool directory;  // a directory under the name, not a file
+    bool removed;
+  };
+  const Case cases[] = {
+      {"its process has ended", temporaryOf("TOP10.ASC", ended, "aaaaaaaa"), 60, false, true},
+      {"its process runs: it may still be written", temporaryOf("TOP10.ASC", running, "bbbbbbbb"), 60, false,
+       false},
+      {"its process runs, but the file is two days old", temporaryOf("TOP10.ASC", running, "cccccccc"),
+       2 * 86400, false, true},
+      {"another target's", temporaryOf("TOP10.HTML", ended, "dddddddd"), 60, false, false},
+      {"no temporary name of ours", temporaryOf("TOP10.ASC", ended, "eeee"), 2 * 86400, false, false},
+      {"a directory under the name", temporaryOf("TOP10.ASC", ended, "ffffffff"), 60, true, false},
+  };
+  tree_.Put("TOP10.ASC", "OLD");
+  for (const Case& c : cases) {
+    if (c.directory) {
+      tree_.MakeDir(c.name);
+    } else {
+      tree_.Put(c.name, "");
+    }
+    Age(tree_.Host(c.name), c.ageSeconds);
+  }
+  Disk::Handle handle = -1;
+  std::string temporary;
+  ASSERT_EQ(disk_.CreateTemporary(tree_.Host("TOP10.ASC"), handle, temporary).code, 0);
+  ASSERT_EQ(disk_.Close(handle).code, 0);
+  ASSERT_EQ(disk_.Remove(temporary).code, 0);
+  Names notes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(std::filesystem::exists(tree_.Host(c.name)), c.removed);
+    if (c.removed) {
+      notes.push_back("removed " + tree_.Host(c.name) + ", a temporary file left by " +
+                      (c.ageSeconds > 86400 ? std::string("a run more than a day ago")
+                                            : "process " + std::to_string(ended) + ", which no longer runs"));
+    }
+  }
+  std::sort(notes.begin(), notes.end());  // as the directory's names sort
+  EXPECT_EQ(disk_.Notes(), notes);
+}
+
+// Written in place, a file is locked for one writer: a second waits for the
+// lock, and when it does not come free in time is refused with 5, the
+// first writer's bytes untouched.
+TEST_F(HostDiskTest, ARewriteWaitsForAnothersLockThenGivesUp) {
+  tree_.Put("DIRS.LST", "OLD\r\n");
+  Disk::Handle first = -1;
+  ASSERT_EQ(disk_.Open(tree_.Host("DIRS.LST"), Disk::OpenMode::Rewrite, first, nullptr).code, 0);
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "") << "emptied once locked";
+  const std::uint8_t bytes[] = {'F', 'I', 'R', 'S', 'T'};
+  ASSERT_EQ(disk_.Write(first, bytes, sizeof bytes).code, 0);
+
+  HostDisk other;
+  other.SetLockWait(300);
+  Disk::Handle second = -1;
+  const DiskError refused = other.Open(tree_.Host("DIRS.LST"), Disk::OpenMode::Rewrite, second, nullptr);
+  EXPECT_EQ(refused.code, 5);
+  EXPECT_EQ(refused.reason,
+            "another program (another run of drvn?) holds a lock on it to write it, and has not let go of it "
+            "in 0 seconds");
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRST") << "the waiting writer emptied nothing";
+
+  ASSERT_EQ(disk_.Close(first).code, 0);
+  ASSERT_EQ(other.Open(tree_.Host("DIRS.LST"), Disk::OpenMode::Rewrite, second, nullptr).code, 0);
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "");
+  EXPECT_EQ(other.Close(second).code, 0);
+
+  // A link at the name is not written through in place.
+  ASSERT_EQ(::symlink("DIRS.LST", tree_.Host("LINK.LST").c_str()), 0);
+  EXPECT_EQ(OpenResult("LINK.LST", Disk::OpenMode::Rewrite).code, 3);
+}
+
 TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {
   ASSERT_EQ(symlink("RG/DATA/FBASES.DAT", tree_.Host("LINK.DAT").c_str()), 0);
   ASSERT_EQ(symlink("NOWHERE.DAT", tree_.Host("GONE.DAT").c_str()), 0);
@@ -279,7 +437,15 @@ TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {
   EXPECT_TRUE(disk_.Attributes(tree_.Host("GONE.DAT"), false).exists);
   EXPECT_FALSE(disk_.Attributes(tree_.Host("GONE.DAT"), true).exists);
   EXPECT_FALSE(disk_.Attributes(tree_.Host("NOPE.DAT"), false).exists);
-  EXPECT_FALSE(disk_.Attributes("/dev/null", true).regular) << "a device is no plain file";
+  const FileAttributes device = disk_.Attributes("/dev/null", true);
+  EXPECT_TRUE(!device.regular && !device.fifo && device.kind == "a character device")
+      << "a device is no plain file";
+  ASSERT_EQ(::mkfifo(tree_.Host("PIPE").c_str(), 0644), 0);
+  const FileAttributes fifo = disk_.Attributes(tree_.Host("PIPE"), true);
+  EXPECT_TRUE(fifo.exists && fifo.fifo && !fifo.regular) << fifo.kind;
+  EXPECT_EQ(fifo.kind, "a FIFO (named pipe)");
+  EXPECT_EQ(file.kind, "");
+  EXPECT_EQ(directory.kind, "");
   // Exists is the name itself, as Attributes without following tells it.
   for (const std::string& path :
        {tree_.Host("RG/DATA/FBASES.DAT"), tree_.Host("RG/Misc"), tree_.Host("LINK.DAT"),
@@ -290,10 +456,70 @@ TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {
 
   char* real = realpath(tree_.Host("RG/DATA/FBASES.DAT").c_str(), nullptr);
   ASSERT_NE(real, nullptr);
-  EXPECT_EQ(disk_.LinkTarget(tree_.Host("LINK.DAT")), real);
+  const auto targetOf = [this](const std::string& path) {
+    std::string target;
+    EXPECT_EQ(disk_.LinkTarget(path, target).code, 0) << path;
+    return target;
+  };
+  EXPECT_EQ(targetOf(tree_.Host("LINK.DAT")), real);
   std::free(real);
-  EXPECT_EQ(disk_.LinkTarget(tree_.Host("RG/DATA/FBASES.DAT")), tree_.Host("RG/DATA/FBASES.DAT"));
-  EXPECT_EQ(disk_.LinkTarget(tree_.Host("GONE.DAT")), tree_.Host("GONE.DAT")) << "a link to nothing stays";
+  EXPECT_EQ(targetOf(tree_.Host("RG/DATA/FBASES.DAT")), tree_.Host("RG/DATA/FBASES.DAT"));
+  EXPECT_EQ(targetOf(tree_.Host("GONE.DAT")), tree_.Host("GONE.DAT")) << "a link to nothing stays";
+}
+
+// A link to be written through is followed only when it is the running
+// user's own or its directory owner's: one that another user planted in a
+// shared directory is refused, the reason naming the link and its owner.
+// Links of another user are made by the superuser only.
+TEST_F(HostDiskTest, ALinkIsFollowedOnlyWhenItsOwnerIsTheUserOrTheDirectorys) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make a link of another user's";
+  constexpr uid_t Other = 65534;
+  tree_.Put("REAL.ASC", "the sysop's");
+  tree_.MakeDir("SHARED");  // the superuser's, as the tree is
+  tree_.MakeDir("THEIRS");
+  ASSERT_EQ(::chown(tree_.Host("THEIRS").c_str(), Other, Other), 0);
+  const auto link = [this](const std::string& at, const std::string& to, uid_t owner) {
+    ASSERT_EQ(::symlink(to.c_str(), tree_.Host(at).c_str()), 0);
+    ASSERT_EQ(::lchown(tree_.Host(at).c_str(), owner, owner), 0);
+  };
+  link("OWN.ASC", tree_.Host("REAL.ASC"), 0);
+  link("SHARED/PLANTED.ASC", tree_.Host("REAL.ASC"), Other);
+  link("THEIRS/THEIR.ASC", tree_.Host("REAL.ASC"), Other);
+  link("THROUGH.ASC", tree_.Host("SHARED/PLANTED.ASC"), 0);
+  char* real = ::realpath(tree_.Host("REAL.ASC").c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string realPath(real);
+  std::free(real);
+  struct Case {
+    const char* what;
+    const char* path;
+    int code;
+    std::string reason;
+  };
+  // The owner as the host names that user (nobody, nfsnobody, or no name).
+  const passwd* entry = ::getpwuid(Other);
+  const std::string owner = entry != nullptr ? std::string(entry->pw_name) + " (uid 65534)" : "uid 65534";
+  const std::string refusal = "owned by " + owner +
+                              ", who is neither the user running drvn nor the owner of its directory: it is "
+                              "not followed";
+  const Case cases[] = {
+      {"the user's own link", "OWN.ASC", 0, ""},
+      {"a link of the directory's owner", "THEIRS/THEIR.ASC", 0, ""},
+      {"another user's link in the user's directory", "SHARED/PLANTED.ASC", 5,
+       "it is a symbolic link " + refusal},
+      {"the user's link leading through another's", "THROUGH.ASC", 5,
+       "it leads through " + tree_.Host("SHARED/PLANTED.ASC") + ", a symbolic link " + refusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string target;
+    const DiskError result = disk_.LinkTarget(tree_.Host(c.path), target);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.reason, c.reason);
+    if (c.code == 0) {
+      EXPECT_EQ(target, realPath);
+    }
+  }
 }
 
 // DOS names resolved against a directory the host lists, in the order it
@@ -434,6 +660,46 @@ TEST_F(FifoTest, ABreakEndsTheWaitForAWriter) {
   EXPECT_EQ(exitCode, 255);
   EXPECT_EQ(Page().RowText(1).substr(0, 2), "^C");
   disk.Close(handle);
+}
+
+// Written to, a FIFO is a pipe the sysop named on purpose: the open waits
+// for its reader, and each write for the reader to take the bytes, however
+// many there are (far more than a pipe holds).
+TEST_F(FifoTest, WritesWaitForTheReaderAndGiveItAll) {
+  const std::string text(1 << 20, 'j');
+  std::string got;
+  std::thread reader([this, &got] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      got.append(buffer, static_cast<std::size_t>(n));
+      if (got.size() % (64 * 4096) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+  });
+  HostDisk disk;
+  Disk::Handle handle = -1;
+  // Before the reader comes: the open must wait for it, not fail.
+  ASSERT_EQ(disk.Open(path_, Disk::OpenMode::CreateOrTruncate, handle, nullptr).code, 0);
+  EXPECT_EQ(disk.Write(handle, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()).code, 0);
+  EXPECT_EQ(disk.Close(handle).code, 0);
+  reader.join();
+  EXPECT_EQ(got.size(), text.size());
+}
+
+TEST_F(FifoTest, ABreakEndsTheWaitForAReader) {
+  HostDisk disk;
+  Disk::Handle handle = -1;
+  RequestBreak();
+  int exitCode = -1;
+  try {
+    disk.Open(path_, Disk::OpenMode::CreateOrTruncate, handle, nullptr);
+  } catch (const RunEnd& end) {
+    exitCode = end.exitCode;
+  }
+  EXPECT_EQ(exitCode, 255);
 }
 
 }  // namespace

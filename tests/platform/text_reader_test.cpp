@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/run_end.h"
 #include "support/dos_file_fixture.h"
 #include "support/memory_disk.h"
@@ -168,6 +169,19 @@ TEST_F(TextReaderTest, AFailingReadOrCloseStopsTheRunWithItsNumber) {
   EXPECT_EQ(CatchRunEnd([&] { reader.Close(); }).exitCode, 5);
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(disk_.OpenFiles(), 0u);
+}
+
+// A device that never ends (/dev/zero named as a header) gives a line that
+// never ends: Ctrl-Break, noticed at each refill, still ends the run.
+TEST_F(TextReaderTest, ABreakEndsALineThatGoesOnOverManyRefills) {
+  disk_.Put("/bbs/ZERO.ANS", std::string(300 * 1024, '\0'));
+  TextReader reader;
+  ASSERT_EQ(reader.Open(files_, "C:\\ZERO.ANS").code, 0);
+  RequestBreak();
+  const RunEnd end = CatchRunEnd([&] { reader.ReadLine(); });
+  ResetConsole();
+  EXPECT_EQ(end.exitCode, 255);
+  EXPECT_LT(disk_.Reads().size(), 2u) << "stopped at the first refill, not at the end of the bytes";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -223,6 +224,60 @@ TEST_F(TextWriterTest, AHostPathIsTakenAsItIsAndReplacedOnlyWhenComplete) {
   EXPECT_EQ(disk_.Paths(), before);
 }
 
+// Where the new file goes, by what the disk says of the target and of the
+// temporary file beside it.
+TEST_F(TextWriterTest, ATemporaryFileOrTheTargetInPlaceUnderTheLockOrNothing) {
+  struct Case {
+    const char* what;
+    bool replaceWhenDone;
+    bool targetExists;
+    MemoryDisk::Operation fails;
+    int error;     // 0: nothing fails
+    int exitCode;  // 0: the file is written
+    bool inPlace;  // written in place, under the lock
+  };
+  const Case cases[] = {
+      {"replaced through a temporary file", true, true, MemoryDisk::Operation::CreateTemporary, 0, 0, false},
+      {"the directory refuses a new file: in place", true, true, MemoryDisk::Operation::CreateTemporary,
+       DosError::AccessDenied, 0, true},
+      {"the directory refuses, and there is no file to rewrite", true, false,
+       MemoryDisk::Operation::CreateTemporary, DosError::AccessDenied, 5, false},
+      {"every temporary name taken: no reason to write in place", true, true,
+       MemoryDisk::Operation::CreateTemporary, DosError::FileExists, 5, false},
+      {"a link the disk will not follow", true, true, MemoryDisk::Operation::FollowLink,
+       DosError::AccessDenied, 5, false},
+      {"a link the disk will not follow, in place", false, true, MemoryDisk::Operation::FollowLink,
+       DosError::AccessDenied, 5, false},
+      {"written in place as asked, under the lock", false, true, MemoryDisk::Operation::CreateTemporary, 0, 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drvn::testing::MemoryDrive drive;
+    if (c.targetExists) drive.disk.Put("/bbs/TOP10.ASC", "OLD\r\n");
+    if (c.error != 0) drive.disk.Fail(c.fails, "/bbs/TOP10.ASC", c.error, "the disk's reason");
+    TextWriter writer;
+    const auto write = [&] {
+      writer.Create(drive.files, "C:\\TOP10.ASC", c.replaceWhenDone);
+      writer.WriteLine("NEW");
+      writer.Close();
+    };
+    if (c.exitCode == 0) {
+      write();
+      EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), "NEW\r\n");
+    } else {
+      const RunEnd end = CatchRunEnd(write);
+      EXPECT_EQ(end.exitCode, c.exitCode);
+      EXPECT_EQ(end.diagnostic, "C:\\TOP10.ASC (/bbs/TOP10.ASC): the disk's reason");
+      EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), c.targetExists ? "OLD\r\n" : "");
+    }
+    EXPECT_EQ(writer.WritesInPlace(), c.inPlace && c.replaceWhenDone);
+    EXPECT_EQ(drive.disk.Rewritten().count("/bbs/TOP10.ASC"), c.inPlace ? 1u : 0u);
+    EXPECT_EQ(drive.disk.Paths().size(), c.targetExists || c.exitCode == 0 ? 1u : 0u) << "no stray file";
+    EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+  }
+}
+
 TEST_F(TextWriterTest, KeepsACopyOfWhatIsWrittenWhenAsked) {
   TextWriter writer;
   writer.KeepCopy();
@@ -353,16 +408,45 @@ TEST_F(TextWriterOnHostTest, AReadOnlyTargetIsRefused) {
 
 TEST_F(TextWriterOnHostTest, AFullDiskIsADiskWriteError) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  // A device is written as it is, also when the file would be replaced.
+  // A device named on the host's terms is written as it is, also when the
+  // file would be replaced.
   for (bool replaceWhenDone : {false, true}) {
     SCOPED_TRACE(replaceWhenDone);
     TextWriter writer;
-    writer.Create(files_, "\\dev\\full", replaceWhenDone);
+    writer.CreateHostFile(disk_, "/dev/full", replaceWhenDone);
     writer.WriteLine("header");
     const RunEnd end = CatchRunEnd([&] { writer.Close(); });
     EXPECT_EQ(end.exitCode, 101);
-    EXPECT_EQ(end.runtimeErrorLine, "Runtime error 101: disk write error (\\dev\\full)");
+    EXPECT_EQ(end.runtimeErrorLine, "Runtime error 101: disk write error (/dev/full)");
   }
+}
+
+// A FIFO where a file of the board's is to be written is refused at once,
+// before any open could wait for a reader; one named on the host's terms is
+// written straight to, with no temporary file.
+TEST_F(TextWriterOnHostTest, APipeIsNoListButMayBeNamedOnPurpose) {
+  ASSERT_EQ(mkfifo(tree_.Host("TOP10.ASC").c_str(), 0644), 0);
+  for (bool replaceWhenDone : {false, true}) {
+    SCOPED_TRACE(replaceWhenDone);
+    TextWriter writer;
+    const RunEnd end = CatchRunEnd([&] { writer.Create(files_, "C:\\top10.asc", replaceWhenDone); });
+    EXPECT_EQ(end.exitCode, DosError::AccessDenied);
+    EXPECT_EQ(end.diagnostic,
+              "C:\\top10.asc (" + tree_.Host("TOP10.ASC") + "): it is a FIFO (named pipe), not a plain file");
+  }
+  std::string read;
+  std::thread reader([&] {
+    const int fd = open(tree_.Host("TOP10.ASC").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      read.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+  });
+  WriteHostFile(disk_, tree_.Host("TOP10.ASC"), "{\"top\": []}\n");
+  reader.join();
+  EXPECT_EQ(read, "{\"top\": []}\n");
+  EXPECT_EQ(tree_.Entries(), Paths{"TOP10.ASC"}) << "no temporary file beside a pipe";
 }
 
 // In a child process: writes past a small file-size limit and ends with the

@@ -21,7 +21,9 @@ namespace drvn::testing {
 
 class MemoryDisk final : public platform::Disk {
  public:
-  enum class Operation { Open, Create, Read, Write, Close, Rename, Remove };
+  // Create is an open for writing; CreateTemporary the file beside a target
+  // (its path is the target's).
+  enum class Operation { Open, Create, CreateTemporary, Read, Write, Close, Rename, Remove, FollowLink };
 
   static constexpr Handle StandardOutputHandle = 1;
 
@@ -52,6 +54,8 @@ class MemoryDisk final : public platform::Disk {
   }
   // The paths written to (created, truncated or renamed onto).
   const std::set<std::string>& Written() const { return written_; }
+  // The paths opened to be written in place, under the lock (OpenMode::Rewrite).
+  const std::set<std::string>& Rewritten() const { return rewritten_; }
   const std::string& StandardOutputBytes() const { return standardOutput_; }
 
   // From now on the operation fails with the DOS error and the reason on
@@ -82,6 +86,7 @@ class MemoryDisk final : public platform::Disk {
       if (readOnly_.count(name) != 0) return Refuse(platform::DosError::AccessDenied, "read-only");
       files_[name].clear();
       written_.insert(name);
+      if (mode == OpenMode::Rewrite) rewritten_.insert(name);
     }
     handle = NewHandle(name);
     if (size != nullptr) *size = static_cast<std::int64_t>(files_[name].size());
@@ -92,6 +97,7 @@ class MemoryDisk final : public platform::Disk {
                                       std::string& tempPath) override {
     const std::string beside = Normal(besidePath);
     if (platform::DiskError error = Injected(Operation::Create, beside)) return error;
+    if (platform::DiskError error = Injected(Operation::CreateTemporary, beside)) return error;
     if (!IsDirectory(Parent(beside))) return Refuse(platform::DosError::PathNotFound, "no such directory");
     std::string name;
     do {
@@ -218,7 +224,12 @@ class MemoryDisk final : public platform::Disk {
   // How many files are open (standard output not counted).
   std::size_t OpenFiles() const { return handles_.size(); }
 
-  std::string LinkTarget(const std::string& path) override { return path; }
+  // A MemoryDisk has no links: every name is its own target, unless a
+  // failure of FollowLink is injected for it (a link the disk will not follow).
+  platform::DiskError LinkTarget(const std::string& path, std::string& target) override {
+    target = path;
+    return Injected(Operation::FollowLink, Normal(path));
+  }
   void KeepPermissions(Handle, const std::string&) override {}
   bool SameFile(const std::string& a, const std::string& b) override {
     return Normal(a) == Normal(b) && files_.count(Normal(a)) != 0;
@@ -296,6 +307,7 @@ class MemoryDisk final : public platform::Disk {
   std::set<std::string> directories_;
   std::set<std::string> readOnly_;
   std::set<std::string> written_;
+  std::set<std::string> rewritten_;
   std::map<Handle, OpenFile> handles_;
   std::vector<Failure> failures_;
   std::vector<ReadRequest> reads_;

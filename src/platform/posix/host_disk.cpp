@@ -4,19 +4,24 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/host_disk.h"
 #include "platform/posix/pending_files.h"
-#include "platform/posix/write_all.h"
+#include "platform/temporary_name.h"
 
 namespace drvn::platform::posix {
 namespace {
@@ -32,6 +37,80 @@ void OnInterrupted() { CheckBreak(); }
 
 // A failed call's result: the DOS error and the host's words for errno.
 DiskError Failure(int dosError, int hostErrno) { return {dosError, std::strerror(hostErrno)}; }
+
+// How many links one name may lead through, as the kernel allows (ELOOP).
+constexpr int MaxLinkHops = 40;
+
+// The directory a path names its last component in.
+std::string DirectoryOf(const std::string& path) {
+  std::string parent = path;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const std::size_t slash = parent.rfind('/');
+  if (slash == std::string::npos) return ".";
+  parent.resize(slash == 0 ? 1 : slash);
+  return parent;
+}
+
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A user by name and number, for a message.
+std::string UserName(uid_t uid) {
+  std::string name = "uid " + std::to_string(uid);
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    name = std::string(found->pw_name) + " (" + name + ")";
+  }
+  return name;
+}
+
+// What a name that is neither a plain file nor a directory is.
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "no plain file";
+}
+
+// Random bytes from the kernel, for names no other user can foresee; the
+// clock and the process as a last resort, where the host has no source.
+void RandomBytes(std::uint8_t* into, std::size_t count) {
+  if (::getentropy(into, count) == 0) return;
+  std::uint64_t mixed =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 32);
+  for (std::size_t i = 0; i < count; ++i) {
+    mixed = mixed * 6364136223846793005ULL + 1442695040888963407ULL;
+    into[i] = static_cast<std::uint8_t>(mixed >> 56);
+  }
+}
+
+// Whether a process of that number runs (under any user).
+bool ProcessRuns(std::uint32_t processId) {
+  if (processId == 0 || processId > static_cast<std::uint32_t>(INT32_MAX)) return false;
+  return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
+// Waits one slice, noticing a break: for what comes free on its own time.
+void WaitOneSlice() {
+  ::poll(nullptr, 0, StreamWaitSliceMs);
+  CheckBreak();
+}
+
+// Makes what was written and renamed in the directory durable: a power cut
+// after a replacement leaves the new file, not an empty name.
+void SyncDirectory(const std::string& directory) {
+  const int opened = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return;
+  ::fsync(opened);  // a file system that cannot sync a directory has nothing to keep
+  ::close(opened);
+}
 
 }  // namespace
 
@@ -71,14 +150,7 @@ int DosErrorFromErrnoOnWrite(int hostErrno) {
 
 int DosErrorForMissing(const std::string& hostPath, int hostErrno) {
   if (hostErrno != ENOENT) return DosErrorFromErrno(hostErrno);
-  std::string parent = hostPath;
-  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-  const std::size_t slash = parent.rfind('/');
-  if (slash == std::string::npos) {
-    parent.assign(1, '.');
-  } else {
-    parent.resize(slash == 0 ? 1 : slash);
-  }
+  const std::string parent = DirectoryOf(hostPath);
   struct stat info;
   const bool parentIsDirectory = ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   return parentIsDirectory ? DosError::FileNotFound : DosError::PathNotFound;
@@ -93,24 +165,28 @@ HostDisk::HostDisk() {
 }
 
 HostDisk::~HostDisk() {
-  for (const auto& [path, slot] : pending_) {
-    ::unlink(path.c_str());
-    ReleasePendingFile(slot);
+  for (const Pending& pending : pending_) {
+    if (pending.handle >= 0) ::close(pending.handle);
+    ::unlink(pending.path.c_str());
+    ReleasePendingFile(pending.slot);
   }
 }
 
 DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
-  const bool reading = mode == OpenMode::Read;
+  if (mode != OpenMode::Read) {
+    if (size != nullptr) *size = 0;
+    return OpenForWriting(path, mode == OpenMode::Rewrite, handle);
+  }
   // Opened for reading without waiting, since a FIFO's open would otherwise
   // wait for a writer where no break is noticed; reads wait for it instead.
-  int flags = reading ? O_RDONLY | O_CLOEXEC | O_NONBLOCK : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   int opened;
   for (;;) {
     opened = ::open(path.c_str(), flags, 0644);
     if (opened >= 0) break;
     if (errno == EINTR) {
       OnInterrupted();
-    } else if (reading && (flags & O_NONBLOCK) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    } else if ((flags & O_NONBLOCK) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       flags &= ~O_NONBLOCK;  // a file lease held by another program: wait for it as before
     } else {
       break;
@@ -120,7 +196,7 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
     const int failure = errno;  // before the look-up of the directory
     return Failure(DosErrorForMissing(path, failure), failure);
   }
-  if (reading) {
+  {
     struct stat info;
     if (::fstat(opened, &info) != 0) {
       const int failure = errno;
@@ -138,34 +214,135 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
     }
     if (!S_ISREG(info.st_mode)) streams_.push_back(opened);
     if (size != nullptr) *size = static_cast<std::int64_t>(info.st_size);
-  } else if (size != nullptr) {
-    *size = 0;
   }
   handle = opened;
   return {};
 }
 
+DiskError HostDisk::OpenForWriting(const std::string& path, bool rewrite, Handle& handle) {
+  // Without waiting: a FIFO with no reader yet refuses at once (ENXIO) and
+  // is tried again in slices, so that a break ends the wait.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (rewrite ? O_NOFOLLOW : O_TRUNC);
+  int opened;
+  for (;;) {
+    opened = ::open(path.c_str(), flags, 0644);
+    if (opened >= 0) break;
+    if (errno == EINTR) {
+      OnInterrupted();
+    } else if (errno == ENXIO) {
+      WaitOneSlice();
+    } else {
+      const int failure = errno;
+      return Failure(DosErrorForMissing(path, failure), failure);
+    }
+  }
+  struct stat info;
+  if (::fstat(opened, &info) != 0) {
+    const int failure = errno;
+    ::close(opened);
+    return Failure(DosErrorFromErrno(failure), failure);
+  }
+  if (S_ISREG(info.st_mode)) {
+    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+  } else {
+    streams_.push_back(opened);  // writes wait for it in slices
+  }
+  if (rewrite) {
+    if (DiskError failure = LockForRewrite(opened)) {
+      Close(opened);
+      return failure;
+    }
+  }
+  handle = opened;
+  return {};
+}
+
+// The lock that keeps two runs from writing one file in place at once, and
+// only then the file emptied. The lock goes with the descriptor at Close.
+DiskError HostDisk::LockForRewrite(Handle handle) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
+  for (;;) {
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0) break;
+    const int failure = errno;
+    if (failure == EINTR) {
+      OnInterrupted();
+      continue;
+    }
+    // A file system that keeps no locks (an NFS mount without its lock
+    // service) is written as before, unlocked.
+    if (failure == ENOLCK || failure == EOPNOTSUPP || failure == EINVAL) break;
+    if (failure != EWOULDBLOCK) return Failure(DosError::AccessDenied, failure);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return {DosError::AccessDenied,
+              "another program (another run of drvn?) holds a lock on it to write it, "
+              "and has not let go of it in " +
+                  std::to_string(lockWaitMs_ / 1000) + " seconds"};
+    }
+    WaitOneSlice();
+  }
+  for (;;) {
+    if (::ftruncate(handle, 0) == 0) return {};
+    if (errno != EINTR) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
+    OnInterrupted();
+  }
+}
+
 DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
-  const std::string stem = besidePath + ".~tmp" + std::to_string(::getpid());
-  int failure = 0;
+  RemoveLeftOverTemporaries(besidePath);
+  const std::string target = LastComponent(besidePath);
+  const std::string prefix = besidePath.substr(0, besidePath.size() - target.size());
+  const auto process = static_cast<std::uint32_t>(::getpid());
+  // Names no other user can foresee, each made only if it is free: a file
+  // or a link planted under a name is never written through, and the next
+  // name is tried.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    std::uint8_t random[UnpredictablePartLength];
+    RandomBytes(random, sizeof random);
+    const std::string name = prefix + TemporaryName(target, process, UnpredictablePart(random));
     int opened;
     for (;;) {
-      opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
       if (opened >= 0 || errno != EINTR) break;
       OnInterrupted();
     }
     if (opened >= 0) {
       handle = opened;
       tempPath = name;
-      pending_.emplace_back(name, RegisterPendingFile(name));
+      pending_.push_back({name, opened, RegisterPendingFile(name)});
       return {};
     }
-    failure = errno;
+    const int failure = errno;
     if (failure != EEXIST) return Failure(DosErrorForMissing(name, failure), failure);
   }
-  return Failure(DosErrorFromErrno(failure), failure);
+  return {DosError::FileExists, "every temporary name tried beside it was taken"};
+}
+
+// A run killed before its rename (SIGKILL, a power cut) leaves its
+// temporary file: removed by the next run that replaces the same target,
+// once the process that made it has gone or the file is more than a day
+// old. Only plain files under this target's own name pattern are touched.
+void HostDisk::RemoveLeftOverTemporaries(const std::string& besidePath) {
+  const std::string directory = DirectoryOf(besidePath);
+  const std::string target = LastComponent(besidePath);
+  const std::string prefix = besidePath.substr(0, besidePath.size() - target.size());
+  std::vector<std::string> names;
+  if (!ListDirectory(prefix.empty() ? std::string() : directory, names)) return;
+  std::sort(names.begin(), names.end());  // the notes in an order of their own, not the disk's
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : names) {
+    std::uint32_t process = 0;
+    if (!IsTemporaryNameFor(name, target, process) || process == self) continue;
+    const std::string path = prefix + name;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const bool runs = ProcessRuns(process);
+    if (!IsLeftOverTemporary(runs, static_cast<std::int64_t>(now - info.st_mtime))) continue;
+    if (::unlink(path.c_str()) != 0) continue;
+    notes_.push_back("removed " + FullPath(path) + ", a temporary file left by " +
+                     (runs ? "a run more than a day ago"
+                           : "process " + std::to_string(process) + ", which no longer runs"));
+  }
 }
 
 DiskError HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
@@ -186,7 +363,7 @@ DiskError HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count,
 }
 
 DiskError HostDisk::Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) {
-  if (!streams_.empty() && IsStream(handle)) AwaitReadable(handle);
+  if (!streams_.empty() && IsStream(handle)) AwaitReady(handle, POLLIN);
   for (;;) {
     const ssize_t n = ::read(handle, into, count);
     if (n < 0) {
@@ -209,11 +386,12 @@ bool HostDisk::IsStream(Handle handle) const {
   return false;
 }
 
-// Returns once a read will not wait: bytes have come, the writer has gone, or
-// the descriptor failed (the read then reports it).
-void HostDisk::AwaitReadable(Handle handle) {
+// Returns once a read or a write will not wait: bytes have come or room has
+// come, the other end has gone, or the descriptor failed (the call then
+// reports it).
+void HostDisk::AwaitReady(Handle handle, short events) {
   for (;;) {
-    pollfd request{handle, POLLIN, 0};
+    pollfd request{handle, events, 0};
     const int ready = ::poll(&request, 1, StreamWaitSliceMs);
     if (ready > 0) return;
     if (ready < 0 && errno != EINTR) return;
@@ -222,8 +400,26 @@ void HostDisk::AwaitReadable(Handle handle) {
 }
 
 DiskError HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t count) {
-  const int failure = WriteAll(handle, reinterpret_cast<const char*>(from), count);
-  if (failure != 0) return Failure(DosErrorFromErrnoOnWrite(failure), failure);
+  // A pipe or a device takes its bytes when its reader does: each wait for
+  // room is a slice, a break ending it.
+  const bool stream = !streams_.empty() && IsStream(handle);
+  while (count > 0) {
+    const ssize_t written = ::write(handle, from, count);
+    if (written < 0) {
+      const int failure = errno;
+      if (failure == EINTR) {
+        OnInterrupted();
+      } else if (stream && (failure == EAGAIN || failure == EWOULDBLOCK)) {
+        AwaitReady(handle, POLLOUT);
+      } else {
+        return Failure(DosErrorFromErrnoOnWrite(failure), failure);
+      }
+      continue;
+    }
+    if (written == 0) return Failure(DosError::DiskWriteError, EIO);
+    from += written;
+    count -= static_cast<std::size_t>(written);
+  }
   return {};
 }
 
@@ -235,13 +431,24 @@ DiskError HostDisk::Close(Handle handle) {
       break;
     }
   }
-  if (::close(handle) != 0 && errno != EINTR) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
-  return {};
+  DiskError result;
+  for (Pending& pending : pending_) {
+    if (pending.handle != handle) continue;
+    pending.handle = -1;
+    // A temporary file's bytes reach the disk before its rename, so that a
+    // power cut leaves the old file or the new one, never an empty one.
+    if (::fsync(handle) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
+      result = Failure(DosErrorFromErrnoOnWrite(errno), errno);
+    }
+  }
+  if (::close(handle) != 0 && errno != EINTR && !result)
+    result = Failure(DosErrorFromErrnoOnWrite(errno), errno);
+  return result;
 }
 
 DiskError HostDisk::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Failure(DosErrorFromErrno(errno), errno);
-  ForgetPending(from);
+  if (ForgetPending(from)) SyncDirectory(DirectoryOf(to));
   return {};
 }
 
@@ -252,13 +459,14 @@ DiskError HostDisk::Remove(const std::string& path) {
   return result;
 }
 
-void HostDisk::ForgetPending(const std::string& path) {
+bool HostDisk::ForgetPending(const std::string& path) {
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (it->first != path) continue;
-    ReleasePendingFile(it->second);
+    if (it->path != path) continue;
+    ReleasePendingFile(it->slot);
     pending_.erase(it);
-    return;
+    return true;
   }
+  return false;
 }
 
 FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
@@ -273,6 +481,8 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   attributes.directory = S_ISDIR(info.st_mode);
   attributes.regular = S_ISREG(info.st_mode);
   attributes.link = S_ISLNK(info.st_mode);
+  attributes.fifo = S_ISFIFO(info.st_mode);
+  if (!attributes.directory && !attributes.regular) attributes.kind = KindOf(info.st_mode);
   attributes.size = static_cast<std::int64_t>(info.st_size);
   attributes.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
   if (!attributes.writable) attributes.reason = std::strerror(errno);
@@ -295,21 +505,47 @@ bool HostDisk::ListDirectory(const std::string& path, std::vector<std::string>& 
   return true;
 }
 
-std::string HostDisk::LinkTarget(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+DiskError HostDisk::LinkTarget(const std::string& path, std::string& target) {
+  target = path;
+  // Each link on the way, as the kernel would follow it.
+  std::string hop = path;
+  bool linked = false;
+  for (int hops = 0; hops < MaxLinkHops; ++hops) {
+    struct stat link;
+    if (::lstat(hop.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    linked = true;
+    const std::string directory = DirectoryOf(hop);
+    struct stat parent;
+    const bool ownersLink = link.st_uid == ::geteuid() ||
+                            (::stat(directory.c_str(), &parent) == 0 && link.st_uid == parent.st_uid);
+    if (!ownersLink) {
+      std::string reason =
+          hop == path ? std::string("it is a symbolic link") : "it leads through " + hop + ",";
+      reason += (hop == path ? " owned by " : " a symbolic link owned by ") + UserName(link.st_uid) +
+                ", who is neither the user running drvn nor the owner of its directory: it is not followed";
+      return {DosError::AccessDenied, std::move(reason)};
+    }
+    std::string next(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(hop.c_str(), next.data(), next.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= next.size()) break;
+    next.resize(static_cast<std::size_t>(length));
+    hop = next.front() == '/' ? next : directory + "/" + next;
+  }
+  if (!linked) return {};
   char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string target(real);
+  if (real == nullptr) return {};  // a link to nothing, or to no path (a pipe's)
+  target = real;
   std::free(real);
-  return target;
+  return {};
 }
 
 void HostDisk::KeepPermissions(Handle handle, const std::string& fromPath) {
   // What truncating the file in place would have kept: its owner where we
   // may give it away, and its permissions. Neither is worth stopping for.
+  // The path is the file itself, its links followed already: a link found
+  // there now was put there since, and lends nothing.
   struct stat info;
-  if (::stat(fromPath.c_str(), &info) != 0) return;
+  if (::lstat(fromPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   [[maybe_unused]] const int ownerKept = ::fchown(handle, info.st_uid, info.st_gid);
   [[maybe_unused]] const int modeKept = ::fchmod(handle, info.st_mode & 07777);
 }

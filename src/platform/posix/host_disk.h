@@ -1,7 +1,8 @@
 // The machine's own file system behind the Disk interface, through POSIX
 // calls, with the host's errno values turned into DOS error numbers. A call
-// that waits (a FIFO with no writer yet, a hung network share) is a point
-// where Ctrl-Break ends the run, as a console write is.
+// that waits (a FIFO with no writer or no reader yet, a hung network share,
+// another run's lock) is a point where Ctrl-Break ends the run, as a console
+// write is.
 #pragma once
 
 #include <string>
@@ -30,6 +31,12 @@ class HostDisk final : public Disk {
   HostDisk(const HostDisk&) = delete;
   HostDisk& operator=(const HostDisk&) = delete;
 
+  // How long a Rewrite waits for another's lock on the file (30 s unless set).
+  void SetLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
+  // What the disk did of its own that the sysop should hear of (a left-over
+  // temporary file removed), as lines for standard error.
+  const std::vector<std::string>& Notes() const { return notes_; }
+
   DiskError Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override;
   DiskError CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override;
   DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
@@ -42,23 +49,34 @@ class HostDisk final : public Disk {
   FileAttributes Attributes(const std::string& path, bool followLinks) override;
   bool Exists(const std::string& path) override;
   bool ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  std::string LinkTarget(const std::string& path) override;
+  DiskError LinkTarget(const std::string& path, std::string& target) override;
   void KeepPermissions(Handle handle, const std::string& fromPath) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::string FullPath(const std::string& path) override;
   Handle StandardOutput() override;
 
  private:
-  void ForgetPending(const std::string& path);
-  bool IsStream(Handle handle) const;
-  void AwaitReadable(Handle handle);
+  struct Pending {
+    std::string path;
+    Handle handle;  // while it is open, else -1
+    int slot;       // in the signal-safe pending list
+  };
 
-  // Temporary files created and not yet renamed or removed, with their
-  // slots in the signal-safe pending list.
-  std::vector<std::pair<std::string, int>> pending_;
-  // Open handles that are no regular file (FIFOs, devices): each read waits
-  // for them in slices, so that a break is noticed while nothing comes.
+  DiskError OpenForWriting(const std::string& path, bool rewrite, Handle& handle);
+  DiskError LockForRewrite(Handle handle);
+  void RemoveLeftOverTemporaries(const std::string& besidePath);
+  bool ForgetPending(const std::string& path);
+  bool IsStream(Handle handle) const;
+  void AwaitReady(Handle handle, short events);
+
+  // Temporary files created and not yet renamed or removed.
+  std::vector<Pending> pending_;
+  // Open handles that are no regular file (FIFOs, devices): each read or
+  // write waits for them in slices, so that a break is noticed while
+  // nothing comes or nothing is taken.
   std::vector<Handle> streams_;
+  std::vector<std::string> notes_;
+  int lockWaitMs_ = 30000;
 };
 
 }  // namespace drvn::platform::posix

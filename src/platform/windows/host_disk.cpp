@@ -1,12 +1,19 @@
 // HostDisk: the Disk interface on the Win32 file API.
+// rand_s, the C runtime's door to the system's random numbers, is declared
+// only with this set before the first header.
+#define _CRT_RAND_S
 #include "platform/windows/host_disk.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/host_disk.h"
+#include "platform/temporary_name.h"
 #include "platform/windows/host_path.h"
 #include "platform/windows/pending_files.h"
 
@@ -43,6 +50,44 @@ bool FileInformation(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) 
   const bool got = GetFileInformationByHandle(file, &info) != 0;
   CloseHandle(file);
   return got;
+}
+
+// How long one wait for another's lock lasts before the break is looked at again.
+constexpr DWORD LockWaitSliceMs = 100;
+
+// The position of a path's last component: after its last "\\", "/" or ":".
+std::size_t LastComponentStart(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// Random bytes from the system, for names no other user can foresee.
+void RandomBytes(std::uint8_t* into, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned int value = 0;
+    if (rand_s(&value) != 0) value = static_cast<unsigned int>(GetTickCount64() * 2654435761u + i);
+    into[i] = static_cast<std::uint8_t>(value >> 8);
+  }
+}
+
+// Whether a process of that number runs.
+bool ProcessRuns(std::uint32_t processId) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // there, but not ours to open
+  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
+
+// Seconds between a file time and now.
+std::int64_t AgeSeconds(const FILETIME& written) {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
+  };
+  return (ticks(now) - ticks(written)) / 10000000;
 }
 
 }  // namespace
@@ -88,12 +133,12 @@ int DosErrorFromWin32OnWrite(unsigned long code) {
 HostDisk::HostDisk() : handles_{GetStdHandle(STD_OUTPUT_HANDLE)} {}
 
 HostDisk::~HostDisk() {
-  for (const auto& [path, slot] : pending_) {
-    DeleteFileW(WideName(path).c_str());
-    ReleasePendingFile(slot);
-  }
   for (std::size_t i = 1; i < handles_.size(); ++i) {
     if (handles_[i] != nullptr) CloseHandle(handles_[i]);
+  }
+  for (const Pending& pending : pending_) {
+    DeleteFileW(WideName(pending.path).c_str());
+    ReleasePendingFile(pending.slot);
   }
 }
 
@@ -124,9 +169,18 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
       return {DosError::AccessDenied, "the file is read-only"};
     }
   }
-  const HANDLE file =
-      CreateFileW(name.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, reading ? ShareAll : FILE_SHARE_READ,
-                  nullptr, reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Rewritten in place, the file is opened as it is and emptied only under
+  // the lock; others may open it meanwhile (the lock is what keeps them out).
+  const bool rewrite = mode == OpenMode::Rewrite;
+  const HANDLE file = CreateFileW(name.c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
+                                  reading   ? ShareAll
+                                  : rewrite ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                            : FILE_SHARE_READ,
+                                  nullptr,
+                                  reading   ? OPEN_EXISTING
+                                  : rewrite ? OPEN_ALWAYS
+                                            : CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -135,6 +189,12 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
       return {DosError::AccessDenied, "it is a directory"};
     }
     return Failure(DosErrorFromWin32(code), code);
+  }
+  if (rewrite) {
+    if (DiskError failure = LockForRewrite(file)) {
+      CloseHandle(file);
+      return failure;
+    }
   }
   if (size != nullptr) {
     LARGE_INTEGER length{};
@@ -146,24 +206,88 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
   return {};
 }
 
+// The lock that keeps two runs from writing one file in place at once, and
+// only then the file emptied. The lock goes with the handle at Close.
+DiskError HostDisk::LockForRewrite(void* file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
+  for (;;) {
+    OVERLAPPED whole{};
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole) != 0)
+      break;
+    const DWORD code = GetLastError();
+    if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING)
+      return Failure(DosError::AccessDenied, code);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return {DosError::AccessDenied,
+              "another program (another run of drvn?) holds a lock on it to write it, "
+              "and has not let go of it in " +
+                  std::to_string(lockWaitMs_ / 1000) + " seconds"};
+    }
+    Sleep(LockWaitSliceMs);
+    CheckBreak();
+  }
+  LARGE_INTEGER start{};
+  if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(file) == 0) {
+    const DWORD code = GetLastError();
+    return Failure(DosErrorFromWin32OnWrite(code), code);
+  }
+  return {};
+}
+
 DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
-  const std::string stem = besidePath + ".~tmp" + std::to_string(GetCurrentProcessId());
-  DWORD code = 0;
+  RemoveLeftOverTemporaries(besidePath);
+  const std::size_t start = LastComponentStart(besidePath);
+  const std::string prefix = besidePath.substr(0, start);
+  const std::string target = besidePath.substr(start);
+  const auto process = static_cast<std::uint32_t>(GetCurrentProcessId());
+  // Names no other user can foresee, each made only if it is free.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    std::uint8_t random[UnpredictablePartLength];
+    RandomBytes(random, sizeof random);
+    const std::string name = prefix + TemporaryName(target, process, UnpredictablePart(random));
     const std::wstring wide = WideName(name);
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle = Keep(file);
       tempPath = name;
-      pending_.emplace_back(name, RegisterPendingFile(wide));
+      pending_.push_back({name, handle, RegisterPendingFile(wide)});
       return {};
     }
-    code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+      return Failure(DosErrorFromWin32(code), code);
   }
-  return Failure(DosErrorFromWin32(code), code);
+  return {DosError::FileExists, "every temporary name tried beside it was taken"};
+}
+
+// A run ended before its rename (the process killed, a power cut) leaves
+// its temporary file: removed by the next run that replaces the same
+// target, once the process that made it has gone or the file is more than a
+// day old. Only files under this target's own name pattern are touched.
+void HostDisk::RemoveLeftOverTemporaries(const std::string& besidePath) {
+  const std::size_t start = LastComponentStart(besidePath);
+  const std::string prefix = besidePath.substr(0, start);
+  const std::string target = besidePath.substr(start);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(WideName(prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const DWORD self = GetCurrentProcessId();
+  do {
+    const std::string name = Utf8Name(found.cFileName);
+    std::uint32_t process = 0;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    if (!IsTemporaryNameFor(name, target, process) || process == self) continue;
+    const bool runs = ProcessRuns(process);
+    if (!IsLeftOverTemporary(runs, AgeSeconds(found.ftLastWriteTime))) continue;
+    const std::string path = prefix + name;
+    if (DeleteFileW(WideName(path).c_str()) == 0) continue;
+    notes_.push_back("removed " + FullPath(path) + ", a temporary file left by " +
+                     (runs ? "a run more than a day ago"
+                           : "process " + std::to_string(process) + ", which no longer runs"));
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
 }
 
 DiskError HostDisk::ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
@@ -222,15 +346,27 @@ DiskError HostDisk::Close(Handle handle) {
   const HANDLE file = Native(handle);
   if (file == nullptr) return Failure(DosError::FileNotOpen, ERROR_INVALID_HANDLE);
   handles_[static_cast<std::size_t>(handle)] = nullptr;
-  if (CloseHandle(file) == 0) {
+  DiskError result;
+  for (Pending& pending : pending_) {
+    if (pending.handle != handle) continue;
+    pending.handle = -1;
+    // A temporary file's bytes reach the disk before its rename.
+    if (FlushFileBuffers(file) == 0) {
+      const DWORD code = GetLastError();
+      result = Failure(DosErrorFromWin32OnWrite(code), code);
+    }
+  }
+  if (CloseHandle(file) == 0 && !result) {
     const DWORD code = GetLastError();
     return Failure(DosErrorFromWin32OnWrite(code), code);
   }
-  return {};
+  return result;
 }
 
 DiskError HostDisk::Rename(const std::string& from, const std::string& to) {
-  if (MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+  // Write-through: the rename is on the disk when the call returns.
+  if (MoveFileExW(WideName(from).c_str(), WideName(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     const DWORD code = GetLastError();
     return Failure(DosErrorFromWin32(code), code);
   }
@@ -248,13 +384,14 @@ DiskError HostDisk::Remove(const std::string& path) {
   return result;
 }
 
-void HostDisk::ForgetPending(const std::string& path) {
+bool HostDisk::ForgetPending(const std::string& path) {
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (it->first != path) continue;
-    ReleasePendingFile(it->second);
+    if (it->path != path) continue;
+    ReleasePendingFile(it->slot);
     pending_.erase(it);
-    return;
+    return true;
   }
+  return false;
 }
 
 FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
@@ -282,6 +419,7 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   attributes.directory = (flags & FILE_ATTRIBUTE_DIRECTORY) != 0;
   attributes.regular = !attributes.directory && (flags & FILE_ATTRIBUTE_DEVICE) == 0;
   attributes.link = reparse && !followLinks;
+  if ((flags & FILE_ATTRIBUTE_DEVICE) != 0) attributes.kind = "a device";
   attributes.size = static_cast<std::int64_t>(size);
   // The read-only attribute is what refuses a write here; a directory's is
   // no such refusal on Windows. Access lists are found out by the write.
@@ -311,7 +449,15 @@ bool HostDisk::ListDirectory(const std::string& path, std::vector<std::string>& 
   return true;
 }
 
-std::string HostDisk::LinkTarget(const std::string& path) {
+// Windows lets only an administrator (or a developer-mode account) make a
+// symbolic link, so a link is followed as the system follows it; no owner
+// is asked for.
+DiskError HostDisk::LinkTarget(const std::string& path, std::string& target) {
+  target = FinalPath(path);
+  return {};
+}
+
+std::string HostDisk::FinalPath(const std::string& path) {
   const DWORD flags = GetFileAttributesW(WideName(path).c_str());
   if (flags == INVALID_FILE_ATTRIBUTES || (flags & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
   const HANDLE file = CreateFileW(WideName(path).c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,

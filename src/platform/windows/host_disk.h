@@ -25,6 +25,12 @@ class HostDisk final : public Disk {
   HostDisk(const HostDisk&) = delete;
   HostDisk& operator=(const HostDisk&) = delete;
 
+  // How long a Rewrite waits for another's lock on the file (30 s unless set).
+  void SetLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
+  // What the disk did of its own that the sysop should hear of (a left-over
+  // temporary file removed), as lines for standard error.
+  const std::vector<std::string>& Notes() const { return notes_; }
+
   DiskError Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) override;
   DiskError CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) override;
   DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
@@ -37,7 +43,7 @@ class HostDisk final : public Disk {
   FileAttributes Attributes(const std::string& path, bool followLinks) override;
   bool Exists(const std::string& path) override;
   bool ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  std::string LinkTarget(const std::string& path) override;
+  DiskError LinkTarget(const std::string& path, std::string& target) override;
   void KeepPermissions(Handle handle, const std::string& fromPath) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::string FullPath(const std::string& path) override;
@@ -46,16 +52,26 @@ class HostDisk final : public Disk {
  private:
   static constexpr Handle StandardOutputHandle = 0;
 
+  struct Pending {
+    std::string path;
+    Handle handle;  // while it is open, else -1
+    int slot;       // in the pending list
+  };
+
   // The Win32 handle behind a handle number, or null.
   void* Native(Handle handle) const;
   Handle Keep(void* native);
-  void ForgetPending(const std::string& path);
+  DiskError LockForRewrite(void* file);
+  std::string FinalPath(const std::string& path);
+  void RemoveLeftOverTemporaries(const std::string& besidePath);
+  bool ForgetPending(const std::string& path);
 
   // Win32 handles by handle number; slot 0 is standard output.
   std::vector<void*> handles_;
-  // Temporary files created and not yet renamed or removed, with their
-  // slots in the pending list.
-  std::vector<std::pair<std::string, int>> pending_;
+  // Temporary files created and not yet renamed or removed.
+  std::vector<Pending> pending_;
+  std::vector<std::string> notes_;
+  int lockWaitMs_ = 30000;
 };
 
 }  // namespace drvn::platform::windows

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,61 @@ TEST_F(Win32DiskTest, ATemporaryFileReplacesTheOldOneAndNoneIsLeftBehind) {
   ASSERT_EQ(disk_.Rename(temporary, list).code, 0);
   EXPECT_EQ(tree_.Read("RG/Misc/TOPTEN.ASC"), bytes);
   EXPECT_EQ(tree_.Entries("RG/Misc"), (Names{"TOPTEN.ASC"}));
+}
+
+TEST_F(Win32DiskTest, TemporaryNamesCannotBeForeseenAndFitTheLongestName) {
+  const std::string list = tree_.Host("RG/Misc/TOPTEN.ASC");
+  const std::string old = list + ".~tmp" + std::to_string(GetCurrentProcessId());
+  tree_.Put("RG/Misc/TOPTEN.ASC.~tmp" + std::to_string(GetCurrentProcessId()), "planted");
+  Disk::Handle handle = -1;
+  std::string temporary;
+  ASSERT_EQ(disk_.CreateTemporary(list, handle, temporary).code, 0);
+  EXPECT_EQ(temporary.rfind(old + ".", 0), 0u) << temporary;
+  EXPECT_EQ(temporary.size(), old.size() + 9) << temporary;
+  ASSERT_EQ(disk_.Close(handle).code, 0);
+  ASSERT_EQ(disk_.Remove(temporary).code, 0);
+  EXPECT_EQ(tree_.Read("RG/Misc/TOPTEN.ASC.~tmp" + std::to_string(GetCurrentProcessId())), "planted");
+
+  const std::string page(250, 'p');
+  ASSERT_EQ(disk_.CreateTemporary(tree_.Host(page), handle, temporary).code, 0) << temporary;
+  ASSERT_EQ(disk_.Close(handle).code, 0);
+  ASSERT_EQ(disk_.Rename(temporary, tree_.Host(page)).code, 0);
+  EXPECT_TRUE(std::filesystem::exists(tree_.Host(page)));
+}
+
+TEST_F(Win32DiskTest, ALeftOverTemporaryFileOfAGoneProcessGoes) {
+  // No process has this number (they are multiples of four).
+  const std::string left = "RG/Misc/TOPTEN.ASC.~tmp4000000001.abcdefgh";
+  tree_.Put(left, "");
+  Disk::Handle handle = -1;
+  std::string temporary;
+  ASSERT_EQ(disk_.CreateTemporary(tree_.Host("RG/Misc/TOPTEN.ASC"), handle, temporary).code, 0);
+  ASSERT_EQ(disk_.Close(handle).code, 0);
+  ASSERT_EQ(disk_.Remove(temporary).code, 0);
+  EXPECT_FALSE(std::filesystem::exists(tree_.Host(left)));
+  ASSERT_EQ(disk_.Notes().size(), 1u);
+  EXPECT_NE(disk_.Notes()[0].find("left by process 4000000001, which no longer runs"), std::string::npos)
+      << disk_.Notes()[0];
+}
+
+TEST_F(Win32DiskTest, ARewriteWaitsForAnothersLockThenGivesUp) {
+  const std::string list = tree_.Host("RG/Misc/DIRS.LST");
+  tree_.Put("RG/Misc/DIRS.LST", "OLD\r\n");
+  Disk::Handle first = -1;
+  ASSERT_EQ(disk_.Open(list, Disk::OpenMode::Rewrite, first, nullptr).code, 0);
+  const std::string bytes = "FIRST";
+  ASSERT_EQ(disk_.Write(first, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()).code, 0);
+  HostDisk other;
+  other.SetLockWait(300);
+  Disk::Handle second = -1;
+  const DiskError refused = other.Open(list, Disk::OpenMode::Rewrite, second, nullptr);
+  EXPECT_EQ(refused.code, 5);
+  EXPECT_NE(refused.reason.find("holds a lock on it"), std::string::npos) << refused.reason;
+  ASSERT_EQ(disk_.Close(first).code, 0);
+  EXPECT_EQ(tree_.Read("RG/Misc/DIRS.LST"), "FIRST") << "the waiting writer emptied nothing";
+  ASSERT_EQ(other.Open(list, Disk::OpenMode::Rewrite, second, nullptr).code, 0);
+  EXPECT_EQ(other.Close(second).code, 0);
+  EXPECT_EQ(tree_.Read("RG/Misc/DIRS.LST"), "");
 }
 
 TEST_F(Win32DiskTest, ATemporaryFileNotRenamedGoesWithTheDisk) {

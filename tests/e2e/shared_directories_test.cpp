@@ -1,0 +1,445 @@
+// The list, the page and the JSON written into a directory that other users
+// may write too (a shared upload or web directory, mode 1777), tried against
+// the built program run as an ordinary user (the sysop) where ownership
+// matters: a link planted at an output is not followed unless its owner is
+// to be trusted; temporary names planted ahead change nothing; the longest
+// file name still gets its temporary file; a temporary file left by a killed
+// run goes with the next run; and two runs writing one list in place take
+// turns.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/bbs_fixture.h"
+#include "support/process_runner.h"
+
+namespace drvn::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t Sysop = 65534;  // the ordinary user the sysop's runs are made as
+constexpr uid_t Other = 65533;  // another user of the machine, who planted the link
+constexpr uid_t Root = 0;
+
+const std::string PreviousList = "the list the callers saw yesterday\r\n";
+const std::string Secret = "the sysop's own private file\n";
+
+std::vector<std::string> Listing(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The user as a message of the program names them.
+std::string UserName(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  const std::string number = "uid " + std::to_string(uid);
+  return entry != nullptr ? std::string(entry->pw_name) + " (" + number + ")" : number;
+}
+
+void Own(const std::string& path, uid_t owner, fs::perms mode) {
+  ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+  fs::permissions(path, mode);
+}
+
+// A small board whose list goes to SHARED, a directory every user may write
+// (mode 1777, the superuser's), with the sysop's previous list in it, and a
+// private file of the sysop's that a planted link would lead to.
+class SharedBoard {
+ public:
+  SharedBoard() {
+    WriteFile(dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DATA\\", "C:\\SHARED\\"));
+    WriteFile(dir / "RG/DATA/FBASES.DAT", BaseRecordBytes("GAMES"));
+    WriteFile(dir / "RG/DATA/GAMES.DIR",
+              DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 0}, {"TETRIS.ZIP", "Blocks", 12, -1}}));
+    WriteFile(dir / "RG/DATA/EXTENDED.DAT", ExtendedRecordBytes({"The first episode", "Id Software"}));
+    WriteFile(dir / "SHARED/TOPTEN.ASC", PreviousList);
+    WriteFile(dir / "DIRS.LST", DosLines({"GAMES"}));
+    WriteFile(dir / "PRIVATE/SECRET.TXT", Secret);
+    Config({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\DIRS.LST"});
+  }
+  void Config(std::initializer_list<std::string_view> lines) const {
+    WriteFile(dir / "DRVN.CFG", DosLines(lines));
+  }
+
+  // Opens the board to the sysop: everything readable, the list and the
+  // private file the sysop's, SHARED writable by all. False when the
+  // program cannot be run as the sysop here.
+  bool OpenToTheSysop() {
+    if (geteuid() != Root || !Exists("/usr/bin/setpriv")) return false;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+      fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    }
+    fs::permissions(dir.path(), fs::perms(0755));
+    Own(dir / "SHARED", Root, fs::perms(01777));
+    Own(dir / "SHARED/TOPTEN.ASC", Sysop, fs::perms(0644));
+    Own(dir / "DIRS.LST", Sysop, fs::perms(0644));
+    Own(dir / "PRIVATE", Sysop, fs::perms(0700));
+    Own(dir / "PRIVATE/SECRET.TXT", Sysop, fs::perms(0600));
+    asSysop_ = {"/usr/bin/setpriv", "--reuid=" + std::to_string(Sysop), "--regid=" + std::to_string(Sysop),
+                "--clear-groups"};
+    std::vector<std::string> probe = asSysop_;
+    probe.insert(probe.end(), {"/bin/cat", dir / "RG/RENEGADE.DAT"});
+    return RunProcess(probe).exitCode == 0;
+  }
+  const std::vector<std::string>& AsSysop() const { return asSysop_; }
+
+  // A symbolic link of the owner's at the path under the board.
+  void PlantLink(const std::string& at, const std::string& to, uid_t owner) const {
+    fs::remove(dir / at);
+    fs::create_symlink(to, dir / at);
+    ASSERT_EQ(lchown((dir / at).c_str(), owner, owner), 0);
+  }
+
+  std::vector<std::string> Args(const std::vector<std::string>& parameters) const {
+    std::vector<std::string> args{DRVN_BINARY, "--drive", "C=" + dir.path()};
+    args.insert(args.end(), parameters.begin(), parameters.end());
+    return args;
+  }
+  // The program run with the parameters, through the prefix (a change of
+  // user, a shell that plants files first).
+  ProcessResult Run(const std::vector<std::string>& parameters, const std::vector<std::string>& prefix = {},
+                    std::string keys = {}) const {
+    std::vector<std::string> args = prefix;
+    const auto own = Args(parameters);
+    args.insert(args.end(), own.begin(), own.end());
+    ProcessOptions options;
+    options.workingDirectory = dir.path();
+    options.input = std::move(keys);
+    options.timeoutMs = 60000;
+    return RunProcess(args, options);
+  }
+  std::string List() const { return ReadFile(dir / "SHARED/TOPTEN.ASC"); }
+
+  TempDir dir;
+
+ private:
+  std::vector<std::string> asSysop_;
+};
+
+bool JsonAvailable() {
+  const auto result = RunProcess({DRVN_BINARY, "--json", "/dev/null"});
+  return result.err.find("without JSON support") == std::string::npos;
+}
+
+// ---------------------------------------------------------------------------
+// Symbolic links planted at an output's path.
+
+enum class Output { List, ListLowerCase, DirList, Page, Json };
+
+struct PlantedLinkCase {
+  const char* name;
+  Output output;
+  uid_t linkOwner;
+  bool runAsSysop;  // else as the superuser, the link then leading to a file of its own
+  bool followed;
+};
+void PrintTo(const PlantedLinkCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class PlantedLinks : public ::testing::TestWithParam<PlantedLinkCase> {};
+
+TEST_P(PlantedLinks, AreFollowedOnlyWhenTheirOwnerIsTheUserOrTheDirectorys) {
+  const PlantedLinkCase& c = GetParam();
+  SharedBoard board;
+  if (!board.OpenToTheSysop()) GTEST_SKIP() << "cannot run as an ordinary user here";
+  if (c.output == Output::Json && !JsonAvailable()) GTEST_SKIP() << "built without JSON support";
+  // The file the link leads to: the sysop's private one, or, for a run as
+  // the superuser, one of the superuser's that no other user may read.
+  const std::string victim = c.runAsSysop ? board.dir / "PRIVATE/SECRET.TXT" : board.dir / "ROOT.TXT";
+  if (!c.runAsSysop) {
+    WriteFile(victim, Secret);
+    fs::permissions(victim, fs::perms(0600));
+  }
+  std::vector<std::string> parameters{"/CC:\\DRVN.CFG"};
+  std::string link;
+  std::string keys;
+  switch (c.output) {
+    case Output::List:
+      link = "SHARED/TOPTEN.ASC";
+      break;
+    case Output::ListLowerCase:
+      // TOPTEN.ASC is not there, so the case-blind match finds this one.
+      fs::remove(board.dir / "SHARED/TOPTEN.ASC");
+      link = "SHARED/topten.asc";
+      break;
+    case Output::DirList:
+      link = "SHARED/DIRS.LST";
+      board.Config({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\SHARED\\DIRS.LST"});
+      parameters.push_back("/M");
+      keys = " \r";  // Space tags the base, Enter ends the tagger
+      break;
+    case Output::Page:
+      link = "SHARED/top.html";
+      parameters.insert(parameters.begin(), {"--html", board.dir / link});
+      break;
+    case Output::Json:
+      link = "SHARED/top.json";
+      parameters.insert(parameters.begin(), {"--json", board.dir / link});
+      break;
+  }
+  board.PlantLink(link, victim, c.linkOwner);
+  const std::vector<std::string> before = Listing(board.dir / "SHARED");
+
+  const auto result =
+      board.Run(parameters, c.runAsSysop ? board.AsSysop() : std::vector<std::string>{}, keys);
+  EXPECT_TRUE(fs::is_symlink(board.dir / link)) << "the link stays a link";
+  EXPECT_EQ(Listing(board.dir / "SHARED"), before) << "no other file, no temporary file left";
+  if (c.followed) {
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(ReadFile(victim), Secret) << "written through the trusted link";
+    return;
+  }
+  EXPECT_EQ(result.exitCode, 5) << result.out << result.err;
+  EXPECT_NE(result.out.find("Runtime error 5"), std::string::npos) << result.out;
+  EXPECT_EQ(ReadFile(victim), Secret) << "the file the link leads to is untouched";
+  EXPECT_NE(
+      result.err.find(link + "): it is a symbolic link owned by " + UserName(c.linkOwner) +
+                      ", who is neither the user running drvn nor the owner of its directory: it is not "
+                      "followed"),
+      std::string::npos)
+      << result.err;
+  if (c.output == Output::List || c.output == Output::ListLowerCase || c.output == Output::DirList) {
+    EXPECT_EQ(result.err.find(" wrote "), std::string::npos) << "no list written: " << result.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PlantedLinks,
+    ::testing::Values(
+        PlantedLinkCase{"AnotherUsersLinkAtTheList", Output::List, Other, true, false},
+        PlantedLinkCase{"AnotherUsersLowerCaseLinkFoundByTheCaseBlindMatch", Output::ListLowerCase, Other,
+                        true, false},
+        PlantedLinkCase{"AnotherUsersLinkAtTheDirListUnderM", Output::DirList, Other, true, false},
+        PlantedLinkCase{"AnotherUsersLinkAtThePage", Output::Page, Other, true, false},
+        PlantedLinkCase{"AnotherUsersLinkAtTheJson", Output::Json, Other, true, false},
+        PlantedLinkCase{"AnotherUsersLinkWhenRunAsTheSuperuser", Output::List, Other, false, false},
+        PlantedLinkCase{"TheSysopsOwnLinkAtTheList", Output::List, Sysop, true, true},
+        PlantedLinkCase{"TheSysopsOwnLinkAtThePage", Output::Page, Sysop, true, true},
+        PlantedLinkCase{"ALinkOfTheDirectorysOwner", Output::List, Root, true, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// ---------------------------------------------------------------------------
+// Temporary names.
+
+// Every name the run's temporary file could once have had (the list's name,
+// ".~tmp" and the process's number, then ".1" to ".99"), planted ahead by
+// another user as links to the sysop's private file: the run still replaces
+// the list by a rename, does not fall back to writing in place, and leaves
+// every planted name as it was. The shell plants them for its own process
+// number, which the program keeps once the shell hands over to it.
+TEST(TemporaryNames, NamesPlantedAheadChangeNothing) {
+  SharedBoard board;
+  if (!board.OpenToTheSysop()) GTEST_SKIP() << "cannot run as an ordinary user here";
+  const std::string shared = board.dir / "SHARED";
+  const std::string secret = board.dir / "PRIVATE/SECRET.TXT";
+  const std::string plant =
+      "t=\"$1\"; s=\"$2\"; shift 2; ln -s \"$s\" \"$t.~tmp$$\"; chown -h " + std::to_string(Other) +
+      " \"$t.~tmp$$\"; i=1; while [ $i -le 99 ]; do ln -s \"$s\" \"$t.~tmp$$.$i\"; chown -h " +
+      std::to_string(Other) + " \"$t.~tmp$$.$i\"; i=$((i+1)); done; exec \"$@\"";
+  std::vector<std::string> prefix{"/bin/sh", "-c", plant, "sh", shared + "/TOPTEN.ASC", secret};
+  prefix.insert(prefix.end(), board.AsSysop().begin(), board.AsSysop().end());
+  const auto result = board.Run({"/CC:\\DRVN.CFG"}, prefix);
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(board.List().rfind("                         |1210 |11Most Downloaded Files", 0), 0u)
+      << board.List();
+  EXPECT_EQ(result.err.find("rewritten in place"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(secret), Secret);
+  const auto names = Listing(shared);
+  EXPECT_EQ(names.size(), 101u) << "the list and the 100 planted names, nothing else";
+  for (const std::string& name : names) {
+    if (name != "TOPTEN.ASC") {
+      EXPECT_TRUE(fs::is_symlink(shared + "/" + name)) << name;
+    }
+  }
+}
+
+// A page named with 250 characters: its temporary name is cut to fit the
+// host's 255 bytes, and the page is replaced as any other.
+TEST(TemporaryNames, ThePageMayHaveTheLongestNameTheHostTakes) {
+  SharedBoard board;
+  for (const std::size_t length : {std::size_t{250}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string page = board.dir / ("SHARED/" + std::string(length - 5, 'p') + ".html");
+    WriteFile(page, "yesterday's page");
+    const auto result = board.Run({"--html", page, "/CC:\\DRVN.CFG"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(ReadFile(page).rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(Listing(board.dir / "SHARED").size(), 2u) << "the list and the page, no temporary file";
+    fs::remove(page);
+  }
+}
+
+// A process started with its output into files, for runs that go on while
+// the test does something else.
+struct Started {
+  pid_t pid = -1;
+  std::string out;  // the files standard output and error go to
+  std::string err;
+};
+
+Started Start(const std::vector<std::string>& command, const std::string& workingDirectory,
+              const std::string& outputs, const std::string& tag) {
+  Started started{-1, outputs + "/" + tag + ".out", outputs + "/" + tag + ".err"};
+  started.pid = fork();
+  if (started.pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(started.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(started.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (chdir(workingDirectory.c_str()) != 0) _exit(127);
+    std::vector<std::string> args = command;
+    auto argv = ArgvOf(args);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return started;
+}
+
+int Wait(const Started& started) {
+  int status = 0;
+  waitpid(started.pid, &status, 0);
+  return DecodeStatus(status);
+}
+
+// A run killed outright (SIGKILL: no handler runs) in the middle of its scan
+// leaves its temporary file beside the list; the next run that replaces the
+// list removes it and says so.
+TEST(TemporaryNames, OneLeftByAKilledRunGoesWithTheNextRun) {
+  TempDir dir;
+  const auto made = RunProcess({MAKE_BBS_BINARY, "--out", dir.path(), "--bases", "1", "--files", "20000",
+                                "--dos-drive", "C", "--data-subdir", "DATA", "--output-subdir", "MISC"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string dirList = ReadFile(dir / "DIRS.LST");
+  const std::string base = dirList.substr(0, dirList.find("\r\n") + 2);
+  std::string repeated;
+  for (int i = 0; i < 2000; ++i) repeated += base;  // a scan long enough to be caught
+  WriteFile(dir / "DIRS.LST", repeated);
+  WriteFile(dir / "MISC/TOPTEN.ASC", PreviousList);
+  const std::vector<std::string> args{DRVN_BINARY, "--drive", "C=" + dir.path(), "/CC:\\drvn.cfg"};
+
+  TempDir outputs;
+  const Started killed = Start(args, dir.path(), outputs.path(), "killed");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Listing(dir / "MISC").size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(killed.pid, SIGKILL);
+  ASSERT_EQ(Wait(killed), 128 + SIGKILL);
+  const auto left = Listing(dir / "MISC");
+  ASSERT_EQ(left.size(), 2u) << "the killed run's temporary file stays";
+  const std::string temporary = left[0] == "TOPTEN.ASC" ? left[1] : left[0];
+  EXPECT_EQ(temporary.rfind("TOPTEN.ASC.~tmp" + std::to_string(killed.pid) + ".", 0), 0u) << temporary;
+  EXPECT_EQ(ReadFile(dir / "MISC/TOPTEN.ASC"), PreviousList);
+
+  WriteFile(dir / "DIRS.LST", base);
+  ProcessOptions options;
+  options.workingDirectory = dir.path();
+  const auto next = RunProcess(args, options);
+  ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+  EXPECT_EQ(Listing(dir / "MISC"), std::vector<std::string>{"TOPTEN.ASC"});
+  EXPECT_NE(
+      next.err.find(" removed " + dir.path() + "/MISC/" + temporary + ", a temporary file left by process " +
+                    std::to_string(killed.pid) + ", which no longer runs\n"),
+      std::string::npos)
+      << next.err;
+}
+
+// ---------------------------------------------------------------------------
+// Writing in place: the list of a directory the sysop may not write, whose
+// file the sysop may. Two runs at once take turns under the file's lock, so
+// the list is always one run's list, whole.
+
+class InPlaceRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!board.OpenToTheSysop()) GTEST_SKIP() << "cannot run as an ordinary user here";
+    // Two set-ups whose lists differ in every line and in length: a long
+    // header of one letter each, so that a run takes a while to write.
+    for (const char letter : {'a', 'b'}) {
+      std::string header;
+      const std::size_t lines = letter == 'a' ? 40000 : 25000;
+      for (std::size_t i = 0; i < lines; ++i) header += std::string(62, letter) + "\r\n";
+      const std::string name = std::string(1, static_cast<char>(letter - 'a' + 'A'));
+      WriteFile(board.dir / (name + ".ANS"), header);
+      WriteFile(board.dir / (name + ".CFG"), DosLines({"C:\\RG\\", "TOPTEN", "C:\\" + name + ".ANS", "",
+                                                       letter == 'a' ? "10" : "1", "C:\\DIRS.LST"}));
+      fs::permissions(board.dir / (name + ".ANS"), fs::perms(0644));
+      fs::permissions(board.dir / (name + ".CFG"), fs::perms(0644));
+    }
+    Own(board.dir / "SHARED", Root, fs::perms(0555));  // no temporary file can be made in it
+    Own(board.dir / "SHARED/TOPTEN.ASC", Sysop, fs::perms(0644));
+  }
+  std::vector<std::string> Command(const char* config) const {
+    std::vector<std::string> command = board.AsSysop();
+    const auto args = board.Args({std::string("/CC:\\") + config});
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  }
+  // The list a run of the set-up writes when it runs alone.
+  std::string ListOf(const char* config) const {
+    const auto result = board.Run({std::string("/CC:\\") + config}, board.AsSysop());
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.err.find("rewritten in place"), std::string::npos) << result.err;
+    return board.List();
+  }
+
+  SharedBoard board;
+  TempDir outputs;
+};
+
+TEST_F(InPlaceRuns, TwoRunsAtOnceLeaveOneWholeList) {
+  const std::string a = ListOf("A.CFG");
+  const std::string b = ListOf("B.CFG");
+  ASSERT_NE(a, b);
+  for (int pair = 0; pair < 10; ++pair) {
+    SCOPED_TRACE(pair);
+    const Started first = Start(Command("A.CFG"), board.dir.path(), outputs.path(), "a");
+    const Started second = Start(Command("B.CFG"), board.dir.path(), outputs.path(), "b");
+    EXPECT_EQ(Wait(first), 0) << ReadFile(first.err);
+    EXPECT_EQ(Wait(second), 0) << ReadFile(second.err);
+    const std::string list = board.List();
+    EXPECT_TRUE(list == a || list == b)
+        << "a list of " << list.size() << " bytes, neither run's (" << a.size() << " or " << b.size() << ")";
+  }
+}
+
+// A run finds the list locked by another program: it waits for the lock
+// (where it would have emptied the list under the other's feet), and
+// writes its list once the lock goes.
+TEST_F(InPlaceRuns, ARunWaitsForTheLockOfAnother) {
+  const std::string a = ListOf("A.CFG");
+  WriteFile(board.dir / "SHARED/TOPTEN.ASC", PreviousList);
+  // Not inherited by the run: the lock must be this process's alone.
+  const int held = open((board.dir / "SHARED/TOPTEN.ASC").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const Started run = Start(Command("A.CFG"), board.dir.path(), outputs.path(), "waiting");
+  // Long enough for the run to reach the list; it must not have touched it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_EQ(board.List(), PreviousList) << "the list was emptied while another held its lock";
+  close(held);
+  EXPECT_EQ(Wait(run), 0) << ReadFile(run.err);
+  EXPECT_TRUE(board.List() == a) << "a list of " << board.List().size() << " bytes, not the run's";
+}
+
+}  // namespace
+}  // namespace drvn::testing
