@@ -144,9 +144,8 @@ std::string StripDisplayCodes(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool digitNext = i + 1 < text.size() && IsDecimalDigit(text[i + 1]);
-    if (static_cast<std::uint8_t>(c) == SchemeColour) {
-      ++i;  // and the byte after it
-    } else if (c == '^' && digitNext) {
+    // ^S and the byte after it, or ^ and a digit: two bytes.
+    if (static_cast<std::uint8_t>(c) == SchemeColour || (c == '^' && digitNext)) {
       ++i;
     } else if (c == '|' && digitNext && i + 2 < text.size() && IsDecimalDigit(text[i + 2])) {
       i += 2;

@@ -529,7 +529,13 @@ DiskError HostDisk::LinkTarget(const std::string& path, std::string& target) {
     const ssize_t length = ::readlink(hop.c_str(), next.data(), next.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= next.size()) break;
     next.resize(static_cast<std::size_t>(length));
-    hop = next.front() == '/' ? next : directory + "/" + next;
+    if (next.front() == '/') {
+      hop = next;
+    } else {
+      hop = directory;
+      hop += '/';
+      hop += next;
+    }
   }
   if (!linked) return {};
   char* real = ::realpath(path.c_str(), nullptr);
