@@ -18,7 +18,8 @@ Text255 UpperCaseText(std::string_view text);
 CountedString<6> NumberToText(std::int16_t number);
 bool IsDigit(std::uint8_t ch);
 // The attribute after obeying one pipe code's (up to two) characters, as
-// WritePipeText obeys them; for showing display files outside the page.
+// WritePipeText obeys them on the program's own screens (display files as
+// callers see them follow the BBS's rules: listing/display_file.h).
 std::uint8_t ApplyPipeCode(std::uint8_t attribute, std::string_view code);
 
 }  // namespace drvn
