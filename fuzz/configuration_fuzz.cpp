@@ -9,6 +9,7 @@
 #include "driver/configuration.h"
 #include "driver/run_settings.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/dos_name.h"
 #include "platform/run_end.h"
 #include "support/memory_disk.h"
@@ -21,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drvn::platform::ResetConsole();
   drvn::RunSettings settings;
   settings.configPath.Assign("DRVN.CFG");
+  drvn::platform::Diagnostics diagnostics;
   try {
-    drvn::ReadConfiguration(files, settings);
+    drvn::ReadConfiguration(files, settings, diagnostics);
   } catch (const drvn::platform::RunEnd& end) {
     if (end.exitCode != 1 && end.exitCode != 106) __builtin_trap();
   }
