@@ -11,6 +11,7 @@
 #include "driver/run_driver.h"
 #include "driver/switches.h"
 #include "driver/view_command.h"
+#include "history/count_history.h"
 #include "listing/json_list.h"
 #include "platform/diagnostics.h"
 #include "platform/dos_name.h"
@@ -75,6 +76,13 @@ int main(int argc, char** argv) {
           stderr);
       return 2;
     }
+    if (!options.historyFile.empty() || options.newDays) {
+      std::fputs(
+          "drvn: --history, --since and --new are for a run, not for --view\nTry 'drvn --help' for the "
+          "options.\n",
+          stderr);
+      return 2;
+    }
     if (!options.htmlFile.empty()) return WriteDisplayPage(files, options.viewFile, options.htmlFile);
     return ViewDisplayFile(files, options.viewFile, options.plain);
   }
@@ -85,6 +93,16 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
+  if (!options.historyFile.empty() && !HistoryAvailable()) {
+    std::fputs(
+        "drvn: this drvn was built without SQLite, so it keeps no history (--history): build it again with "
+        "SQLite installed (apt-get install libsqlite3-dev)\n",
+        stderr);
+    return 2;
+  }
+  runOptions.historyFile = options.historyFile;
+  runOptions.sinceDays = options.sinceDays;
+  runOptions.newDays = options.newDays;
   runOptions.htmlFile = options.htmlFile;
   runOptions.jsonFile = options.jsonFile;
   runOptions.excluded = options.exclude;

@@ -41,10 +41,17 @@ int DaysInMonth(int year, int month) {
 
 // The day that many days after 1 January of the year.
 UploadDate DateAfter(int year, long days) {
+  // Every four years of the BBS's calendar hold one leap year: 1461 days.
+  year += static_cast<int>(days / 1461) * 4;
+  days %= 1461;
   while (days >= (IsLeapYear(year) ? 366 : 365)) days -= IsLeapYear(year++) ? 366 : 365;
-  int month = 1;
-  while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
-  return {year, month, static_cast<int>(days) + 1};
+  // The days before each month, in a common year.
+  static constexpr int Before[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+  const int leap = IsLeapYear(year) ? 1 : 0;
+  const auto before = [&](int month) { return Before[month - 1] + (month > 2 ? leap : 0); };
+  int month = static_cast<int>(days / 32) + 1;  // at most one month short
+  if (month < 12 && days >= before(month + 1)) ++month;
+  return {year, month, static_cast<int>(days - before(month)) + 1};
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -23,6 +23,9 @@ struct HostOptions {
   std::string htmlFile;              // --html FILE: the list (or --view's file) as a web page
   std::string jsonFile;              // --json FILE: the table as data
   std::vector<std::string> exclude;  // --exclude PATTERN: file names kept out of the table
+  std::string historyFile;           // --history FILE: the SQLite history of counts
+  std::optional<int> sinceDays;      // --since DAYS: rank by the downloads gained since
+  std::optional<int> newDays;        // --new DAYS: only the files uploaded in the last DAYS days
   std::string error;                 // a malformed or unknown host option
 };
 

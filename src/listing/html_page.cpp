@@ -146,7 +146,8 @@ std::string StyleSheet() {
 
 }  // namespace
 
-std::string HtmlPage(std::string_view displayText, std::string_view name, std::string_view date) {
+std::string HtmlPage(std::string_view displayText, std::string_view name, std::string_view date,
+                     std::string_view belowScreen) {
   std::string heading;
   AppendEscaped(heading, platform::Cp437ToUtf8(name));
   std::string when;
@@ -171,7 +172,9 @@ std::string HtmlPage(std::string_view displayText, std::string_view name, std::s
     block.Show(event);
   }
   block.Finish();
-  page += "</pre></div>\n</body>\n</html>\n";
+  page += "</pre></div>\n";
+  page += belowScreen;
+  page += "</body>\n</html>\n";
   return page;
 }
 

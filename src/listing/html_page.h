@@ -13,7 +13,9 @@ namespace drvn {
 // stops), code page 437 bytes their Unicode characters, 1Ah ends the text
 // and %PA (the pause prompt) is dropped. The title and the heading give the
 // name and the date (e.g. "2026-12-24"). Inline CSS only: no script, nothing
-// fetched from elsewhere.
-std::string HtmlPage(std::string_view displayText, std::string_view name, std::string_view date);
+// fetched from elsewhere. belowScreen, markup of the page's own (a chart),
+// stands below the screen block.
+std::string HtmlPage(std::string_view displayText, std::string_view name, std::string_view date,
+                     std::string_view belowScreen = {});
 
 }  // namespace drvn
