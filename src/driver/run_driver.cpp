@@ -224,6 +224,14 @@ void OpenHistory(Run& run) {
   }
 }
 
+// The history's faults have nothing to do with the board's layout.
+void OpenHistoryOfRun(Run& run) {
+  const bool readingBoard = run.readingBoard;
+  run.readingBoard = false;
+  OpenHistory(run);
+  run.readingBoard = readingBoard;
+}
+
 // The sinks in front of the table: --new's window, then the history's.
 void ChooseSinks(Run& run) {
   const RunOptions& options = run.options;
@@ -281,20 +289,16 @@ void SetTrends(Run& run) {
   }
 }
 
-// What the chart's caption says the bars are.
+// What the chart's caption says the bars and the lines are, a line each.
 std::string ChartCaption(const Run& run) {
   std::string caption =
       run.sinceRun ? "Downloads gained since " + run.sinceRun->at.substr(0, 10) : "Downloads";
-  if (run.options.newDays) {
-    caption += *run.options.newDays == 1
-                   ? ", files uploaded today"
-                   : ", files uploaded in the last " + std::to_string(*run.options.newDays) + " days";
+  if (const std::optional<int> days = run.options.newDays) {
+    caption += *days == 1 ? "\nFiles uploaded today"
+                          : "\nFiles uploaded in the last " + std::to_string(*days) + " days";
   }
-  if (run.history && run.options.htmlFile.size() != 0 && !run.model.files.empty() &&
-      run.model.files.front().trend.size() >= 2) {
-    caption += "; lines: each file's count over the last " +
-               std::to_string(run.model.files.front().trend.size()) + " runs";
-  }
+  const std::size_t runs = run.model.files.empty() ? 0 : run.model.files.front().trend.size();
+  if (runs >= 2) caption += "\nLines: each file's count, the last " + std::to_string(runs) + " runs";
   return caption;
 }
 
@@ -408,7 +412,7 @@ void RunMainSequence(Run& run) {
   if (!run.options.historyFile.empty() || run.options.newDays) {
     run.runTime = run.options.writtenAt.empty() ? platform::LocalTimeIso8601() : run.options.writtenAt;
   }
-  OpenHistory(run);
+  OpenHistoryOfRun(run);
 
   if (!run.options.htmlFile.empty()) run.listFile.out.KeepCopy();  // the page shows the same lines
   CreateListFile(run.listFile, run.files, board.Config().outputDir.view(), settings.listName.view());

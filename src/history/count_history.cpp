@@ -50,7 +50,10 @@ class Statement {
     sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   }
   void BindBlob(int at, const std::vector<std::uint8_t>& bytes) {
-    sqlite3_bind_blob(statement_, at, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    // An empty BLOB is still a BLOB, not NULL.
+    static constexpr std::uint8_t None = 0;
+    sqlite3_bind_blob(statement_, at, bytes.empty() ? &None : bytes.data(), static_cast<int>(bytes.size()),
+                      SQLITE_TRANSIENT);
   }
   // SQLITE_ROW, SQLITE_DONE or a failure.
   int Step() { return sqlite3_step(statement_); }
@@ -124,8 +127,11 @@ bool CountHistory::OpenDatabase(int flags) {
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
   if (sqlite3_db_readonly(db_, "main") == 1) return Fail(sqlite3_errstr(SQLITE_READONLY));
-  // The journal mode is the file's own once set; a run that only reads
-  // asks for it too, since it is the first read of the file.
+  return true;
+}
+
+bool CountHistory::UseWal() {
+  // The journal mode is the file's own once set.
   Statement wal(db_, "PRAGMA journal_mode=WAL");
   if (!wal.Ok() || wal.Step() != SQLITE_ROW) return Fail({});
   if (wal.Text(0) != "wal")
@@ -146,7 +152,7 @@ bool CountHistory::Open() {
     const std::int64_t tables = PragmaNumber(db_, "SELECT count(*) FROM sqlite_schema", rc);
     if (rc != SQLITE_OK) return Fail({});
     if (tables != 0) return Fail("not a DRVN history: it holds tables of another program");
-    return true;  // an empty database: the schema comes with the first run stored
+    return UseWal();  // an empty database: the schema comes with the first run stored
   }
   if (application != ApplicationId)
     return Fail("not a DRVN history: its application id is another program's");
@@ -154,7 +160,8 @@ bool CountHistory::Open() {
     return Fail("a history of schema version " + std::to_string(version) + ", newer than this drvn's " +
                 std::to_string(SchemaVersion) + ": refused (a newer drvn wrote it)");
   }
-  return ReadRuns();
+  // Only a file known to be a history of this schema is written to.
+  return UseWal() && ReadRuns();
 }
 
 bool CountHistory::ReadRuns() {
@@ -238,7 +245,8 @@ bool CountHistory::CountsAt(std::string_view base, std::string_view name, std::i
 
 bool CountHistory::Store(std::string_view at, const std::vector<std::string>& scannedBases,
                          const ScannedFiles& files) {
-  if (!OpenDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return false;
+  if (db_ == nullptr && (!OpenDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !UseWal()))
+    return false;
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
   const auto rollBack = [this](std::string_view what) {
     Fail(what);
@@ -251,6 +259,9 @@ bool CountHistory::Store(std::string_view at, const std::vector<std::string>& sc
   const std::int64_t version = PragmaNumber(db_, "PRAGMA user_version", rc);
   if (rc != SQLITE_OK) return rollBack({});
   if (version == 0) {
+    const std::int64_t tables = PragmaNumber(db_, "SELECT count(*) FROM sqlite_schema", rc);
+    if (rc != SQLITE_OK) return rollBack({});
+    if (tables != 0) return rollBack("not a DRVN history: it holds tables of another program");
     const std::string create = std::string(Schema) +
                                "PRAGMA application_id=" + std::to_string(ApplicationId) +
                                ";PRAGMA user_version=" + std::to_string(SchemaVersion) + ";";
@@ -385,6 +396,7 @@ bool CountHistory::Fail(std::string_view what) {
   return false;
 }
 bool CountHistory::OpenDatabase(int) { return Fail("this drvn was built without SQLite"); }
+bool CountHistory::UseWal() { return OpenDatabase(0); }
 bool CountHistory::Open() { return OpenDatabase(0); }
 bool CountHistory::ReadRuns() { return OpenDatabase(0); }
 bool CountHistory::LoadCountsAsOf(std::int64_t, EarlierCounts&) { return OpenDatabase(0); }

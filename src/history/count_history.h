@@ -11,8 +11,8 @@
 //                                  file's last stored count; key: all but
 //                                  count. uploaded: days since 1970-01-01,
 //                                  -1 for none
-//   base_snapshots(base, run, files)
-//                                  the run's own summary of each base as
+//   base_files(base, files), base_counts(base, counts)
+//                                  the runs' own summary of each base as
 //                                  last read (see base_snapshot.h)
 //
 // PRAGMA user_version holds the schema's version; application_id marks the
@@ -96,6 +96,8 @@ class CountHistory {
  private:
   bool Fail(std::string_view what);
   bool OpenDatabase(int flags);
+  // Sets the WAL journal, the file being known to be a history or empty.
+  bool UseWal();
   bool ReadRuns();
 
   std::string path_;

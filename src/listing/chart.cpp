@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -19,7 +21,8 @@ constexpr const char* BarColour = "#aa0000";
 constexpr const char* TrendColour = "#55ff55";
 constexpr const char* CaptionColour = "#aaaaaa";
 
-constexpr int CaptionHeight = 26;
+constexpr int CaptionHeight = 26;  // with one line; each more adds a line's height
+constexpr int CaptionLineHeight = 18;
 constexpr int RowHeight = 32;
 
 void AppendEscaped(std::string& out, std::string_view utf8) {
@@ -73,7 +76,15 @@ std::string ListChart(const std::vector<ListedFile>& files, std::string_view cap
   if (files.empty()) return {};
   DownloadCount most = 0;
   for (const ListedFile& file : files) most = std::max(most, file.Shown());
-  const int height = CaptionHeight + RowHeight * static_cast<int>(files.size());
+  // The caption's lines, each short enough for a phone's width.
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at <= caption.size();) {
+    const std::size_t end = std::min(caption.find('\n', at), caption.size());
+    lines.push_back(caption.substr(at, end - at));
+    at = end + 1;
+  }
+  const int captionHeight = CaptionHeight + CaptionLineHeight * (static_cast<int>(lines.size()) - 1);
+  const int height = captionHeight + RowHeight * static_cast<int>(files.size());
 
   std::string svg =
       "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-labelledby=\"chart-title\""
@@ -81,14 +92,20 @@ std::string ListChart(const std::vector<ListedFile>& files, std::string_view cap
       std::to_string(height) +
       "\" style=\"display:block;max-width:80ch;margin-top:1.5em;font-family:inherit;font-size:14px\">\n";
   svg += "<title id=\"chart-title\">";
-  AppendEscaped(svg, caption);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) svg += ". ";
+    AppendEscaped(svg, lines[i]);
+  }
   svg += "</title>\n";
-  svg += "<text x=\"0\" y=\"16\" fill=\"" + std::string(CaptionColour) + "\">";
-  AppendEscaped(svg, caption);
-  svg += "</text>\n";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    svg += "<text x=\"0\" y=\"" + std::to_string(16 + CaptionLineHeight * static_cast<int>(i)) +
+           "\" fill=\"" + CaptionColour + "\">";
+    AppendEscaped(svg, lines[i]);
+    svg += "</text>\n";
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
     const ListedFile& file = files[i];
-    const int top = CaptionHeight + RowHeight * static_cast<int>(i);
+    const int top = captionHeight + RowHeight * static_cast<int>(i);
     const std::string name = platform::Cp437ToUtf8(file.fileName.view());
     const std::string count = std::to_string(file.Shown());
     const double share = most == 0 ? 0.0 : 100.0 * file.Shown() / most;

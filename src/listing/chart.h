@@ -13,8 +13,9 @@
 
 namespace drvn {
 
-// The chart's markup for the listed files, top first, under its caption;
-// empty when nothing is listed.
+// The chart's markup for the listed files, top first, under its caption
+// (lines parted by "\n", each short enough for a phone's width); empty when
+// nothing is listed.
 std::string ListChart(const std::vector<ListedFile>& files, std::string_view caption);
 
 }  // namespace drvn
