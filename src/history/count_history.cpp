@@ -22,6 +22,10 @@ namespace {
 
 // How long a run waits for another run's write transaction.
 constexpr int BusyTimeoutMs = 120000;
+// The pages the WAL may hold before the run that passed them writes them
+// into the database: a small board's run adds a few, read again by the
+// next run's open.
+constexpr int WalPages = 64;
 
 constexpr const char* Schema =
     "CREATE TABLE runs(run INTEGER PRIMARY KEY, at TEXT NOT NULL);"
@@ -78,10 +82,13 @@ class Statement {
   int rc_ = SQLITE_OK;
 };
 
+std::filesystem::path Utf8Path(const std::string& path) {
+  return std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str()));
+}
+
 bool Exists(const std::string& path) {
   std::error_code error;
-  const auto status =
-      std::filesystem::status(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), error);
+  const auto status = std::filesystem::status(Utf8Path(path), error);
   return !error && std::filesystem::exists(status);
 }
 
@@ -126,6 +133,13 @@ bool CountHistory::OpenDatabase(int flags) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
+  // A run's few pages stay in the WAL until enough have gathered for a
+  // checkpoint (below), so that a small board's nightly run does not wait
+  // for the disk: WAL with synchronous=NORMAL may lose the last runs on a
+  // power cut, never the file.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  int persist = 1;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
   if (sqlite3_db_readonly(db_, "main") == 1) return Fail(sqlite3_errstr(SQLITE_READONLY));
   return true;
 }
@@ -136,7 +150,18 @@ bool CountHistory::UseWal() {
   if (!wal.Ok() || wal.Step() != SQLITE_ROW) return Fail({});
   if (wal.Text(0) != "wal")
     return Fail("cannot keep a WAL journal (journal mode " + std::string(wal.Text(0)) + ")");
-  return sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK || Fail({});
+  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
+  // The WAL is checkpointed and emptied by the run whose commit leaves more
+  // than WalPages in it (see Store), not by SQLite's own count: the hook
+  // takes the place of SQLite's.
+  sqlite3_wal_hook(
+      db_,
+      [](void* full, sqlite3*, const char*, int pages) {
+        *static_cast<bool*>(full) = pages > WalPages;
+        return SQLITE_OK;
+      },
+      &walFull_);
+  return true;
 }
 
 bool CountHistory::Open() {
@@ -245,8 +270,10 @@ bool CountHistory::CountsAt(std::string_view base, std::string_view name, std::i
 
 bool CountHistory::Store(std::string_view at, const std::vector<std::string>& scannedBases,
                          const ScannedFiles& files) {
-  if (db_ == nullptr && (!OpenDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !UseWal()))
+  // A new history (SQLite takes no WAL left beside a deleted one for it).
+  if (db_ == nullptr && (!OpenDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !UseWal())) {
     return false;
+  }
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
   const auto rollBack = [this](std::string_view what) {
     Fail(what);
@@ -379,8 +406,12 @@ bool CountHistory::Store(std::string_view at, const std::vector<std::string>& sc
       if (putCounts.Step() != SQLITE_DONE) return rollBack({});
     }
   }
+  walFull_ = false;
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollBack({});
-  return ReadRuns();
+  // The run is stored; a checkpoint that cannot be made now is made by a
+  // later run.
+  if (walFull_) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  return true;
 }
 
 }  // namespace drvn

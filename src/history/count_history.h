@@ -76,7 +76,7 @@ class CountHistory {
   // schema): Error() says why, in SQLite's words where SQLite gave them.
   bool Open();
   const std::string& Error() const { return error_; }
-  // The stored runs, oldest first.
+  // The stored runs as Open found them, oldest first.
   const std::vector<StoredRun>& Runs() const { return runs_; }
 
   // Every file's last stored count at or before the run.
@@ -104,6 +104,7 @@ class CountHistory {
   sqlite3* db_ = nullptr;
   std::string error_;
   std::vector<StoredRun> runs_;
+  bool walFull_ = false;  // the last commit left more pages in the WAL than a run should read
 };
 
 }  // namespace drvn

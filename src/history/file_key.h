@@ -30,17 +30,23 @@ constexpr bool StoredAsItIs(std::string_view cp437) {
   return true;
 }
 
-// FNV-1a over the name's bytes and the day's four bytes (little-endian),
-// then the SplitMix64 finisher, so that nearby names spread over all bits.
+// The hash of a name and day: the name's bytes taken eight at a time
+// (little-endian, the last word padded with zeros) and the day, each word
+// folded in by a multiply and a shift, then the SplitMix64 finisher.
 constexpr std::uint64_t FileHash(std::string_view utf8Name, std::int32_t day) {
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  const auto mix = [&h](std::uint8_t byte) {
-    h ^= byte;
-    h *= 0x100000001B3ull;
+  const auto fold = [](std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
   };
-  for (const char c : utf8Name) mix(static_cast<std::uint8_t>(c));
-  const auto d = static_cast<std::uint32_t>(day);
-  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<std::uint8_t>(d >> shift));
+  std::uint64_t h = 0xCBF29CE484222325ull ^ utf8Name.size();
+  for (std::size_t at = 0; at < utf8Name.size(); at += 8) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < 8 && at + k < utf8Name.size(); ++k) {
+      word |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(utf8Name[at + k])) << (8 * k);
+    }
+    h = fold(h, word);
+  }
+  h = fold(h, static_cast<std::uint32_t>(day));
   h ^= h >> 30;
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 27;

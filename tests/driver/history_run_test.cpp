@@ -332,6 +332,7 @@ TEST_F(HistoryRunTest, AHistoryThatCannotBeUsedEndsTheRunWithCode3AfterTheList) 
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(history_);
     ASSERT_FALSE(Run("2026-12-23T04:15:00+01:00").end.has_value());
+    ASSERT_EQ(Query(history_, "PRAGMA wal_checkpoint(TRUNCATE)"), "0|0|0\n") << "all in the file itself";
     c.spoil(history_);
     const std::string before = std::filesystem::is_regular_file(history_) ? testing::ReadFile(history_) : "";
     drive_.disk.Remove(board_.listPath);

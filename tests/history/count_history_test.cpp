@@ -48,6 +48,11 @@ class CountHistoryTest : public ::testing::Test {
     if (!history.Store(at, bases, Scanned(files))) return history.Error();
     return {};
   }
+  // What the last runs left in the WAL beside the file, written into it,
+  // so that a case can spoil the file's own bytes.
+  void Checkpoint() {
+    ASSERT_EQ(Query(path_, "PRAGMA wal_checkpoint(TRUNCATE)"), "0|0|0\n");
+  }
 
   TempDir dir_;
   std::string path_ = dir_ / "history.db";
@@ -63,8 +68,19 @@ TEST_F(CountHistoryTest, AMissingFileIsAnEmptyHistoryMadeWhenARunIsStored) {
             "1\n1146246734\nwal\n");
   EXPECT_EQ(Query(path_, "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY name"),
             "base_counts\nbase_files\nbases\ncounts\nhistory\nruns\n");
-  ASSERT_EQ(history.Runs().size(), 1u);
-  EXPECT_EQ(history.Runs()[0].day, Day);
+  CountHistory reopened(path_);
+  ASSERT_TRUE(reopened.Open()) << reopened.Error();
+  ASSERT_EQ(reopened.Runs().size(), 1u);
+  EXPECT_EQ(reopened.Runs()[0].day, Day);
+}
+
+TEST_F(CountHistoryTest, AHistoryDeletedWithoutItsWalStartsAnew) {
+  ASSERT_EQ(Store("2026-12-23T04:15:00+01:00", {{0, "OLD.ZIP", Day, 7}}), "");
+  ASSERT_TRUE(testing::Exists(path_ + "-wal")) << "a small run's pages wait in the WAL";
+  std::filesystem::remove(path_);
+  ASSERT_EQ(Store("2026-12-24T04:15:00+01:00", {{0, "NEW.ZIP", Day, 1}}), "");
+  EXPECT_EQ(Query(path_, "SELECT run, at FROM runs; SELECT file FROM history"),
+            "1|2026-12-24T04:15:00+01:00\nNEW.ZIP\n");
 }
 
 TEST_F(CountHistoryTest, ARunStoresOnlyTheCountsThatChanged) {
@@ -174,6 +190,7 @@ TEST_F(CountHistoryTest, FilesThatAreNoHistoryOfThisDrvnAreRefusedAndLeftAsTheyW
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path_);
     ASSERT_EQ(Store("2026-12-24T04:15:00+01:00", {{0, "DOOM.ZIP", Day, 40}}), "");
+    Checkpoint();
     c.spoil(path_);
     const std::string before = ReadFile(path_);
     CountHistory history(path_);
@@ -187,6 +204,7 @@ TEST_F(CountHistoryTest, APageDamagedInsideTheFileFailsTheStoreAndChangesNothing
   std::vector<File> files;
   for (int i = 0; i < 3000; ++i) files.push_back({0, "F" + std::to_string(i) + ".ZIP", Day, 1});
   ASSERT_EQ(Store("2026-12-24T04:15:00+01:00", files), "");
+  Checkpoint();
   std::string bytes = ReadFile(path_);
   ASSERT_GT(bytes.size(), 5u * 4096);
   for (std::size_t i = 2 * 4096; i < 5 * 4096; ++i) bytes[i] = '\xA5';  // pages 3 to 5
