@@ -42,10 +42,17 @@ std::vector<std::uint8_t> EncodeSnapshotFiles(const BaseSnapshot& snapshot) {
   return out;
 }
 
+void EncodeSnapshotCount(DownloadCount count, std::uint8_t (&bytes)[4]) {
+  for (int k = 0; k < 4; ++k) bytes[k] = static_cast<std::uint8_t>(count >> (8 * k));
+}
+
 std::vector<std::uint8_t> EncodeSnapshotCounts(const BaseSnapshot& snapshot) {
-  std::vector<std::uint8_t> out;
-  out.reserve(snapshot.counts.size() * 3);
-  for (const DownloadCount count : snapshot.counts) PutNumber(out, count);
+  std::vector<std::uint8_t> out(SnapshotCountOffset(snapshot.counts.size()));
+  for (std::size_t i = 0; i < snapshot.counts.size(); ++i) {
+    std::uint8_t bytes[4];
+    EncodeSnapshotCount(snapshot.counts[i], bytes);
+    std::copy(bytes, bytes + 4, out.begin() + static_cast<std::ptrdiff_t>(SnapshotCountOffset(i)));
+  }
   return out;
 }
 
@@ -70,14 +77,15 @@ bool DecodeSnapshot(std::span<const std::uint8_t> files, std::span<const std::ui
   }
   if (present > snapshot.hashes.size()) return false;
   snapshot.present = static_cast<std::size_t>(present);
-  snapshot.counts.reserve(snapshot.hashes.size());
-  at = 0;
-  while (at < counts.size()) {
-    std::uint64_t count = 0;
-    if (!TakeNumber(counts, at, count) || count > UINT32_MAX) return false;
-    snapshot.counts.push_back(static_cast<DownloadCount>(count));
+  if (counts.size() != SnapshotCountOffset(snapshot.hashes.size())) return false;
+  snapshot.counts.resize(snapshot.hashes.size());
+  for (std::size_t i = 0; i < snapshot.counts.size(); ++i) {
+    const std::uint8_t* bytes = counts.data() + SnapshotCountOffset(i);
+    snapshot.counts[i] = static_cast<DownloadCount>(bytes[0]) | (static_cast<DownloadCount>(bytes[1]) << 8) |
+                         (static_cast<DownloadCount>(bytes[2]) << 16) |
+                         (static_cast<DownloadCount>(bytes[3]) << 24);
   }
-  return snapshot.counts.size() == snapshot.hashes.size();
+  return true;
 }
 
 bool CompareWithSnapshot(const BaseSnapshot& previous, const std::vector<ScannedFile>& files,

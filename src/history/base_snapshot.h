@@ -9,7 +9,9 @@
 //   files:  the number of files in record order (unsigned LEB128), a flag
 //           byte (1: a hash stands twice among them), then each file's hash
 //           (8 bytes, little-endian);
-//   counts: each file's count (unsigned LEB128), in the same order.
+//   counts: each file's count (4 bytes, little-endian), in the same order,
+//           so that a run whose files stayed the same writes its changed
+//           counts in place.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +32,11 @@ struct BaseSnapshot {
 
 std::vector<std::uint8_t> EncodeSnapshotFiles(const BaseSnapshot& snapshot);
 std::vector<std::uint8_t> EncodeSnapshotCounts(const BaseSnapshot& snapshot);
+// Where the count of the file at an index stands in the counts BLOB.
+constexpr std::size_t SnapshotCountOffset(std::size_t index) { return index * 4; }
+void EncodeSnapshotCount(DownloadCount count, std::uint8_t (&bytes)[4]);
 // False when the bytes are no snapshot (cut short, the two of different
-// lengths, a count past 32 bits).
+// lengths).
 bool DecodeSnapshot(std::span<const std::uint8_t> files, std::span<const std::uint8_t> counts,
                     BaseSnapshot& snapshot);
 

@@ -399,13 +399,35 @@ bool CountHistory::Store(std::string_view at, const std::vector<std::string>& sc
       putFiles.BindBlob(2, EncodeSnapshotFiles(next));
       if (putFiles.Step() != SQLITE_DONE) return rollBack({});
     }
-    if (filesChanged || next.counts != previous.counts) {
+    if (filesChanged) {
       putCounts.Reset();
       putCounts.Bind(1, number);
       putCounts.BindBlob(2, EncodeSnapshotCounts(next));
       if (putCounts.Step() != SQLITE_DONE) return rollBack({});
+    } else if (next.counts != previous.counts) {
+      // The same files: the changed counts are written where they stand,
+      // so the BLOB's pages are rewritten, not replaced.
+      sqlite3_blob* blob = nullptr;
+      if (sqlite3_blob_open(db_, "main", "base_counts", "counts", number, 1, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return rollBack({});
+      }
+      for (std::size_t i = 0; i < next.counts.size(); ++i) {
+        if (next.counts[i] == previous.counts[i]) continue;
+        std::uint8_t bytes[4];
+        EncodeSnapshotCount(next.counts[i], bytes);
+        if (sqlite3_blob_write(blob, bytes, 4, static_cast<int>(SnapshotCountOffset(i))) != SQLITE_OK) {
+          sqlite3_blob_close(blob);
+          return rollBack({});
+        }
+      }
+      if (sqlite3_blob_close(blob) != SQLITE_OK) return rollBack({});
     }
   }
+  // No statement may hold a read open past the commit, or the checkpoint
+  // below could not empty the WAL.
+  filesOf.Reset();
+  countsOf.Reset();
   walFull_ = false;
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollBack({});
   // The run is stored; a checkpoint that cannot be made now is made by a

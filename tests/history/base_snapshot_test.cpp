@@ -20,12 +20,12 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
 }
 
 TEST(BaseSnapshot, ReadsTheStoredBytes) {
-  // Two files in record order, one gone; hashes little-endian; counts as
-  // LEB128: 5, 300 (AC 02), 0.
+  // Two files in record order, one gone; hashes and counts little-endian:
+  // 5, 300 (2C 01), 0.
   const std::vector<std::uint8_t> files =
       Bytes({2, 0, 0x01, 0, 0, 0,    0,    0,    0,    0x80, 0x02, 0,    0,
              0, 0, 0,    0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-  const std::vector<std::uint8_t> counts = Bytes({5, 0xAC, 0x02, 0});
+  const std::vector<std::uint8_t> counts = Bytes({5, 0, 0, 0, 0x2C, 0x01, 0, 0, 0, 0, 0, 0});
   BaseSnapshot snapshot;
   ASSERT_TRUE(DecodeSnapshot(files, counts, snapshot));
   EXPECT_EQ(snapshot.present, 2u);
@@ -45,13 +45,12 @@ TEST(BaseSnapshot, RefusesBytesThatAreNoSnapshot) {
   const std::vector<std::uint8_t> oneHash = Bytes({1, 0, 7, 0, 0, 0, 0, 0, 0, 0});
   const Case cases[] = {
       {"empty", {}, {}},
-      {"a hash cut short", Bytes({1, 0, 7, 0, 0}), Bytes({1})},
-      {"more files in order than hashes", Bytes({2, 0, 7, 0, 0, 0, 0, 0, 0, 0}), Bytes({1})},
-      {"a flag that is neither", Bytes({1, 2, 7, 0, 0, 0, 0, 0, 0, 0}), Bytes({1})},
+      {"a hash cut short", Bytes({1, 0, 7, 0, 0}), Bytes({1, 0, 0, 0})},
+      {"more files in order than hashes", Bytes({2, 0, 7, 0, 0, 0, 0, 0, 0, 0}), Bytes({1, 0, 0, 0})},
+      {"a flag that is neither", Bytes({1, 2, 7, 0, 0, 0, 0, 0, 0, 0}), Bytes({1, 0, 0, 0})},
       {"fewer counts than hashes", oneHash, {}},
-      {"more counts than hashes", oneHash, Bytes({1, 2})},
-      {"a count cut short", oneHash, Bytes({0x80})},
-      {"a count past 32 bits", oneHash, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x10})},
+      {"more counts than hashes", oneHash, Bytes({1, 0, 0, 0, 2, 0, 0, 0})},
+      {"a count cut short", oneHash, Bytes({1, 0, 0})},
   };
   for (const Case& c : cases) {
     BaseSnapshot snapshot;

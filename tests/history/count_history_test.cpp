@@ -50,9 +50,7 @@ class CountHistoryTest : public ::testing::Test {
   }
   // What the last runs left in the WAL beside the file, written into it,
   // so that a case can spoil the file's own bytes.
-  void Checkpoint() {
-    ASSERT_EQ(Query(path_, "PRAGMA wal_checkpoint(TRUNCATE)"), "0|0|0\n");
-  }
+  void Checkpoint() { ASSERT_EQ(Query(path_, "PRAGMA wal_checkpoint(TRUNCATE)"), "0|0|0\n"); }
 
   TempDir dir_;
   std::string path_ = dir_ / "history.db";
@@ -133,6 +131,10 @@ TEST_F(CountHistoryTest, CountsAsOfAnEarlierRunAndOverRuns) {
   ASSERT_EQ(Store("2026-12-21T04:15:00+01:00", {{0, "DOOM.ZIP", Day, 10}, {1, "PKZIP.EXE", Day, 4}}), "");
   ASSERT_EQ(Store("2026-12-22T04:15:00+01:00", {{0, "DOOM.ZIP", Day, 17}, {1, "PKZIP.EXE", Day, 4}}), "");
   ASSERT_EQ(Store("2026-12-23T04:15:00+01:00", {{0, "DOOM.ZIP", Day, 18}, {0, "NEW.ZIP", Day, 2}}), "");
+
+  EXPECT_EQ(Query(path_, "SELECT run, name, count FROM counts WHERE run IN (2, 3) ORDER BY run"),
+            "2|PKZIP.EXE|4\n3|DOOM.ZIP|17\n")
+      << "the count changed in place in the base's snapshot is not stored again";
 
   CountHistory history(path_);
   ASSERT_TRUE(history.Open()) << history.Error();
