@@ -5,9 +5,11 @@
 # ratios and the peak resident memory of a run. See bench/README.md.
 #
 #   bench/run_bench.sh [build-dir]      (default ./build; it builds only the
-#                                        limit program, bench/dir_count_scan.cpp)
+#                                        limit program, bench/dir_count_scan.cpp,
+#                                        and bench/bump_counts.cpp)
 #
 # Environment: DRVN_BENCH_RUNS (timed runs per figure, default 15),
+# DRVN_BENCH_HISTORY_RUNS (timed runs per history figure, default 5),
 # DRVN_BENCH_BASES and DRVN_BENCH_FILES (board size, default 200 x 5000),
 # DRVN_BENCH_TIMER=hyperfine (hyperfine per command instead of interleaved rounds),
 # TMPDIR (where the boards are written: about 1.6 GB, four boards),

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "bbsdata/records.h"
+#include "platform/counted_string.h"
 
 namespace drvn {
 
@@ -30,23 +31,17 @@ constexpr bool StoredAsItIs(std::string_view cp437) {
   return true;
 }
 
-// The hash of a name and day: the name's bytes taken eight at a time
-// (little-endian, the last word padded with zeros) and the day, each word
-// folded in by a multiply and a shift, then the SplitMix64 finisher.
-constexpr std::uint64_t FileHash(std::string_view utf8Name, std::int32_t day) {
-  const auto fold = [](std::uint64_t h, std::uint64_t word) {
-    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 32);
-  };
-  std::uint64_t h = 0xCBF29CE484222325ull ^ utf8Name.size();
-  for (std::size_t at = 0; at < utf8Name.size(); at += 8) {
-    std::uint64_t word = 0;
-    for (std::size_t k = 0; k < 8 && at + k < utf8Name.size(); ++k) {
-      word |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(utf8Name[at + k])) << (8 * k);
-    }
-    h = fold(h, word);
-  }
-  h = fold(h, static_cast<std::uint32_t>(day));
+// The hash of a name and day: the name's length, then its bytes taken
+// eight at a time (little-endian, the last word padded with zeros), then the
+// day, each folded in by a multiply and a shift, then the SplitMix64
+// finisher.
+namespace file_hash {
+constexpr std::uint64_t Fold(std::uint64_t h, std::uint64_t word) {
+  h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 32);
+}
+constexpr std::uint64_t Finish(std::uint64_t h, std::int32_t day) {
+  h = Fold(h, static_cast<std::uint32_t>(day));
   h ^= h >> 30;
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 27;
@@ -54,6 +49,15 @@ constexpr std::uint64_t FileHash(std::string_view utf8Name, std::int32_t day) {
   h ^= h >> 31;
   return h;
 }
+constexpr std::uint64_t Start(std::size_t length) { return 0xCBF29CE484222325ull ^ length; }
+}  // namespace file_hash
+
+std::uint64_t FileHash(std::string_view utf8Name, std::int32_t day);
+
+// The same for a name as a .DIR record holds it, when it is stored as it is
+// (StoredAsItIs): the scan's hot path, with no copy of the name. False,
+// and no hash, for a name that is not.
+bool RecordFileHash(const CountedString<12>& name, std::int32_t day, std::uint64_t& hash);
 
 // A file's key across the whole board: its base's number in the history
 // and its hash, folded into one number for the tables kept in memory.

@@ -21,12 +21,13 @@ std::int64_t HistorySink::BaseNumber(std::uint32_t base) {
 
 bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
   std::string_view name = record.fileName.view();
-  if (!StoredAsItIs(name)) {
+  const std::int32_t day = StoredDay(record.uploaded);
+  std::uint64_t hash = 0;
+  if (!RecordFileHash(record.fileName, day, hash)) {
     StoredName(name, name_);
     name = name_;
+    hash = FileHash(name, day);
   }
-  const std::int32_t day = StoredDay(record.uploaded);
-  const std::uint64_t hash = FileHash(name, day);
   files_.Add(ref.base, name, day, record.downloads, hash);
   if (earlier_ == nullptr) return record.downloads >= next_.Bar() && next_.Offer(record, ref);
   DownloadCount gain = record.downloads;
