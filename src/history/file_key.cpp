@@ -12,7 +12,16 @@ namespace drvn {
 
 std::int32_t StoredDay(const std::optional<UploadDate>& uploaded) {
   if (!uploaded) return NoDay;
-  const std::int32_t day = DaysSince1970(*uploaded);
+  const UploadDate& date = *uploaded;
+  if (date.year >= 1970 && date.year <= 2099 && date.month >= 1 && date.month <= 12) {
+    // Every fourth year a leap year from 1970 to 2099, as in the civil
+    // calendar: the scan's every record passes here.
+    static constexpr std::int32_t Before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const std::int32_t years = date.year - 1970;
+    const std::int32_t leap = (date.year % 4 == 0 && date.month > 2) ? 1 : 0;
+    return years * 365 + (years + 1) / 4 + Before[date.month - 1] + leap + date.day - 1;
+  }
+  const std::int32_t day = DaysSince1970(date);
   return day < 0 ? NoDay : day;
 }
 

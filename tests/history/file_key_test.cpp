@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "listing/new_files.h"
+
 namespace drvn {
 namespace {
 
@@ -14,6 +16,17 @@ TEST(FileKey, DaysAndNamesAsStored) {
   EXPECT_EQ(StoredDay(UploadDate{2026, 12, 24}), 20811);
   EXPECT_EQ(StoredDay(UploadDate{1969, 12, 31}), NoDay) << "before 1970: no day";
   EXPECT_EQ(StoredDay(std::nullopt), NoDay);
+  // Every day of the years the quick reckoning covers, and past them, as
+  // the civil calendar counts.
+  for (int year = 1969; year <= 2101; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 31; ++day) {
+        const std::int32_t civil = DaysSince1970({year, month, day});
+        ASSERT_EQ(StoredDay(UploadDate{year, month, day}), civil < 0 ? NoDay : civil)
+            << year << "-" << month << "-" << day;
+      }
+    }
+  }
   std::string name;
   StoredName("DOOM.ZIP", name);
   EXPECT_EQ(name, "DOOM.ZIP");
