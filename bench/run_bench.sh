@@ -7,9 +7,11 @@
 # bench/README.md.
 #
 #   bench/run_bench.sh [build-dir]      (default ./build; it builds only the
-#                                        limit program, bench/dir_count_scan.cpp)
+#                                        limit program, bench/dir_count_scan.cpp,
+#                                        and bench/bump_counts.cpp)
 #
 # Environment: DRVN_BENCH_RUNS (timed runs per figure, default 15),
+# DRVN_BENCH_HISTORY_RUNS (timed runs per history figure, default 5),
 # DRVN_BENCH_BASES and DRVN_BENCH_FILES (board size, default 200 x 5000),
 # DRVN_BENCH_MANY_BASES and DRVN_BENCH_MANY_FILES (the board of many bases,
 # default 100000 x 2),
@@ -392,4 +394,104 @@ if [ -n "${median[many-plain]:-}" ]; then
   done
 else
   echo "  skipped: $many_problem"
+fi
+
+# --- The history of counts (--history) ----------------------------------------
+# On the random board (1,000,000 records): the first run with --history, each
+# time into a new history; a later run after 1 % of the counts changed, each
+# time from a copy of the history the first run left; the history's bytes
+# (the file and its WAL) per file and per changed count. On a board of 20,000
+# files: a nightly run with --history on an unchanged board against the plain
+# run. Medians of DRVN_BENCH_HISTORY_RUNS runs (default 5) after one warm-up,
+# the runs of each pair taken in turns.
+history_runs=${DRVN_BENCH_HISTORY_RUNS:-5}
+[[ "$history_runs" =~ ^[1-9][0-9]*$ ]] || die "DRVN_BENCH_HISTORY_RUNS must be a positive number"
+echo
+echo "The history (--history), median of $history_runs runs after 1 warm-up, $(nproc) cores:"
+history_problem=
+if [ ! -x "$drvn" ]; then
+  history_problem="$drvn not found"
+elif ! "$drvn" --help | grep -q -- '--history'; then
+  history_problem="this drvn has no --history"
+fi
+bump="$work/bump_counts"
+if [ -z "$history_problem" ] &&
+  ! "${CXX:-c++}" -std=c++20 -O2 -o "$bump" "$(dirname "$0")/bump_counts.cpp" 2>"$work/bump.err"; then
+  history_problem="bump_counts did not build: $(head -n 1 "$work/bump.err")"
+fi
+# Microseconds of one run of a shell command, the shell's start-up taken off.
+once_us() {
+  local start end
+  start=$(date +%s%N)
+  bash -c "$1"
+  end=$(date +%s%N)
+  awk -v t=$(((end - start) / 1000)) -v s="$shell_ms" 'BEGIN { m = t - s * 1000; printf "%d\n", (m > 0 ? m : 0) }'
+}
+bytes_of() { cat "$1" "$1-wal" 2>/dev/null | wc -c; }
+if [ -n "$history_problem" ]; then
+  echo "  skipped: $history_problem"
+else
+  hist="$work/history"
+  mkdir -p "$hist"
+  run_with() { echo "cd '$work/$1' && '$drvn' $2 /Cdrvn.cfg </dev/null >/dev/null 2>&1"; }
+  first_command="rm -f '$hist/first.db' '$hist/first.db-wal' '$hist/first.db-shm' && $(run_with random "--history '$hist/first.db'")"
+  : >"$hist/first.times"
+  for ((round = 0; round <= history_runs; round++)); do
+    t=$(once_us "$first_command")
+    [ "$round" -gt 0 ] && echo "$t" >>"$hist/first.times"
+  done
+  records_total=$((bases * files))
+  first_bytes=$(bytes_of "$hist/first.db")
+  for f in first.db first.db-wal; do [ -e "$hist/$f" ] && cp "$hist/$f" "$hist/saved-$f"; done
+  changed=$("$bump" 1 "$work/random/DATA/"*.DIR)
+  restore="rm -f '$hist/later.db'* && cp '$hist/saved-first.db' '$hist/later.db' && { [ ! -e '$hist/saved-first.db-wal' ] || cp '$hist/saved-first.db-wal' '$hist/later.db-wal'; }"
+  : >"$hist/later.times"
+  : >"$hist/plain.times"
+  for ((round = 0; round <= history_runs; round++)); do
+    bash -c "$restore"
+    t=$(once_us "$(run_with random "--history '$hist/later.db'")")
+    p=$(once_us "$(run_with random "")")
+    if [ "$round" -gt 0 ]; then
+      echo "$t" >>"$hist/later.times"
+      echo "$p" >>"$hist/plain.times"
+    fi
+  done
+  later_bytes=$(bytes_of "$hist/later.db")
+  first_ms=$(median_of <"$hist/first.times")
+  later_ms=$(median_of <"$hist/later.times")
+  plain_ms=$(median_of <"$hist/plain.times")
+  later_plain=$(ratio "$later_ms" "$plain_ms")
+  per_file=$(awk -v b="$first_bytes" -v n="$records_total" 'BEGIN { printf "%.1f", b / n }')
+  per_change=$(awk -v a="$later_bytes" -v b="$first_bytes" -v n="$changed" 'BEGIN { printf "%.1f", (a - b) / n }')
+  printf '  first run, %s records, new history   %10s ms                target <= 4000 ms  %s\n' \
+    "$records_total" "$first_ms" "$(verdict "$first_ms" 4000)"
+  printf '  later run, %s counts changed (1 %%)     %10s ms                target <= 1000 ms  %s\n' \
+    "$changed" "$later_ms" "$(verdict "$later_ms" 1000)"
+  printf '  plain run of the same board              %10s ms   later/plain %5s  target <= 10  %s\n' \
+    "$plain_ms" "$later_plain" "$(verdict "$later_plain" 10)"
+  printf '  history after the first run %12s bytes   %5s per file    target <= 40  %s\n' \
+    "$first_bytes" "$per_file" "$(verdict "$per_file" 40)"
+  printf '  history after the later run %12s bytes   %5s per changed count  target <= 30  %s\n' \
+    "$later_bytes" "$per_change" "$(verdict "$per_change" 30)"
+
+  # The 20,000-file board, its history made once, then the pair in turns.
+  "$make_bbs" --out "$work/small" --seed 1 --bases 4 --files 5000 --extended-share 0.65 \
+    --data-subdir DATA --output-subdir MISC >"$work/small.summary"
+  bash -c "$(run_with small "--history '$hist/small.db'")"
+  small_runs=$((runs > history_runs ? runs : history_runs))
+  : >"$hist/small-history.times"
+  : >"$hist/small-plain.times"
+  for ((round = 0; round <= small_runs; round++)); do
+    t=$(once_us "$(run_with small "--history '$hist/small.db'")")
+    p=$(once_us "$(run_with small "")")
+    if [ "$round" -gt 0 ]; then
+      echo "$t" >>"$hist/small-history.times"
+      echo "$p" >>"$hist/small-plain.times"
+    fi
+  done
+  small_history=$(median_of <"$hist/small-history.times")
+  small_plain=$(median_of <"$hist/small-plain.times")
+  small_ratio=$(ratio "$small_history" "$small_plain")
+  printf '  20,000 files: plain %s ms, --history %s ms (median of %s)   history/plain %5s  target <= 1.5  %s\n' \
+    "$small_plain" "$small_history" "$small_runs" "$small_ratio" "$(verdict "$small_ratio" 1.5)"
 fi

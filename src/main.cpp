@@ -11,6 +11,7 @@
 #include "driver/run_driver.h"
 #include "driver/switches.h"
 #include "driver/view_command.h"
+#include "history/count_history.h"
 #include "listing/json_list.h"
 #include "platform/diagnostic_text.h"
 #include "platform/diagnostics.h"
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
     if (!options.jsonFile.empty() || !options.exclude.empty()) {
       return OptionError("--json and --exclude are for a run, not for --view");
     }
+    if (!options.historyFile.empty() || options.newDays) {
+      return OptionError("--history, --since and --new are for a run, not for --view");
+    }
     if (!options.outputFile.empty()) return OptionError("--output is for a run, not for --view");
     platform::Diagnostics diagnostics;
     int exitCode = 0;
@@ -119,6 +123,16 @@ int main(int argc, char** argv) {
         "installed (apt-get install nlohmann-json3-dev)");
     return 2;
   }
+  if (!options.historyFile.empty() && !HistoryAvailable()) {
+    std::fputs(
+        "drvn: this drvn was built without SQLite, so it keeps no history (--history): build it again with "
+        "SQLite installed (apt-get install libsqlite3-dev)\n",
+        stderr);
+    return 2;
+  }
+  runOptions.historyFile = options.historyFile;
+  runOptions.sinceDays = options.sinceDays;
+  runOptions.newDays = options.newDays;
   runOptions.htmlFile = options.htmlFile;
   runOptions.jsonFile = options.jsonFile;
   runOptions.outputFile = options.outputFile;

@@ -151,6 +151,19 @@ std::optional<UploadDate> DateOfPackedDate(std::int32_t packed) {
   return DateAfterLeapYear(1968, 366L + 365L + packed / 86400);
 }
 
+StoredDate StoredDateOf(const std::optional<UploadDate>& date) {
+  StoredDate stored;
+  if (!date) return stored;
+  // Days since 1 January 1968, a leap year, then since 1970.
+  const int years = date->year - 1968;
+  long days = 365L * years + (years + 3) / 4;
+  for (int month = 1; month < date->month; ++month) days += DaysInMonth(date->year, month);
+  days += date->day - 1;
+  stored.storage = UploadDateStorage::Packed;
+  stored.number = static_cast<std::int32_t>((days - 731) * 86400 + 1);
+  return stored;
+}
+
 std::optional<UploadDate> DateOf(const StoredDate& stored) {
   if (stored.storage == UploadDateStorage::Packed) return DateOfPackedDate(stored.number);
   if (stored.number > 0 && stored.number <= 0xFFFF)

@@ -318,6 +318,9 @@ struct StoredDate {
   CountedString<10> text;   // the date text, kept where the day number is 0
 };
 std::optional<UploadDate> DateOf(const StoredDate& stored);
+// A date stored as the 1.x line packs it (none: as no date), for what makes
+// records of its own (tests, tools).
+StoredDate StoredDateOf(const std::optional<UploadDate>& date);
 
 // Day numbers: days since 1 January 1985; packed dates: seconds since 1970.
 UploadDate DateOfDayNumber(std::uint16_t dayNumber);

@@ -54,6 +54,23 @@ void TakeNamed(std::string_view name, std::string_view value, HostOptions& optio
   }
 }
 
+// --since DAYS (0 up) and --new DAYS (1 up): a count of days.
+void TakeDays(std::string_view name, std::string_view value, HostOptions& options) {
+  const int least = name == "--new" ? 1 : 0;
+  int days = 0;
+  bool valid = !value.empty() && value.size() <= 5;
+  for (const char c : value) {
+    valid = valid && c >= '0' && c <= '9';
+    if (valid) days = days * 10 + (c - '0');
+  }
+  if (!valid || days < least) {
+    SetError(options, "invalid " + std::string(name) + " value \"" + std::string(value) +
+                          "\": expected a number of days, " + std::to_string(least) + " to 99999");
+    return;
+  }
+  (name == "--new" ? options.newDays : options.sinceDays) = days;
+}
+
 }  // namespace
 
 std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, HostOptions& options) {
@@ -76,7 +93,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
 
     const bool named =
         name == "--html" || name == "--json" || name == "--ans" || name == "--output" || name == "--exclude";
-    if (name == "--drive" || name == "--view" || name == "--layout" || named) {
+    const bool history = name == "--history" || name == "--since" || name == "--new";
+    if (name == "--drive" || name == "--view" || name == "--layout" || named || history) {
       std::string_view value = inlineValue;
       if (!hasValue) {
         if (i + 1 >= argc) {
@@ -91,6 +109,14 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
         TakeView(value, options);
       } else if (named) {
         TakeNamed(name, value, options);
+      } else if (name == "--history") {
+        if (value.empty()) {
+          SetError(options, "missing file name for --history");
+        } else {
+          options.historyFile = std::string(value);
+        }
+      } else if (name == "--since" || name == "--new") {
+        TakeDays(name, value, options);
       } else {
         layoutName = std::string(value);
         layoutGiven = true;
@@ -115,6 +141,9 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
     } else {
       *flag = true;
     }
+  }
+  if (options.sinceDays && options.historyFile.empty()) {
+    SetError(options, "--since needs --history FILE: the gains are counted from the runs stored there");
   }
   if (layoutGiven) {
     options.layout = ParseLayoutName(layoutName);
@@ -163,6 +192,12 @@ std::string HostUsage() {
          "                 of the list are as without it.\n"
          "  --exclude PAT  Keep files whose names match the DOS wildcard PAT (* and ?,\n"
          "                 any letter case) out of the table, e.g. 'ALLFILES.*'. Repeatable.\n"
+         "  --history FILE Keep a history of the counts in the SQLite database FILE (made\n"
+         "                 on first use): after the list is written, every file's count\n"
+         "                 that changed since the last run stored is added to it.\n"
+         "  --since DAYS   With --history: rank the files by the downloads gained since\n"
+         "                 the newest stored run at least DAYS days old (0: the last run).\n"
+         "  --new DAYS     Only the files uploaded in the last DAYS days (1: today's).\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"
          "  --no-mouse     Leave the terminal's mouse alone.\n"
          "  --help         This text.\n"

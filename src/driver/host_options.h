@@ -25,6 +25,9 @@ struct HostOptions {
   std::string outputFile;            // --output FILE: the list file here instead of the configured one
   std::string ansFile;               // --ans FILE: the list (or --view's file) as an ANSI file
   std::vector<std::string> exclude;  // --exclude PATTERN: file names kept out of the table
+  std::string historyFile;           // --history FILE: the SQLite history of counts
+  std::optional<int> sinceDays;      // --since DAYS: rank by the downloads gained since
+  std::optional<int> newDays;        // --new DAYS: only the files uploaded in the last DAYS days
   std::string error;                 // a malformed or unknown host option
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,14 +25,20 @@
 #include "driver/run_settings.h"
 #include "driver/status_screen.h"
 #include "driver/switches.h"
+#include "history/count_history.h"
+#include "history/file_key.h"
+#include "history/history_sink.h"
 #include "listing/ansi_file.h"
+#include "listing/chart.h"
 #include "listing/file_pattern.h"
 #include "listing/html_page.h"
 #include "listing/json_list.h"
 #include "listing/list_file.h"
 #include "listing/list_model.h"
 #include "listing/list_style.h"
+#include "listing/new_files.h"
 #include "listing/top_table.h"
+#include "platform/civil_days.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/host_output.h"
@@ -91,6 +98,23 @@ struct Run {
     std::string path;
   };
   std::vector<WrittenFile> written;
+
+  // What the scan offers its records to: the table, or the sinks of
+  // --history and --new in front of it.
+  RecordSink* sink = &table;
+  std::unique_ptr<class ExclusionWatch> exclusion;
+  std::unique_ptr<NewFilesSink> newFiles;
+  std::unique_ptr<HistorySink> historySink;
+  // The run's time, set at the start when the history or --new needs it.
+  std::string runTime;
+  // --history: the database, while it can be used; with --since, the run
+  // the gains count from and every file's count then.
+  std::unique_ptr<CountHistory> history;
+  std::optional<StoredRun> sinceRun;
+  EarlierCounts earlier;
+  // The history could not be opened or stored: the run ends with exit code
+  // 3 once the list is written.
+  bool historyFailed = false;
 };
 
 ListStyle StyleOf(const RunSettings& settings) {
@@ -215,9 +239,164 @@ class ExclusionWatch final : public RecordSink {
   std::size_t unmatched_;
 };
 
+// The history cannot be used: the line that says which file and why, and
+// the run goes on without it.
+void HistoryFailed(Run& run, const std::string& why) {
+  run.diagnostics.Add(why + "; the history is left as it is and this run's counts are not stored");
+  run.history.reset();
+  run.historyFailed = true;
+}
+
+std::int32_t RunDay(const Run& run) { return platform::DayOfIsoTime(run.runTime).value_or(0); }
+
+// "2026-12-24".
+std::string DateOfDay(std::int32_t day) {
+  // The civil date of a day count, by trying the years and months: runs
+  // are few and this is for a message.
+  int year = 1970;
+  while (platform::DaysFromCivil(year + 1, 1, 1) <= day) ++year;
+  while (year > 1 && platform::DaysFromCivil(year, 1, 1) > day) --year;
+  int month = 1;
+  while (month < 12 && platform::DaysFromCivil(year, month + 1, 1) <= day) ++month;
+  const int dayOfMonth = day - platform::DaysFromCivil(year, month, 1) + 1;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
+  return text;
+}
+
+// --history and --since before the scan: the stored runs, the run the gains
+// count from and every file's count then. With --since a history that
+// cannot be read, or has no run yet, is an error report: the list it asks
+// for cannot be made.
+void OpenHistory(Run& run) {
+  const RunOptions& options = run.options;
+  if (options.historyFile.empty()) return;
+  run.history = std::make_unique<CountHistory>(options.historyFile);
+  if (!run.history->Open()) {
+    if (options.sinceDays) ReportError("The history cannot be read.", run.history->Error());
+    HistoryFailed(run, run.history->Error());
+    return;
+  }
+  if (!options.sinceDays) return;
+  const std::vector<StoredRun>& runs = run.history->Runs();
+  if (runs.empty()) {
+    ReportError(
+        "--since needs an earlier run with --history.",
+        options.historyFile +
+            ": no run is stored in it yet; a run with --history FILE and without --since stores the first");
+  }
+  const std::int32_t today = RunDay(run);
+  const int days = *options.sinceDays;
+  const auto from =
+      std::find_if(runs.rbegin(), runs.rend(), [&](const StoredRun& r) { return today - r.day >= days; });
+  if (from == runs.rend()) {
+    const StoredRun& oldest = runs.front();
+    const std::int32_t covered = today - oldest.day;
+    run.diagnostics.Add(options.historyFile + ": the history covers " + std::to_string(covered) +
+                        (covered == 1 ? " day" : " days") + " (since " + DateOfDay(oldest.day) + "), not " +
+                        std::to_string(days) + "; the gains count from its oldest run");
+    run.sinceRun = oldest;
+  } else {
+    run.sinceRun = *from;
+  }
+  if (!run.history->LoadCountsAsOf(run.sinceRun->run, run.earlier)) {
+    ReportError("The history cannot be read.", run.history->Error());
+  }
+}
+
+// The history's faults have nothing to do with the board's layout.
+void OpenHistoryOfRun(Run& run) {
+  const bool readingBoard = run.readingBoard;
+  run.readingBoard = false;
+  OpenHistory(run);
+  run.readingBoard = readingBoard;
+}
+
+// The sinks in front of the table: the watch of --exclude's patterns,
+// --new's window, then the history's.
+void ChooseSinks(Run& run) {
+  const RunOptions& options = run.options;
+  run.exclusion = std::make_unique<ExclusionWatch>(run.table, options.excluded);
+  run.sink = run.exclusion.get();
+  if (options.newDays) {
+    run.newFiles = std::make_unique<NewFilesSink>(*run.sink, RunDay(run), *options.newDays);
+    run.sink = run.newFiles.get();
+  }
+  if (run.history) {
+    run.historySink = std::make_unique<HistorySink>(*run.sink, run.board.ScannedBases(),
+                                                    run.sinceRun ? &run.earlier : nullptr);
+    run.sink = run.historySink.get();
+  }
+}
+
+// With --since the table holds the gains: each listed file's gain, and its
+// all-time count as the scan read it.
+void SetGains(Run& run) {
+  if (!run.sinceRun) return;
+  std::size_t next = 0;
+  for (int p = 1; p <= run.table.Positions() && next < run.model.files.size(); ++p) {
+    const RankedFile& entry = run.table.At(p);
+    if (entry.fileName.empty()) continue;
+    ListedFile& file = run.model.files[next++];
+    file.gained = entry.downloads;
+    file.downloads = run.historySink->CountRead(entry.source.base, entry.fileName, DateOf(entry.uploaded));
+  }
+}
+
+// Charts on the page with --history: each listed file's count at the last
+// stored runs and at this one.
+constexpr std::size_t TrendRuns = 30;
+
+void SetTrends(Run& run) {
+  if (!run.history || run.options.htmlFile.empty()) return;
+  const std::vector<StoredRun>& runs = run.history->Runs();
+  std::vector<std::int64_t> window;
+  for (std::size_t i = runs.size() > TrendRuns - 1 ? runs.size() - (TrendRuns - 1) : 0; i < runs.size(); ++i)
+    window.push_back(runs[i].run);
+  const std::vector<std::string>& bases = run.board.ScannedBases();
+  std::string base;
+  std::string name;
+  std::size_t next = 0;
+  for (int p = 1; p <= run.table.Positions() && next < run.model.files.size(); ++p) {
+    const RankedFile& entry = run.table.At(p);
+    if (entry.fileName.empty()) continue;
+    ListedFile& file = run.model.files[next++];
+    StoredName(entry.source.base < bases.size() ? bases[entry.source.base] : std::string(), base);
+    StoredName(entry.fileName.view(), name);
+    if (!run.history->CountsAt(base, name, StoredDay(entry.uploaded), window, file.trend)) {
+      HistoryFailed(run, run.history->Error());
+      for (ListedFile& each : run.model.files) each.trend.clear();
+      return;
+    }
+    file.trend.push_back(
+        run.historySink->CountRead(entry.source.base, entry.fileName, DateOf(entry.uploaded)));
+  }
+}
+
+// What the chart's caption says the bars and the lines are, a line each.
+std::string ChartCaption(const Run& run) {
+  std::string caption =
+      run.sinceRun ? "Downloads gained since " + run.sinceRun->at.substr(0, 10) : "Downloads";
+  if (const std::optional<int> days = run.options.newDays) {
+    caption += *days == 1 ? "\nFiles uploaded today"
+                          : "\nFiles uploaded in the last " + std::to_string(*days) + " days";
+  }
+  const std::size_t runs = run.model.files.empty() ? 0 : run.model.files.front().trend.size();
+  if (runs >= 2) caption += "\nLines: each file's count, the last " + std::to_string(runs) + " runs";
+  return caption;
+}
+
+// After the list and its other forms are in place: the run's counts into
+// the history.
+void StoreHistory(Run& run) {
+  if (!run.history) return;
+  if (!run.history->Store(run.runTime, run.board.ScannedBases(), run.historySink->Files())) {
+    HistoryFailed(run, run.history->Error());
+  }
+}
+
 void ScanBases(Run& run) {
   StatusProgress progress(run.progressBar);
-  ExclusionWatch sink(run.table, run.options.excluded);
   const std::string dirListName(run.settings.dirListFile.view());
   platform::TextReader dirList;
   dirList.OpenOrStop(run.files, dirListName);
@@ -228,7 +407,7 @@ void ScanBases(Run& run) {
     ++lineNumber;
     run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
     ShowCurrentBase(run.currentBase);
-    if (const platform::DiskError error = run.board.ScanBase(run.currentBase.view(), sink, &progress)) {
+    if (const platform::DiskError error = run.board.ScanBase(run.currentBase.view(), *run.sink, &progress)) {
       // Every place the .DIR was looked for, in order, and where its name
       // came from.
       std::string where;
@@ -245,7 +424,7 @@ void ScanBases(Run& run) {
       ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.", where);
     }
   }
-  for (const std::string& pattern : sink.Unmatched()) {
+  for (const std::string& pattern : run.exclusion->Unmatched()) {
     run.diagnostics.Add("--exclude " + pattern + " matched no file of the bases read");
   }
 }
@@ -327,6 +506,7 @@ void WriteOtherForms(Run& run) {
   if (options.htmlFile.empty() && options.jsonFile.empty() && options.ansFile.empty()) return;
   run.model.written = options.writtenAt.empty() ? platform::LocalTimeIso8601() : options.writtenAt;
   platform::Disk& disk = run.files.disk();
+  if (!run.runTime.empty()) run.model.written = run.runTime;
   const BbsConfigRecord& config = run.board.Config();
   ColourScheme scheme;
   if (!options.htmlFile.empty() || !options.ansFile.empty()) {
@@ -334,9 +514,10 @@ void WriteOtherForms(Run& run) {
   }
   try {
     if (!options.htmlFile.empty()) {
-      platform::WriteHostFile(disk, options.htmlFile,
-                              HtmlPage(run.listFile.out.Copy(), scheme, run.settings.listName.view(),
-                                       run.model.written.substr(0, 10)));
+      platform::WriteHostFile(
+          disk, options.htmlFile,
+          HtmlPage(run.listFile.out.Copy(), scheme, run.settings.listName.view(),
+                   run.model.written.substr(0, 10), ListChart(run.model.files, ChartCaption(run))));
       run.written.push_back({"the page", disk.FullPath(options.htmlFile)});
     }
     if (!options.jsonFile.empty()) {
@@ -472,6 +653,11 @@ void RunMainSequence(Run& run) {
   }
   WarnOfExtendedFormat(run, format);
 
+  if (!run.options.historyFile.empty() || run.options.newDays) {
+    run.runTime = run.options.writtenAt.empty() ? platform::LocalTimeIso8601() : run.options.writtenAt;
+  }
+  OpenHistoryOfRun(run);
+
   // The page and the ANSI file show the same lines.
   if (!run.options.htmlFile.empty() || !run.options.ansFile.empty()) run.listFile.out.KeepCopy();
   CreateList(run);
@@ -486,6 +672,7 @@ void RunMainSequence(Run& run) {
   ShowStatusFields(settings);
   ClearTable(run.table, settings.filesToList);
   run.table.SetExcluded(run.options.excluded);
+  ChooseSinks(run);
 
   ScanBases(run);
   const ListStyle style = StyleOf(settings);
@@ -493,6 +680,8 @@ void RunMainSequence(Run& run) {
   run.model.basesRead = board.ScannedBases();
   run.model.files = ListedFiles(run.table, board, style.stripCodes);
   run.readingBoard = false;
+  SetGains(run);
+  SetTrends(run);
   if (run.model.files.empty()) {
     const std::size_t bases = board.ScannedBases().size();
     run.diagnostics.Add("the list names no file: the " + std::to_string(bases) +
@@ -511,6 +700,7 @@ void RunMainSequence(Run& run) {
   CloseListFile(run.listFile);
   run.written.push_back({"the list file", run.listPath});
   WriteOtherForms(run);
+  StoreHistory(run);
 
   MoveCursor(1, 12);
   SetTextColour(7);
@@ -555,6 +745,8 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
                     (listed == 1 ? " file" : " files") + " listed from " + std::to_string(basesRead) +
                     (basesRead == 1 ? " base" : " bases"));
   }
+  // The list is in place, but the history could not be used.
+  if (run->historyFailed) platform::EndRun(3);
 }
 
 }  // namespace drvn

@@ -28,7 +28,15 @@ struct RunOptions {
   // the configuration names (none when empty).
   std::string outputFile;
   std::vector<std::string> excluded;  // --exclude: DOS wildcard patterns of file names
-  // The time written into those files (ISO 8601); the local time when empty.
+  // --history: the host path of the history's database (none when empty);
+  // --since: rank by the downloads gained since a run that many days old;
+  // --new: only the files uploaded in the last that many days.
+  std::string historyFile;
+  std::optional<int> sinceDays;
+  std::optional<int> newDays;
+  // The run's time (ISO 8601): written into those files, stored with the
+  // history's run, and the day that --since and --new count back from; the
+  // local time when empty.
   std::string writtenAt;
   // Every line for standard error is written after the time (a log): the
   // summary line then leaves its own time out.

@@ -171,7 +171,7 @@ std::string StyleSheet() {
 }  // namespace
 
 std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, std::string_view name,
-                     std::string_view date) {
+                     std::string_view date, std::string_view belowScreen) {
   std::string heading;
   AppendEscaped(heading, platform::Cp437ToUtf8(name));
   std::string when;
@@ -196,7 +196,9 @@ std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, s
     block.Show(event);
   }
   block.Finish();
-  page += "</pre></div>\n</body>\n</html>\n";
+  page += "</pre></div>\n";
+  page += belowScreen;
+  page += "</body>\n</html>\n";
   return page;
 }
 

@@ -16,7 +16,9 @@ namespace drvn {
 // ending the text and %PA (the pause prompt) dropped, with a line that held
 // only it. The title and the heading give the name and the date (e.g.
 // "2026-12-24"). Inline CSS only: no script, nothing fetched from elsewhere.
+// belowScreen, markup of the page's own (a chart), stands below the screen
+// block.
 std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, std::string_view name,
-                     std::string_view date);
+                     std::string_view date, std::string_view belowScreen = {});
 
 }  // namespace drvn

@@ -48,14 +48,15 @@ std::string JsonList(const ListModel& model) {
     // first too short for text).
     Json extended = Json::array();
     for (const auto& line : file.extended) extended.push_back(PlainText(line.view()));
-    files.push_back({{"rank", file.rank},
-                     {"fileName", Decoded(file.fileName.view())},
-                     {"downloads", file.downloads},
-                     {"uploaded", file.uploaded ? Json(IsoDate(*file.uploaded)) : Json(nullptr)},
-                     {"size", file.size},
-                     {"base", Decoded(file.base)},
-                     {"description", PlainText(file.description.view())},
-                     {"extended", std::move(extended)}});
+    Json entry = {
+        {"rank", file.rank}, {"fileName", Decoded(file.fileName.view())}, {"downloads", file.downloads}};
+    if (file.gained) entry["gained"] = *file.gained;  // the count the table ranked (--since)
+    entry["uploaded"] = file.uploaded ? Json(IsoDate(*file.uploaded)) : Json(nullptr);
+    entry["size"] = file.size;
+    entry["base"] = Decoded(file.base);
+    entry["description"] = PlainText(file.description.view());
+    entry["extended"] = std::move(extended);
+    files.push_back(std::move(entry));
   }
   Json list = {{"list", Decoded(model.listName)},
                {"written", model.written},

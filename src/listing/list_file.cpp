@@ -139,7 +139,7 @@ void WriteRows(ListFile& list, const std::vector<ListedFile>& files, const ListS
     line.assign(style.fileNameColour.view());
     line += file.fileName.view();
     line += style.downloadsColour.view();
-    line += CountField(file.downloads);
+    line += CountField(file.Shown());
     line += "  ";
     line += style.descriptionColour.view();
     line += file.description.view();

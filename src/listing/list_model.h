@@ -17,7 +17,10 @@ namespace drvn {
 struct ListedFile {
   int rank = 0;  // the table's position, 1 at the top
   CountedString<12> fileName;
-  DownloadCount downloads = 0;
+  DownloadCount downloads = 0;  // the all-time count the board keeps
+  // With --since: the downloads gained since the earlier run, which the
+  // table ranked and the list shows.
+  std::optional<DownloadCount> gained;
   std::optional<UploadDate> uploaded;  // none when the record's date is not one
   std::uint64_t size = 0;              // bytes
   std::string base;                    // the .DIR name of the base it came from
@@ -25,6 +28,11 @@ struct ListedFile {
   // The texts as the list shows them: without colour codes under /S.
   CountedString<60> description;
   ExtendedLines extended;  // every line the board keeps for it, in order
+  // With --history: its count at each of the last stored runs and this
+  // one, oldest first (for the page's chart).
+  std::vector<DownloadCount> trend;
+  // The count the list shows: the gain where the table ranked gains.
+  DownloadCount Shown() const { return gained.value_or(downloads); }
 };
 
 struct ListModel {

@@ -102,6 +102,28 @@ TEST(HostOptions, OtherFormsOfTheListAndExcludedNames) {
   EXPECT_EQ(joined.ansFile, "/srv/www/top.ans");
 }
 
+TEST(HostOptions, TheHistoryAndItsLists) {
+  HostOptions options;
+  EXPECT_EQ(Take({"--history", "/var/lib/drvn/counts.db", "/Cx", "--since=7", "--new", "30", "/S"}, options),
+            "/Cx|/S");
+  EXPECT_EQ(options.historyFile, "/var/lib/drvn/counts.db");
+  EXPECT_EQ(options.sinceDays, 7);
+  EXPECT_EQ(options.newDays, 30);
+  EXPECT_EQ(options.error, "");
+
+  HostOptions days;
+  Take({"--history=h.db", "--since", "0", "--new=99999"}, days);
+  EXPECT_EQ(days.sinceDays, 0) << "0: since the last run";
+  EXPECT_EQ(days.newDays, 99999);
+  EXPECT_EQ(days.error, "");
+
+  HostOptions none;
+  Take({"/Cx", "--new", "1"}, none);
+  EXPECT_TRUE(none.historyFile.empty() && !none.sinceDays);
+  EXPECT_EQ(none.newDays, 1) << "--new needs no history";
+  EXPECT_EQ(none.error, "");
+}
+
 TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
   const struct {
     std::vector<const char*> parameters;
@@ -130,6 +152,19 @@ TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
       {{"--ans"}, "", "missing value for --ans"},
       {{"--ans=", "/S"}, "/S", "missing file name for --ans"},
       {{"--exclude", "", "/S"}, "/S", "missing pattern for --exclude"},
+      {{"--history="}, "", "missing file name for --history"},
+      {{"--history", "h.db", "--since", "week"},
+       "",
+       "invalid --since value \"week\": expected a number of days, 0 to 99999"},
+      {{"--history", "h.db", "--since=-1"},
+       "",
+       "invalid --since value \"-1\": expected a number of days, 0 to 99999"},
+      {{"--new", "0", "/S"}, "/S", "invalid --new value \"0\": expected a number of days, 1 to 99999"},
+      {{"--new=100000"}, "", "invalid --new value \"100000\": expected a number of days, 1 to 99999"},
+      {{"--new="}, "", "invalid --new value \"\": expected a number of days, 1 to 99999"},
+      {{"--since", "7", "/S"},
+       "/S",
+       "--since needs --history FILE: the gains are counted from the runs stored there"},
       // The first fault is the one reported.
       {{"--abc", "--def"}, "", "unknown option --abc"},
   };
@@ -161,6 +196,9 @@ TEST(HostOptions, UsageNamesTheSwitchesAndHostOptions) {
                            "--output FILE",
                            "--ans FILE",
                            "--exclude PAT",
+                           "--history FILE",
+                           "--since DAYS",
+                           "--new DAYS",
                            "--plain",
                            "--no-mouse",
                            "--help",

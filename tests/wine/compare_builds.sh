@@ -90,6 +90,59 @@ ln -sfn "$native/windows" "$WINEPREFIX/dosdevices/x:"
 (cd "$native/windows" && wine "$drvn_exe" '/CX:\DRVN.CFG' >/dev/null 2>&1) || fail "native drive: drvn.exe failed"
 diff -rq "$native/posix" "$native/windows" && echo "ok: native drive letter" || fail "native drive letter"
 
+# The history (--history) on both builds, each with a history of its own: a
+# run, a run after some counts rose, then the list of what the files gained
+# since that run (--since 0) after more rose. The lists and exit codes must
+# agree, and so must the counts each build stored (the runs' times aside).
+bump_counts() {  # BOARD-DIR: raises the count of every third record of each .DIR by 3
+  local dir
+  for dir in $(find "$1/DATA" -iname '*.dir' | sort); do
+    local records=$(($(stat -c %s "$dir") / 146)) k
+    for ((k = 0; k < records; k += 3)); do
+      local at=$((k * 146 + 76))
+      local count=$(($(od -An -tu2 -j "$at" -N2 "$dir") + 3))
+      printf "\\x$(printf %02x $((count & 255)))\\x$(printf %02x $((count >> 8 & 255)))" |
+        dd of="$dir" bs=1 seek="$at" conv=notrunc status=none
+    done
+  done
+}
+history_case() {
+  local p="$work/history/posix" w="$work/history/windows"
+  mkdir -p "$p" "$w"
+  cp -r "$work/board-1996/." "$p"
+  cp -r "$work/board-1996/." "$w"
+  local wpath whistory
+  wpath=$(winepath -w "$w")
+  whistory=$(winepath -w "$work/history/windows.db")
+  local step since
+  for step in first second since; do
+    since=()
+    [ "$step" = since ] && since=(--since 0)
+    local status_p=0 status_w=0
+    (cd "$p" && "$drvn" --history "$work/history/posix.db" "${since[@]}" --drive "X=$p" '/CX:\DRVN.CFG' \
+      >"$work/history/posix.$step" 2>/dev/null) || status_p=$?
+    (cd "$w" && wine "$drvn_exe" --history "$whistory" "${since[@]}" --drive "X=$wpath" '/CX:\DRVN.CFG' \
+      >"$work/history/windows.$step" 2>/dev/null) || status_w=$?
+    [ "$status_p" = "$status_w" ] || fail "history $step: exit code $status_p on POSIX, $status_w on Windows"
+    local differing
+    differing=$(diff -rq "$p" "$w" || true)
+    [ -z "$differing" ] || fail "history $step: $differing"
+    bump_counts "$p"
+    bump_counts "$w"
+  done
+  local stored=()
+  local db
+  for db in posix windows; do
+    stored+=("$(sqlite3 "$work/history/$db.db" \
+      "SELECT run, base, file, uploaded, count FROM history ORDER BY run, base, file, uploaded" | md5sum)")
+  done
+  [ "${stored[0]}" = "${stored[1]}" ] || fail "history: the builds stored different counts"
+  [ "$(sqlite3 "$work/history/posix.db" "SELECT count(*), (SELECT count(DISTINCT run) FROM counts) FROM runs")" = "3|3" ] ||
+    fail "history: not three runs stored, each with counts"
+  echo "ok: history (two runs, then --since 0)"
+}
+history_case
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures comparison(s) failed"
   exit 1

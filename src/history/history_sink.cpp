@@ -1,0 +1,57 @@
+// Keeping the scanned records, and the gains of --since.
+#include "history/history_sink.h"
+
+#include "history/file_key.h"
+
+namespace drvn {
+
+std::int64_t HistorySink::BaseNumber(std::uint32_t base) {
+  while (baseNumbers_.size() <= base) {
+    std::int64_t number = -1;
+    const std::size_t i = baseNumbers_.size();
+    if (i < scannedBases_.size()) {
+      StoredName(scannedBases_[i], name_);
+      if (const auto found = earlier_->bases.find(name_); found != earlier_->bases.end())
+        number = found->second;
+    }
+    baseNumbers_.push_back(number);
+  }
+  return baseNumbers_[base];
+}
+
+bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
+  std::string_view name = record.fileName.view();
+  const std::int32_t day = StoredDay(record.uploaded);
+  std::uint64_t hash = 0;
+  if (!RecordFileHash(record.fileName, day, hash)) {
+    StoredName(name, name_);
+    name = name_;
+    hash = FileHash(name, day);
+  }
+  files_.Add(ref.base, name, day, record.downloads, hash);
+  if (earlier_ == nullptr) return record.downloads >= next_.Bar() && next_.Offer(record, ref);
+  DownloadCount gain = record.downloads;
+  if (const std::int64_t base = BaseNumber(ref.base); base >= 0) {
+    const std::uint32_t before = earlier_->counts.Get(BoardFileKey(base, hash));
+    if (before != HashTable::None) gain = record.downloads > before ? record.downloads - before : 0;
+  }
+  if (gain < next_.Bar()) return false;
+  gained_ = record;
+  gained_.downloads = gain;
+  return next_.Offer(gained_, ref);
+}
+
+DownloadCount HistorySink::CountRead(std::uint32_t base, const CountedString<12>& fileName,
+                                     const std::optional<UploadDate>& uploaded) const {
+  if (base >= files_.Bases().size()) return 0;
+  std::string name;
+  StoredName(fileName.view(), name);
+  const std::uint64_t hash = FileHash(name, StoredDay(uploaded));
+  DownloadCount count = 0;
+  for (const ScannedFile& file : files_.Bases()[base]) {
+    if (file.hash == hash) count = file.count;  // the last record of the name and date
+  }
+  return count;
+}
+
+}  // namespace drvn

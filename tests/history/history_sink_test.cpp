@@ -1,0 +1,108 @@
+// The history's sink between the scan and the table: every record kept for
+// the history (names as their characters, days, hashes), every record
+// passed on, and with --since the gains since the earlier counts ranked by
+// the table's own rules.
+#include "history/history_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "history/file_key.h"
+#include "listing/top_table.h"
+
+namespace drvn {
+namespace {
+
+DirRecord Record(const char* name, DownloadCount downloads,
+                 std::optional<UploadDate> uploaded = UploadDate{2026, 12, 24}) {
+  DirRecord record;
+  record.fileName = name;
+  record.description = "about it";
+  record.downloads = downloads;
+  record.uploaded = StoredDateOf(uploaded);
+  return record;
+}
+
+FileRef InBase(std::uint32_t base) {
+  FileRef ref;
+  ref.base = base;
+  return ref;
+}
+
+std::vector<std::string> Ranked(const TopTable& table) {
+  std::vector<std::string> ranked;
+  for (int p = 1; p <= table.Positions(); ++p) {
+    if (!table.At(p).fileName.empty())
+      ranked.push_back(table.At(p).fileName.str() + " " + std::to_string(table.At(p).downloads));
+  }
+  return ranked;
+}
+
+constexpr std::int32_t Day = 20811;  // 2026-12-24
+
+TEST(HistorySink, KeepsEveryRecordAndPassesEachOn) {
+  const std::vector<std::string> bases = {"GAMES", "UTILS"};
+  TopTable table;
+  ClearTable(table, 2);
+  HistorySink sink(table, bases, nullptr);
+  EXPECT_EQ(sink.Bar(), 0u) << "every record is parsed";
+  sink.Offer(Record("DOOM.ZIP", 40), InBase(0));
+  sink.Offer(Record("\x81"
+                    "BER.ZIP",
+                    3, std::nullopt),
+             InBase(0));
+  sink.Offer(Record("PKZIP.EXE", 65), InBase(1));
+  sink.Offer(Record("ARJ.EXE", 1), InBase(1));
+  EXPECT_EQ(Ranked(table), (std::vector<std::string>{"PKZIP.EXE 65", "DOOM.ZIP 40"}));
+
+  const ScannedFiles& files = sink.Files();
+  ASSERT_EQ(files.Bases().size(), 2u);
+  ASSERT_EQ(files.Bases()[0].size(), 2u);
+  ASSERT_EQ(files.Bases()[1].size(), 2u);
+  const ScannedFile& uber = files.Bases()[0][1];
+  EXPECT_EQ(files.NameOf(uber),
+            "\u00FC"
+            "BER.ZIP");
+  EXPECT_EQ(uber.day, NoDay);
+  EXPECT_EQ(uber.count, 3u);
+  EXPECT_EQ(uber.hash, FileHash("\u00FC"
+                                "BER.ZIP",
+                                NoDay));
+  EXPECT_EQ(files.Bases()[1][0].day, Day);
+  EXPECT_EQ(sink.CountRead(1, CountedString<12>("ARJ.EXE"), UploadDate{2026, 12, 24}), 1u);
+  EXPECT_EQ(sink.CountRead(1, CountedString<12>("ARJ.EXE"), UploadDate{2026, 12, 25}), 0u)
+      << "another upload date is another file";
+}
+
+TEST(HistorySink, RanksTheGainsSinceTheEarlierCounts) {
+  const std::vector<std::string> bases = {"GAMES", "UTILS"};
+  EarlierCounts earlier;
+  earlier.bases = {{"GAMES", 1}, {"UTILS", 2}};
+  earlier.counts.Reset(4);
+  earlier.counts.Put(BoardFileKey(1, FileHash("DOOM.ZIP", Day)), 30);
+  earlier.counts.Put(BoardFileKey(1, FileHash("TETRIS.ZIP", Day)), 2);
+  earlier.counts.Put(BoardFileKey(2, FileHash("PKZIP.EXE", Day)), 64);
+  earlier.counts.Put(BoardFileKey(2, FileHash("FALLEN.ZIP", Day)), 9);
+  TopTable table;
+  ClearTable(table, 4);
+  table.SetExcluded({"SKIP.*"});
+  HistorySink sink(table, bases, &earlier);
+  sink.Offer(Record("DOOM.ZIP", 40), InBase(0));    // gained 10
+  sink.Offer(Record("TETRIS.ZIP", 12), InBase(0));  // gained 10, later: above DOOM.ZIP
+  sink.Offer(Record("NEW.ZIP", 7), InBase(0));      // not in that run: all 7
+  sink.Offer(Record("PKZIP.EXE", 65), InBase(1));   // gained 1
+  sink.Offer(Record("FALLEN.ZIP", 5), InBase(1));   // fell: 0
+  sink.Offer(Record("SKIP.ZIP", 99), InBase(1));    // excluded
+  sink.Offer(Record("DOOM.ZIP", 41, UploadDate{2026, 12, 25}), InBase(0));  // uploaded again: from 0
+  EXPECT_EQ(Ranked(table),
+            (std::vector<std::string>{"DOOM.ZIP 41", "TETRIS.ZIP 10", "DOOM.ZIP 10", "NEW.ZIP 7"}));
+  EXPECT_EQ(table.At(3).description.str(), "about it") << "the table holds the whole record";
+  EXPECT_EQ(sink.CountRead(0, CountedString<12>("TETRIS.ZIP"), UploadDate{2026, 12, 24}), 12u)
+      << "the all-time count the scan read";
+  EXPECT_EQ(sink.Files().Bases()[1][1].count, 5u) << "the history keeps the counts, not the gains";
+}
+
+}  // namespace
+}  // namespace drvn

@@ -1,0 +1,39 @@
+// Reading a history database in the tests as a sysop would with the sqlite3
+// shell: a query's rows as text, columns joined by "|", each row ending in a
+// line end; a failure as "error: " and SQLite's message. A file that is not
+// there is made.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace drvn::testing {
+
+inline std::string Query(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    rows = std::string("error: ") + sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return rows;
+  }
+  char* message = nullptr;
+  const auto collect = [](void* into, int columns, char** values, char**) {
+    std::string& text = *static_cast<std::string*>(into);
+    for (int c = 0; c < columns; ++c) {
+      if (c > 0) text += '|';
+      text += values[c] == nullptr ? "NULL" : values[c];
+    }
+    text += '\n';
+    return 0;
+  };
+  if (sqlite3_exec(db, sql.c_str(), collect, &rows, &message) != SQLITE_OK) {
+    rows = std::string("error: ") + (message != nullptr ? message : "?");
+    sqlite3_free(message);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+}  // namespace drvn::testing
