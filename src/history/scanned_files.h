@@ -54,11 +54,6 @@ class ScannedFiles {
     if (file.length <= file.inPlace.size()) return std::string_view(file.inPlace.data(), file.length);
     return std::string_view(names_).substr(file.at, file.length);
   }
-  std::size_t Count() const {
-    std::size_t count = 0;
-    for (const auto& base : bases_) count += base.size();
-    return count;
-  }
 
  private:
   std::vector<std::vector<ScannedFile>> bases_;
