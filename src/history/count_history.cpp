@@ -10,8 +10,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "history/base_snapshot.h"
 #include "history/file_key.h"
@@ -145,11 +147,22 @@ bool CountHistory::OpenDatabase(int flags) {
 }
 
 bool CountHistory::UseWal() {
-  // The journal mode is the file's own once set.
-  Statement wal(db_, "PRAGMA journal_mode=WAL");
-  if (!wal.Ok() || wal.Step() != SQLITE_ROW) return Fail({});
-  if (wal.Text(0) != "wal")
-    return Fail("cannot keep a WAL journal (journal mode " + std::string(wal.Text(0)) + ")");
+  // The journal mode is the file's own once set. Setting it takes the file
+  // to itself for a moment, and SQLite answers "busy" at once, without its
+  // busy timeout, when two runs make a new history at the same time: the
+  // other run's moment is waited for here.
+  std::string mode;
+  for (int waited = 0;; waited += 10) {
+    Statement wal(db_, "PRAGMA journal_mode=WAL");
+    const int rc = wal.Ok() ? wal.Step() : SQLITE_ERROR;
+    if (rc == SQLITE_ROW) {
+      mode = std::string(wal.Text(0));
+      break;
+    }
+    if ((rc & 0xFF) != SQLITE_BUSY || waited >= BusyTimeoutMs) return Fail({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (mode != "wal") return Fail("cannot keep a WAL journal (journal mode " + mode + ")");
   if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
   // The WAL is checkpointed and emptied by the run whose commit leaves more
   // than WalPages in it (see Store), not by SQLite's own count: the hook

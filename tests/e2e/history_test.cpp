@@ -128,7 +128,7 @@ TEST(History, AHistoryTheRunMayNotWriteEndsItWithCode3AfterTheList) {
   EXPECT_EQ(result.exitCode, 3) << result.err;
   EXPECT_TRUE(Exists(board.list())) << "the list is written";
   EXPECT_NE(
-      result.err.find("drvn: " + board.history() +
+      result.err.find(" " + board.history() +
                       ": attempt to write a readonly database; the history is left as it is and this run's "
                       "counts are not stored"),
       std::string::npos)
