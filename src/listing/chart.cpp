@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/html_text.h"
 #include "platform/cp437.h"
 
 namespace drvn {
@@ -24,27 +25,6 @@ constexpr const char* CaptionColour = "#aaaaaa";
 constexpr int CaptionHeight = 26;  // with one line; each more adds a line's height
 constexpr int CaptionLineHeight = 18;
 constexpr int RowHeight = 32;
-
-void AppendEscaped(std::string& out, std::string_view utf8) {
-  for (const char c : utf8) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
 
 // A number with up to four decimals, trailing zeros dropped: 37.5, 100, 0.
 std::string Number(double value) {
@@ -94,13 +74,13 @@ std::string ListChart(const std::vector<ListedFile>& files, std::string_view cap
   svg += "<title id=\"chart-title\">";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) svg += ". ";
-    AppendEscaped(svg, lines[i]);
+    AppendHtmlEscaped(svg, lines[i]);
   }
   svg += "</title>\n";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     svg += "<text x=\"0\" y=\"" + std::to_string(16 + CaptionLineHeight * static_cast<int>(i)) +
            "\" fill=\"" + CaptionColour + "\">";
-    AppendEscaped(svg, lines[i]);
+    AppendHtmlEscaped(svg, lines[i]);
     svg += "</text>\n";
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -110,10 +90,10 @@ std::string ListChart(const std::vector<ListedFile>& files, std::string_view cap
     const std::string count = std::to_string(file.Shown());
     const double share = most == 0 ? 0.0 : 100.0 * file.Shown() / most;
     svg += "<g class=\"file\" data-count=\"" + count + "\"><title>";
-    AppendEscaped(svg, name);
+    AppendHtmlEscaped(svg, name);
     svg += ": " + count + "</title>\n";
     svg += "<text x=\"0\" y=\"" + std::to_string(top + 13) + "\" fill=\"" + NameColour + "\">";
-    AppendEscaped(svg, name);
+    AppendHtmlEscaped(svg, name);
     svg += "</text>\n";
     svg += "<text x=\"100%\" y=\"" + std::to_string(top + 13) + "\" text-anchor=\"end\" fill=\"" +
            CountColour + "\">" + count + "</text>\n";

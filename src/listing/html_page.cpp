@@ -9,6 +9,7 @@
 #include <string>
 
 #include "listing/display_file.h"
+#include "listing/html_text.h"
 #include "platform/cp437.h"
 
 namespace drvn {
@@ -16,30 +17,6 @@ namespace {
 
 // A caller's screen is 80 columns wide; a longer line goes on at the next.
 constexpr std::size_t Columns = CallerColumns;
-
-void AppendEscaped(std::string& out, std::string_view utf8) {
-  for (const char c : utf8) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
 
 // f0-f15 the foreground, b0-b7 the background, k blinking.
 std::string ClassesOf(std::uint8_t attribute) {
@@ -123,7 +100,7 @@ void Block::EndRow() {
     }
     glyph_.clear();
     platform::AppendCp437Glyph(glyph_, cell.ch);
-    AppendEscaped(out_, glyph_);
+    AppendHtmlEscaped(out_, glyph_);
   }
   if (spanAttribute >= 0) out_ += "</span>";
   out_ += '\n';
@@ -173,9 +150,9 @@ std::string StyleSheet() {
 std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, std::string_view name,
                      std::string_view date, std::string_view belowScreen) {
   std::string heading;
-  AppendEscaped(heading, platform::Cp437ToUtf8(name));
+  AppendHtmlEscaped(heading, platform::Cp437ToUtf8(name));
   std::string when;
-  AppendEscaped(when, date);
+  AppendHtmlEscaped(when, date);
 
   std::string page =
       "<!DOCTYPE html>\n"
