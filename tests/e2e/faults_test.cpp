@@ -39,15 +39,6 @@ namespace fs = std::filesystem;
 const std::string PreviousList = "the list the callers saw yesterday\r\n";
 const std::string PreviousDirList = "GAMES\r\nUTILS\r\n";
 
-// The names in a directory, sorted.
-std::vector<std::string> Listing(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

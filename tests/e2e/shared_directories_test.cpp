@@ -39,14 +39,6 @@ constexpr uid_t Root = 0;
 const std::string PreviousList = "the list the callers saw yesterday\r\n";
 const std::string Secret = "the sysop's own private file\n";
 
-std::vector<std::string> Listing(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The user as a message of the program names them.
 std::string UserName(uid_t uid) {
   const passwd* entry = getpwuid(uid);

@@ -37,14 +37,6 @@ namespace fs = std::filesystem;
 const std::string PreviousList = "the list the callers saw yesterday\r\n";
 const std::string PreviousDirList = "GAMES\r\n";
 
-std::vector<std::string> Listing(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A small board: C: is the directory, the list goes to RG/MISC.
 class Board {
  public:
