@@ -8,6 +8,7 @@
 
 #include "bbsdata/bbs_files.h"
 #include "console/credits.h"
+#include "listing/mci_guard.h"
 #include "platform/text_reader.h"
 
 namespace drvn {
@@ -134,24 +135,25 @@ void CopyTextFile(ListFile& list, const platform::DosFiles& files, std::string_v
 
 void WriteRows(ListFile& list, const std::vector<ListedFile>& files, const ListStyle& style) {
   platform::TextWriter& out = list.out;
-  std::string line;
   for (const ListedFile& file : files) {
-    line.assign(style.fileNameColour.view());
-    line += file.fileName.view();
-    line += style.downloadsColour.view();
-    line += CountField(file.Shown());
-    line += "  ";
-    line += style.descriptionColour.view();
-    line += file.description.view();
-    out.WriteLine(line);
+    GuardedRow row;
+    row.Own(style.fileNameColour.view());
+    row.Uploaded(file.fileName.view());
+    row.Own(style.downloadsColour.view());
+    row.Own(CountField(file.Shown()));
+    row.Own("  ");
+    row.Own(style.descriptionColour.view());
+    row.Uploaded(file.description.view());
+    out.WriteLine(row.Bytes());
     // At most nine, and the first line too short to hold text ends the
     // file's extended lines.
     const std::size_t shown = std::min<std::size_t>(file.extended.size(), 9);
     for (std::size_t k = 0; k < shown && file.extended[k].size() >= 2; ++k) {
-      line.assign(19, ' ');
-      line += style.extendedColour.view();
-      line += file.extended[k].view();
-      out.WriteLine(line);
+      GuardedRow extended;
+      extended.Own(std::string(19, ' '));
+      extended.Own(style.extendedColour.view());
+      extended.Uploaded(file.extended[k].view());
+      out.WriteLine(extended.Bytes());
     }
   }
 }

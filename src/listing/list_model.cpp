@@ -15,17 +15,41 @@
 namespace drvn {
 namespace {
 
-// CR and LF would end a line of the list early and forge a row of their
-// own; 1Ah ends a DOS text file for every caller, taking the rest of the
-// list and its trailer with it. The BBS's own upload prompts never store
-// them, so a record that holds one was written by something else: each is
-// shown as a blank. Every other byte stays as it is.
-constexpr bool BreaksTheList(char c) { return c == '\r' || c == '\n' || c == '\x1A'; }
+// Bytes of a record's texts that would act on the caller's screen or on the
+// list rather than show, each written as a blank in every output:
+//  - CR and LF would end a line of the list early and forge a row of their
+//    own; 1Ah ends a DOS text file for every caller, taking the rest of the
+//    list and its trailer with it;
+//  - the BBS sends Esc, backspace, bell, form feed and vertical tab on to the
+//    caller's terminal as they are (a FILE_ID.DIZ line's Esc sequence can
+//    clear the caller's screen or move the cursor over the list), and takes
+//    ^V and ^Y as Avatar codes and ^S with the byte after it as a colour of
+//    its scheme.
+// The BBS's own upload prompts never store them, so a record that holds one
+// was written by something else. Every other byte stays as it is.
+constexpr bool ActsOnCaller(char c) {
+  switch (c) {
+    case '\r':
+    case '\n':
+    case '\x1A':
+    case '\x1B':  // Esc
+    case '\x08':  // backspace
+    case '\x07':  // bell
+    case '\x0C':  // form feed
+    case '\x0B':  // vertical tab
+    case '\x16':  // ^V
+    case '\x19':  // ^Y
+    case '\x13':  // ^S
+      return true;
+    default:
+      return false;
+  }
+}
 
 template <std::size_t N>
 CountedString<N> Blanked(CountedString<N> text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (BreaksTheList(text.at(i))) text.at(i) = ' ';
+    if (ActsOnCaller(text.at(i))) text.at(i) = ' ';
   }
   return text;
 }
@@ -87,7 +111,7 @@ void NameBases(ListModel& model, const std::vector<BaseRecord>& bases) {
     return at != named.end() && at->first == wanted ? &bases[at->second] : nullptr;
   };
   for (ListedFile& file : model.files) {
-    if (const BaseRecord* base = find(file.base)) file.baseTitle = base->title.view();
+    if (const BaseRecord* base = find(file.base)) file.baseTitle = Blanked(base->title).view();
   }
   std::vector<std::string> missing;
   std::unordered_set<std::uint64_t> reported;  // each missing base once, in the order read

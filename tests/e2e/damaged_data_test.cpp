@@ -85,10 +85,12 @@ std::string EveryByteDescription(std::size_t k) { return Bytes(static_cast<unsig
 std::string EveryByteExtended(std::size_t line) { return Bytes(static_cast<unsigned>(50 * line), 50); }
 
 // A record's text as the list shows it: CR, LF and 1Ah, which would end a
-// row or the file early, as blanks.
+// row or the file early, and the bytes that would act on a caller's terminal
+// or on the BBS's display loop (Esc, backspace, bell, form feed, vertical
+// tab, ^V, ^Y and ^S), as blanks.
 std::string AsListed(std::string text) {
   for (char& c : text) {
-    if (c == '\r' || c == '\n' || c == '\x1A') c = ' ';
+    if (std::string_view("\r\n\x1A\x1B\b\a\f\v\x16\x19\x13").find(c) != std::string_view::npos) c = ' ';
   }
   return text;
 }

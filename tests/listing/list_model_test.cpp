@@ -73,25 +73,33 @@ TEST(ListModel, ListedFilesKeepTheirRankBaseAndLinesAndStripOnlyTheTexts) {
 }
 
 // CR, LF and 1Ah in a record's texts would end a row of the list early or
-// end the whole file for a caller: each is a blank in every text the model
-// takes from the records, with and without /S; every other byte stays.
-TEST(ListModel, LineEndsAndTheEndOfFileByteInTheTextsAreBlanks) {
+// end the whole file for a caller, and Esc, backspace, bell, form feed,
+// vertical tab, ^V, ^Y and ^S would act on the caller's terminal or the
+// BBS's display loop: each is a blank in every text the model takes from the
+// records, with and without /S, base titles too; every other byte (a tab,
+// the code page's glyphs) stays.
+TEST(ListModel, BytesThatActOnTheCallerAreBlanks) {
   MemoryDrive drive{"/c"};
   testing::PutExtendedFile(drive.disk, DataPath,
                            {{"one\r\nforged row",
                              "\x1A"
                              "cut|14",
-                             "\n", "tab\tand \x1B"}});
-  testing::PutDirFile(drive.disk, DataPath, "ONE",
-                      {{"A\rB.ZIP", "Desc\r\n|11Row \x1A end\x01\xFF", 9, 0}, {"\x1A", "only 1Ah", 3, -1}});
+                             "\n", "tab\tand \x1B[2J",
+                             "\x08\x07\x0C\x0B\x16\x19\x13"
+                             "7x"}});
+  testing::PutDirFile(
+      drive.disk, DataPath, "ONE",
+      {{"A\rB.ZIP", "Desc\r\n|11Row \x1A end\x01\xFF\x1B[H", 9, 0}, {"\x1A", "only 1Ah", 3, -1}});
   struct Case {
     bool stripCodes;
     const char* description;
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {false, "Desc  |11Row   end\x01\xFF", {"one  forged row", " cut|14", " ", "tab\tand \x1B"}},
-      {true, "Desc  Row   end\x01\xFF", {"one  forged row", " cut", " ", "tab\tand \x1B"}},
+      {false,
+       "Desc  |11Row   end\x01\xFF [H",
+       {"one  forged row", " cut|14", " ", "tab\tand  [2J", "       7x"}},
+      {true, "Desc  Row   end\x01\xFF [H", {"one  forged row", " cut", " ", "tab\tand  [2J", "       7x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stripCodes ? "/S" : "no /S");
@@ -108,6 +116,15 @@ TEST(ListModel, LineEndsAndTheEndOfFileByteInTheTextsAreBlanks) {
     EXPECT_EQ(files[1].fileName.str(), " ") << "a name of a lone 1Ah is a blank, still listed";
     EXPECT_EQ(files[1].description.str(), "only 1Ah");
   }
+
+  ListModel model;
+  model.files.resize(1);
+  model.files[0].base = "ONE";
+  std::vector<BaseRecord> bases(1);
+  bases[0].dirName = "ONE";
+  bases[0].title = "Games\x1B[2J\x07\x13x";
+  NameBases(model, bases);
+  EXPECT_EQ(model.files[0].baseTitle, "Games [2J  x");
 }
 
 // The 1.20 line's lines are read back from the .EXT of the base each file
