@@ -30,6 +30,7 @@
 #include "history/history_sink.h"
 #include "listing/ansi_file.h"
 #include "listing/chart.h"
+#include "listing/display_file.h"
 #include "listing/file_pattern.h"
 #include "listing/html_page.h"
 #include "listing/json_list.h"
@@ -40,6 +41,7 @@
 #include "listing/top_table.h"
 #include "platform/civil_days.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/host_output.h"
 #include "platform/local_time.h"
@@ -521,10 +523,6 @@ void WriteOtherForms(Run& run) {
       run.written.push_back({"the page", disk.FullPath(options.htmlFile)});
     }
     if (!options.jsonFile.empty()) {
-      // The bases read that FBASES.DAT does not name (a base taken off the
-      // board whose .DIR file is still there); nothing is known when it
-      // cannot be read.
-      if (const std::optional<BaseList>& bases = run.board.Bases()) NameBases(run.model, bases->bases);
       platform::WriteHostFile(disk, options.jsonFile, JsonList(run.model));
       run.written.push_back({"the JSON", disk.FullPath(options.jsonFile)});
     }
@@ -546,6 +544,26 @@ void WriteOtherForms(Run& run) {
                         " written all the same: " + WrittenPaths(run.written);
     }
     throw;
+  }
+}
+
+// A base that asks for a password keeps its files from every caller who
+// does not know it, yet the list shows them to all: each such base of a
+// listed file is warned of, once, in the order the bases were read.
+void WarnOfPrivateBases(Run& run) {
+  if (!run.model.bases) return;
+  for (const BaseFacts& base : *run.model.bases) {
+    if (!base.password) continue;
+    const auto listed = std::count_if(run.model.files.begin(), run.model.files.end(),
+                                      [&](const ListedFile& file) { return file.base == base.base; });
+    if (listed == 0) continue;
+    const std::string title = platform::Cp437ToUtf8(StripDisplayCodes(base.title));
+    run.diagnostics.Add(
+        "base " + base.base + (title.empty() ? "" : " (" + title + ")") +
+        " has a password: callers who do not know it never see its files, yet the list names " +
+        (listed == 1 ? std::string("one of them") : std::to_string(listed) + " of them") + "; leave " +
+        base.base + " out of " + std::string(run.settings.dirListFile.view()) +
+        " if they are not for every caller");
   }
 }
 
@@ -699,7 +717,12 @@ void RunMainSequence(Run& run) {
   board.Close();
   CloseListFile(run.listFile);
   run.written.push_back({"the list file", run.listPath});
+  // What FBASES.DAT says of the bases read: the ones it no longer names (a
+  // base taken off the board whose .DIR file is still there), their access
+  // and passwords; nothing is known when it cannot be read.
+  if (const std::optional<BaseList>& bases = board.Bases()) NameBases(run.model, bases->bases);
   WriteOtherForms(run);
+  WarnOfPrivateBases(run);
   StoreHistory(run);
 
   MoveCursor(1, 12);
