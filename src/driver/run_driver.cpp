@@ -30,6 +30,7 @@
 #include "history/history_sink.h"
 #include "listing/ansi_file.h"
 #include "listing/chart.h"
+#include "listing/display_choice.h"
 #include "listing/display_file.h"
 #include "listing/file_pattern.h"
 #include "listing/html_page.h"
@@ -567,6 +568,47 @@ void WarnOfPrivateBases(Run& run) {
   }
 }
 
+// Files beside the list that the BBS shows some callers in its place: the
+// copy for their terminal, a random pick among its numbered copies, the
+// copy for the day of the week. Each that this run did not write keeps
+// those callers from the new list. They are found in one listing of the
+// list's directory; only the list the configuration names is the one the
+// BBS shows (--output's is a preview).
+void WarnOfStandIns(Run& run) {
+  if (!run.options.outputFile.empty()) return;
+  std::string listPath;
+  if (!run.files.Resolve(ListFileName(run.board.Config().outputDir.view(), run.settings.listName.view()),
+                         listPath))
+    return;
+  const std::size_t slash = listPath.find_last_of("/\\");
+  const std::string directory = slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
+  const std::string listName = listPath.substr(directory.size());
+  constexpr std::size_t ExtensionSize = 4;  // ".ASC"
+  if (listName.size() <= ExtensionSize) return;
+  platform::Disk& disk = run.files.disk();
+  std::vector<std::string> names;
+  if (!disk.ListDirectory(directory, names)) return;
+  for (const StandIn& standIn : StandInsFor(listName.substr(0, listName.size() - ExtensionSize), names)) {
+    const std::string path = directory + standIn.name;
+    if (std::any_of(run.written.begin(), run.written.end(),
+                    [&](const Run::WrittenFile& file) { return disk.SameFile(path, file.path); }))
+      continue;
+    const platform::FileAttributes found = disk.Attributes(path, /*followLinks=*/true);
+    if (!found.exists || found.directory) continue;
+    const std::string date = platform::LocalDateOf(found.modified);
+    std::string when;
+    if (standIn.reason == StandInReason::RandomPick) when = " now and then";
+    if (standIn.reason == StandInReason::DayOfWeek)
+      when = " on " + std::string(WeekdayName(standIn.weekday)) + "s";
+    const bool ansiCopy = standIn.reason == StandInReason::Terminal && standIn.terminal == "ANSI";
+    run.diagnostics.Add(disk.FullPath(path) + (date.empty() ? "" : " (last written " + date + ")") +
+                        " is what callers" +
+                        (standIn.terminal.empty() ? "" : " with " + std::string(standIn.terminal)) + " see" +
+                        when + " in place of " + standIn.inPlaceOf + ", not this run's list; remove it" +
+                        (ansiCopy ? ", or write it with --ans" : ""));
+  }
+}
+
 // The tagger's screen takes 80 x 25 cells: on a smaller terminal its box
 // and its key help are cut off at the edges.
 void WarnOfSmallTerminal(Run& run) {
@@ -723,6 +765,7 @@ void RunMainSequence(Run& run) {
   if (const std::optional<BaseList>& bases = board.Bases()) NameBases(run.model, bases->bases);
   WriteOtherForms(run);
   WarnOfPrivateBases(run);
+  WarnOfStandIns(run);
   StoreHistory(run);
 
   MoveCursor(1, 12);

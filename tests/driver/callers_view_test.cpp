@@ -1,11 +1,13 @@
 // What callers of the board see that the list alone does not tell, in
 // whole runs in-process over boards held in memory: the bases that ask for a
 // password (warned of where the list names their files, and described in
-// the JSON in every data layout).
+// the JSON in every data layout), and older files beside the list that the
+// BBS shows some callers in its place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -218,6 +220,79 @@ TEST_F(CallersViewTest, ThePasswordWarningNeedsNoJsonAndNoReadableBases) {
   EXPECT_EQ(LinesStarting(Run({}), "base GAMES (Games) has a password").size(), 1u);
   drive_.disk.Remove("/C/RG/DATA/FBASES.DAT");
   EXPECT_EQ(LinesStarting(Run({}), "base ").size(), 0u);
+}
+
+// Older files beside the list that the BBS shows some callers in its place,
+// each named with its date; the files this run wrote are not among them,
+// nor the list itself, and a preview written with --output looks for none.
+TEST_F(CallersViewTest, OlderFilesTheBbsShowsInPlaceOfTheList) {
+  // Noon UTC, the same local date in every zone from 11 hours west to 11 east.
+  constexpr std::int64_t Noon4November2026 = 1793793600;
+  const std::string misc = "/C/RG/MISC/";
+  const std::string dated = " (last written 2026-11-04)";
+  struct Case {
+    const char* what;
+    std::vector<std::string> there;  // in MISC before the run, each of that date
+    RunOptions options;
+    std::vector<std::string> lines;
+  };
+  RunOptions ansBeside;
+  ansBeside.ansFile = misc + "TOPTEN.ANS";
+  RunOptions preview;
+  preview.outputFile = "/C/preview.asc";
+  const Case cases[] = {
+      {"nothing but the list and its header", {"TOPHEAD.ASC", "TOPTEN.BAK", "TOPTENS.ANS"}, {}, {}},
+      {"an ANSI copy of an earlier list",
+       {"TOPTEN.ANS"},
+       {},
+       {misc + "TOPTEN.ANS" + dated +
+        " is what callers with ANSI see in place of TOPTEN.ASC, not this run's list; remove it, or write it "
+        "with --ans"}},
+      {"the list's copy for Wednesdays",
+       {"TOPTEN.A3C"},
+       {},
+       {misc + "TOPTEN.A3C" + dated +
+        " is what callers see on Wednesdays in place of TOPTEN.ASC, not this run's list; remove it"}},
+      {"the ANSI copy written by this run, and an older one of its random pick",
+       {"TOPTEN.ANS", "TOPTEN.AN1", "TOPTEN.A5S"},
+       ansBeside,
+       {misc + "TOPTEN.AN1" + dated +
+            " is what callers with ANSI see now and then in place of TOPTEN.ANS, not this run's list; remove "
+            "it",
+        misc + "TOPTEN.A5S" + dated +
+            " is what callers with ANSI see on Fridays in place of TOPTEN.ANS, not this run's list; remove "
+            "it"}},
+      {"names in lower case, as the directory spells them",
+       {"topten.a0c", "topten.avt"},
+       {},
+       {misc + "topten.avt" + dated +
+            " is what callers with Avatar see in place of TOPTEN.ASC, not this run's list; remove it",
+        misc + "topten.a0c" + dated +
+            " is what callers see on Sundays in place of TOPTEN.ASC, not this run's list; remove it"}},
+      {"the list itself in lower case is the list",
+       {"topten.asc", "TOPTEN.RIP"},
+       {},
+       {misc + "TOPTEN.RIP" + dated +
+        " is what callers with RIP see in place of TOPTEN.ASC, not this run's list; remove it"}},
+      {"--output writes a preview that no caller sees", {"TOPTEN.ANS", "TOPTEN.A3C"}, preview, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& path : drive_.disk.Paths()) drive_.disk.Remove(path);
+    PutBoardIn(drive_.disk, BbsLayout::Dos1996, {{"GAMES", "Games", "", ""}, {"UTILS", "Tools", "", ""}});
+    for (const std::string& name : c.there) {
+      drive_.disk.Put(misc + name, "an older display file\r\n");
+      drive_.disk.SetModified(misc + name, Noon4November2026);
+    }
+    RunOptions options = c.options;
+    options.writtenAt = "2026-12-24T04:15:00+01:00";
+    EXPECT_EQ(LinesStarting(Run(options), misc), c.lines);
+    // The list where the configuration puts it (found in any case), or at --output.
+    std::string list = misc + "TOPTEN.ASC";
+    if (std::find(c.there.begin(), c.there.end(), "topten.asc") != c.there.end()) list = misc + "topten.asc";
+    if (!c.options.outputFile.empty()) list = c.options.outputFile;
+    EXPECT_NE(drive_.disk.Bytes(list).find("Most Downloaded Files"), std::string::npos) << list;
+  }
 }
 
 }  // namespace
