@@ -559,12 +559,20 @@ void WarnOfPrivateBases(Run& run) {
                                       [&](const ListedFile& file) { return file.base == base.base; });
     if (listed == 0) continue;
     const std::string title = platform::Cp437ToUtf8(StripDisplayCodes(base.title));
-    run.diagnostics.Add(
-        "base " + base.base + (title.empty() ? "" : " (" + title + ")") +
-        " has a password: callers who do not know it never see its files, yet the list names " +
-        (listed == 1 ? std::string("one of them") : std::to_string(listed) + " of them") + "; leave " +
-        base.base + " out of " + std::string(run.settings.dirListFile.view()) +
-        " if they are not for every caller");
+    std::string line = "base " + base.base;
+    if (!title.empty()) {
+      line += " (";
+      line += title;
+      line += ")";
+    }
+    line += " has a password: callers who do not know it never see its files, yet the list names ";
+    line += listed == 1 ? std::string("one") : std::to_string(listed);
+    line += " of them; leave ";
+    line += base.base;
+    line += " out of ";
+    line += run.settings.dirListFile.view();
+    line += " if they are not for every caller";
+    run.diagnostics.Add(std::move(line));
   }
 }
 
@@ -595,17 +603,30 @@ void WarnOfStandIns(Run& run) {
       continue;
     const platform::FileAttributes found = disk.Attributes(path, /*followLinks=*/true);
     if (!found.exists || found.directory) continue;
-    const std::string date = platform::LocalDateOf(found.modified);
-    std::string when;
-    if (standIn.reason == StandInReason::RandomPick) when = " now and then";
-    if (standIn.reason == StandInReason::DayOfWeek)
-      when = " on " + std::string(WeekdayName(standIn.weekday)) + "s";
-    const bool ansiCopy = standIn.reason == StandInReason::Terminal && standIn.terminal == "ANSI";
-    run.diagnostics.Add(disk.FullPath(path) + (date.empty() ? "" : " (last written " + date + ")") +
-                        " is what callers" +
-                        (standIn.terminal.empty() ? "" : " with " + std::string(standIn.terminal)) + " see" +
-                        when + " in place of " + standIn.inPlaceOf + ", not this run's list; remove it" +
-                        (ansiCopy ? ", or write it with --ans" : ""));
+    std::string line = disk.FullPath(path);
+    if (const std::string date = platform::LocalDateOf(found.modified); !date.empty()) {
+      line += " (last written ";
+      line += date;
+      line += ")";
+    }
+    line += " is what callers";
+    if (!standIn.terminal.empty()) {
+      line += " with ";
+      line += standIn.terminal;
+    }
+    line += " see";
+    if (standIn.reason == StandInReason::RandomPick) line += " now and then";
+    if (standIn.reason == StandInReason::DayOfWeek) {
+      line += " on ";
+      line += WeekdayName(standIn.weekday);
+      line += "s";
+    }
+    line += " in place of ";
+    line += standIn.inPlaceOf;
+    line += ", not this run's list; remove it";
+    if (standIn.reason == StandInReason::Terminal && standIn.terminal == "ANSI")
+      line += ", or write it with --ans";
+    run.diagnostics.Add(std::move(line));
   }
 }
 
