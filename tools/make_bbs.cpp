@@ -85,19 +85,23 @@ struct FileLayout {
   // byte here and the 128-byte blocks word behind it.
   std::size_t sizeOffset;
   bool bytesSize;
+  // A base's password and its access condition, string[20] each: written
+  // empty, so every base is open to every caller as a new one is.
+  std::size_t passwordOffset;
+  std::size_t accessOffset;
 };
 
 // The 2000 release lengthened the upload date of the file record; the 1.x
 // line rebuilt all four files.
 constexpr FileLayout kLayouts[] = {
-    {"1996", 9471, 0,  41, 237,   false, 41,    12, 54,
-     163,    146,  60, 76, false, 131,   false, 0,  DateFields::Text8AndDay,
-     78,     false},
-    {"2000", 9473, 0,  41, 237,   false, 41,    12, 54,
-     163,    148,  60, 76, false, 133,   false, 0,  DateFields::Text10AndDay,
-     78,     false},
+    {"1996", 9471,  0,   41, 237,   false, 41,    12, 54,
+     163,    146,   60,  76, false, 131,   false, 0,  DateFields::Text8AndDay,
+     78,     false, 138, 164},
+    {"2000", 9473,  0,   41, 237,   false, 41,    12, 54,
+     163,    148,   60,  76, false, 133,   false, 0,  DateFields::Text10AndDay,
+     78,     false, 138, 164},
     {"1.x", 11401, 275, 316, 221, true, 41, 8, 50, 220, 124, 50, 66, true, 117, true, 121, DateFields::Packed,
-     70,    true},
+     70,    true,  134, 157},
 };
 // The 1.x line's older name, still taken by --layout.
 constexpr std::string_view kLayout1xAlias = "1.20";
@@ -111,6 +115,7 @@ constexpr unsigned char kDirInDownloadPathFlag = 1u << 2;
 constexpr std::string_view kFilesDirectory = "FILES";
 constexpr std::size_t kDataDirCapacity = 40;
 constexpr std::size_t kAreaNameCapacity = 40;
+constexpr std::size_t kAccessCapacity = 20;
 constexpr std::size_t kFileNameOffset = 0;
 constexpr std::size_t kFileNameCapacity = 12;
 constexpr std::size_t kDescriptionOffset = 13;
@@ -908,6 +913,8 @@ void WriteBaseFile(Board& board, Random& junk) {
     }
     PutCounted(record.data(), layout.dirNameOffset, layout.dirNameCapacity, name);
     PutCounted(record.data(), layout.downloadPathOffset, kDataDirCapacity, DownloadPath(board.options, name));
+    PutCounted(record.data(), layout.passwordOffset, kAccessCapacity, "");
+    PutCounted(record.data(), layout.accessOffset, kAccessCapacity, "");
     // The other flags keep their junk.
     unsigned char& flags = record[layout.baseFlagsOffset];
     flags = static_cast<unsigned char>(board.inDownloadPath[b] ? flags | kDirInDownloadPathFlag

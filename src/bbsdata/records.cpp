@@ -232,6 +232,8 @@ BaseRecord ParseBaseRecord(const std::uint8_t* bytes, BbsLayout layout) {
   if (IsWellFormedPath(bytes + d.downloadPathOffset, /*endsInBackslash=*/false)) {
     SetStoredText(record.downloadPath, bytes + d.downloadPathOffset);
   }
+  SetStoredText(record.access, bytes + d.baseAccessOffset);
+  record.hasPassword = bytes[d.basePasswordOffset] != 0;
   record.flags = bytes[d.baseFlagsOffset];
   return record;
 }

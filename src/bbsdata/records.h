@@ -72,7 +72,9 @@ enum class ExtendedStorage {
 //
 // The 1996-99 layout is the 2000 one with the upload date two characters
 // shorter: string[8] at 120, the day number at 129, the extended record
-// number at 131; 146 bytes.
+// number at 131; 146 bytes. Its file base record is the 2000 one field for
+// field (as a translation of the 04-05 release's declarations gives them:
+// password 138, the three access strings from 164, flags 163): 237 bytes.
 //
 // The 1.x line, summed the same way (its 16-bit fields are declared as the
 // compiler's fixed 16-bit types and its records packed, so the Win32 build
@@ -101,6 +103,8 @@ struct LayoutDescription {
   std::size_t dirNameOffset;        // the .DIR file's name
   std::size_t dirNameCapacity;      // as stored; the program keeps 8 characters
   std::size_t downloadPathOffset;   // the base's download path, string[40]
+  std::size_t basePasswordOffset;   // the password entering the base asks for, string[20]
+  std::size_t baseAccessOffset;     // the access condition a caller must meet, string[20]
   std::size_t baseFlagsOffset;      // the base's flags, a set of eight in one byte
   std::size_t dirRecordSize;        // a base's .DIR file
   std::size_t fileNameOffset;       // string[12]
@@ -131,6 +135,8 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
               .dirNameOffset = 41,
               .dirNameCapacity = 12,
               .downloadPathOffset = 54,
+              .basePasswordOffset = 138,
+              .baseAccessOffset = 164,
               .baseFlagsOffset = 163,
               .dirRecordSize = 148,
               .fileNameOffset = 0,
@@ -157,6 +163,8 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
               .dirNameOffset = 41,
               .dirNameCapacity = 8,
               .downloadPathOffset = 50,
+              .basePasswordOffset = 134,
+              .baseAccessOffset = 157,
               .baseFlagsOffset = 220,
               .dirRecordSize = 124,
               .fileNameOffset = 0,
@@ -187,6 +195,8 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
           .dirNameOffset = 41,
           .dirNameCapacity = 12,
           .downloadPathOffset = 54,
+          .basePasswordOffset = 138,
+          .baseAccessOffset = 164,
           .baseFlagsOffset = 163,
           .dirRecordSize = 146,
           .fileNameOffset = 0,
@@ -298,6 +308,14 @@ struct BaseRecord {
   CountedString<8> dirName;  // the stored text cut to 8 characters
   // The download path, empty when what is stored is no well-formed path.
   CountedString<40> downloadPath;
+  // The access condition (ACS) a caller must meet to enter the base, as
+  // stored; empty lets every caller in. A caller who fails it never sees the
+  // base's files, and sees its name in the list of bases only when the base
+  // is flagged unhidden (bit 1 of the flags).
+  CountedString<20> access;
+  // Whether entering the base asks for a password (any stored text is one).
+  // The password itself is not kept: nothing the program writes may show it.
+  bool hasPassword = false;
   std::uint8_t flags = 0;
 };
 

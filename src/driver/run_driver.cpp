@@ -30,6 +30,8 @@
 #include "history/history_sink.h"
 #include "listing/ansi_file.h"
 #include "listing/chart.h"
+#include "listing/display_choice.h"
+#include "listing/display_file.h"
 #include "listing/file_pattern.h"
 #include "listing/html_page.h"
 #include "listing/json_list.h"
@@ -40,6 +42,7 @@
 #include "listing/top_table.h"
 #include "platform/civil_days.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/host_output.h"
 #include "platform/local_time.h"
@@ -521,10 +524,6 @@ void WriteOtherForms(Run& run) {
       run.written.push_back({"the page", disk.FullPath(options.htmlFile)});
     }
     if (!options.jsonFile.empty()) {
-      // The bases read that FBASES.DAT does not name (a base taken off the
-      // board whose .DIR file is still there); nothing is known when it
-      // cannot be read.
-      if (const std::optional<BaseList>& bases = run.board.Bases()) NameBases(run.model, bases->bases);
       platform::WriteHostFile(disk, options.jsonFile, JsonList(run.model));
       run.written.push_back({"the JSON", disk.FullPath(options.jsonFile)});
     }
@@ -546,6 +545,88 @@ void WriteOtherForms(Run& run) {
                         " written all the same: " + WrittenPaths(run.written);
     }
     throw;
+  }
+}
+
+// A base that asks for a password keeps its files from every caller who
+// does not know it, yet the list shows them to all: each such base of a
+// listed file is warned of, once, in the order the bases were read.
+void WarnOfPrivateBases(Run& run) {
+  if (!run.model.bases) return;
+  for (const BaseFacts& base : *run.model.bases) {
+    if (!base.password) continue;
+    const auto listed = std::count_if(run.model.files.begin(), run.model.files.end(),
+                                      [&](const ListedFile& file) { return file.base == base.base; });
+    if (listed == 0) continue;
+    const std::string title = platform::Cp437ToUtf8(StripDisplayCodes(base.title));
+    std::string line = "base " + base.base;
+    if (!title.empty()) {
+      line += " (";
+      line += title;
+      line += ")";
+    }
+    line += " has a password: callers who do not know it never see its files, yet the list names ";
+    line += listed == 1 ? std::string("one") : std::to_string(listed);
+    line += " of them; leave ";
+    line += base.base;
+    line += " out of ";
+    line += run.settings.dirListFile.view();
+    line += " if they are not for every caller";
+    run.diagnostics.Add(std::move(line));
+  }
+}
+
+// Files beside the list that the BBS shows some callers in its place: the
+// copy for their terminal, a random pick among its numbered copies, the
+// copy for the day of the week. Each that this run did not write keeps
+// those callers from the new list. They are found in one listing of the
+// list's directory; only the list the configuration names is the one the
+// BBS shows (--output's is a preview).
+void WarnOfStandIns(Run& run) {
+  if (!run.options.outputFile.empty()) return;
+  std::string listPath;
+  if (!run.files.Resolve(ListFileName(run.board.Config().outputDir.view(), run.settings.listName.view()),
+                         listPath))
+    return;
+  const std::size_t slash = listPath.find_last_of("/\\");
+  const std::string directory = slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
+  const std::string listName = listPath.substr(directory.size());
+  constexpr std::size_t ExtensionSize = 4;  // ".ASC"
+  if (listName.size() <= ExtensionSize) return;
+  platform::Disk& disk = run.files.disk();
+  std::vector<std::string> names;
+  if (!disk.ListDirectory(directory, names)) return;
+  for (const StandIn& standIn : StandInsFor(listName.substr(0, listName.size() - ExtensionSize), names)) {
+    const std::string path = directory + standIn.name;
+    if (std::any_of(run.written.begin(), run.written.end(),
+                    [&](const Run::WrittenFile& file) { return disk.SameFile(path, file.path); }))
+      continue;
+    const platform::FileAttributes found = disk.Attributes(path, /*followLinks=*/true);
+    if (!found.exists || found.directory) continue;
+    std::string line = disk.FullPath(path);
+    if (const std::string date = platform::LocalDateOf(found.modified); !date.empty()) {
+      line += " (last written ";
+      line += date;
+      line += ")";
+    }
+    line += " is what callers";
+    if (!standIn.terminal.empty()) {
+      line += " with ";
+      line += standIn.terminal;
+    }
+    line += " see";
+    if (standIn.reason == StandInReason::RandomPick) line += " now and then";
+    if (standIn.reason == StandInReason::DayOfWeek) {
+      line += " on ";
+      line += WeekdayName(standIn.weekday);
+      line += "s";
+    }
+    line += " in place of ";
+    line += standIn.inPlaceOf;
+    line += ", not this run's list; remove it";
+    if (standIn.reason == StandInReason::Terminal && standIn.terminal == "ANSI")
+      line += ", or write it with --ans";
+    run.diagnostics.Add(std::move(line));
   }
 }
 
@@ -699,7 +780,13 @@ void RunMainSequence(Run& run) {
   board.Close();
   CloseListFile(run.listFile);
   run.written.push_back({"the list file", run.listPath});
+  // What FBASES.DAT says of the bases read: the ones it no longer names (a
+  // base taken off the board whose .DIR file is still there), their access
+  // and passwords; nothing is known when it cannot be read.
+  if (const std::optional<BaseList>& bases = board.Bases()) NameBases(run.model, bases->bases);
   WriteOtherForms(run);
+  WarnOfPrivateBases(run);
+  WarnOfStandIns(run);
   StoreHistory(run);
 
   MoveCursor(1, 12);

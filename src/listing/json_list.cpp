@@ -32,6 +32,20 @@ Json Names(const std::vector<std::string>& names) {
   return list;
 }
 
+// Each base read: its access condition as stored (its bars are the
+// condition's "or", no colour codes) and whether it asks for a password,
+// never the password itself.
+Json Bases(const std::vector<BaseFacts>& bases) {
+  Json list = Json::array();
+  for (const BaseFacts& base : bases) {
+    list.push_back({{"base", Decoded(base.base)},
+                    {"title", PlainText(base.title)},
+                    {"access", Decoded(base.access)},
+                    {"password", base.password}});
+  }
+  return list;
+}
+
 // 2026-12-25.
 std::string IsoDate(const UploadDate& date) {
   char text[16];
@@ -62,6 +76,7 @@ std::string JsonList(const ListModel& model) {
                {"written", model.written},
                {"basesRead", Names(model.basesRead)},
                {"basesMissing", model.basesMissing ? Names(*model.basesMissing) : Json(nullptr)},
+               {"bases", model.bases ? Bases(*model.bases) : Json(nullptr)},
                {"files", std::move(files)}};
   return list.dump(2) + "\n";
 }

@@ -114,11 +114,19 @@ void NameBases(ListModel& model, const std::vector<BaseRecord>& bases) {
     if (const BaseRecord* base = find(file.base)) file.baseTitle = Blanked(base->title).view();
   }
   std::vector<std::string> missing;
-  std::unordered_set<std::uint64_t> reported;  // each missing base once, in the order read
+  std::vector<BaseFacts> facts;
+  std::unordered_set<std::uint64_t> reported;  // each base once, in the order read
   for (const std::string& base : model.basesRead) {
-    if (find(base) == nullptr && reported.insert(key(base)).second) missing.push_back(base);
+    if (!reported.insert(key(base)).second) continue;
+    const BaseRecord* record = find(base);
+    if (record == nullptr) {
+      missing.push_back(base);
+      continue;
+    }
+    facts.push_back({base, record->title.str(), record->access.str(), record->hasPassword});
   }
   model.basesMissing = std::move(missing);
+  model.bases = std::move(facts);
 }
 
 }  // namespace drvn

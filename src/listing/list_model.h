@@ -35,6 +35,15 @@ struct ListedFile {
   DownloadCount Shown() const { return gained.value_or(downloads); }
 };
 
+// A base read, as FBASES.DAT describes it: what a web page needs to leave
+// out the files that not every caller may see.
+struct BaseFacts {
+  std::string base;    // the .DIR name, as the bases read give it
+  std::string title;   // as stored, colour codes and all
+  std::string access;  // the access condition as stored; empty lets every caller in
+  bool password = false;
+};
+
 struct ListModel {
   std::string listName;
   std::string written;                 // when, ISO 8601 with the offset from UTC
@@ -42,6 +51,9 @@ struct ListModel {
   // The bases read that FBASES.DAT does not name; unknown when it was not
   // read or could not be.
   std::optional<std::vector<std::string>> basesMissing;
+  // Each base read that FBASES.DAT names, once, in the order read; unknown
+  // when it was not read or could not be.
+  std::optional<std::vector<BaseFacts>> bases;
   std::vector<ListedFile> files;  // the filled positions, top first
 };
 
@@ -50,8 +62,9 @@ struct ListModel {
 // stripCodes is on.
 std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool stripCodes);
 
-// The bases' titles into the listed files, and the bases read that the list
-// of FBASES.DAT does not name into the model.
+// The bases' titles into the listed files, and into the model the facts of
+// each base read and the bases read that the list of FBASES.DAT does not
+// name.
 void NameBases(ListModel& model, const std::vector<BaseRecord>& bases);
 
 }  // namespace drvn

@@ -35,6 +35,8 @@ struct FileAttributes {
   // plain file, a directory and a name that is not there.
   std::string kind;
   std::int64_t size = 0;
+  // When its bytes last changed: seconds since 1970-01-01 00:00 UTC.
+  std::int64_t modified = 0;
   // Why the name is not there or may not be written, where the disk knows
   // it (the host's message for a failed look-up or access check).
   std::string reason;

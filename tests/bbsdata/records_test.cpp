@@ -537,6 +537,55 @@ TEST(BaseRecords, TitleDownloadPathAndFlagsWhereEachLayoutKeepsThem) {
       << "a length over forty is no path";
 }
 
+// Where each layout keeps a base's password and its three access strings
+// (enter, upload, download): the base's access is the first, as stored, and
+// any stored password text is a password.
+TEST(BaseRecords, AccessAndPasswordWhereEachLayoutKeepsThem) {
+  struct Layout {
+    BbsLayout layout;
+    std::size_t size;
+    std::size_t passwordAt;
+    std::size_t accessAt;  // then the upload and the download access, 21 bytes apart
+  };
+  const Layout layouts[] = {{BbsLayout::Dos1996, 237, 138, 164},
+                            {BbsLayout::Dos2000, 237, 138, 164},
+                            {BbsLayout::Line1x, 221, 134, 157}};
+  struct Case {
+    const char* what;
+    std::uint8_t passwordLength;  // the rest of the field keeps its junk
+    std::string password;
+    std::uint8_t accessLength;
+    std::string access;
+    std::string keptAccess;
+    bool hasPassword;
+  };
+  const Case cases[] = {
+      {"a password and an access condition", 6, "SECRET", 10, "s50|fA&!ub", "s50|fA&!ub", true},
+      {"no password: its length byte is 0", 0, "", 3, "s20", "s20", false},
+      {"an open base: both empty", 0, "", 0, "", "", false},
+      {"a password of one blank is a password", 1, " ", 0, "", "", true},
+      {"a length byte over 20 is 20", 200, std::string(20, 'P'), 99, std::string(20, 'a') + "past",
+       std::string(20, 'a'), true},
+  };
+  for (const Layout& l : layouts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(LayoutName(l.layout)) + ": " + c.what);
+      std::vector<std::uint8_t> bytes = JunkRecord(l.size);
+      PutText(bytes, 0, "Private files");
+      PutText(bytes, 41, "PRIVATE");
+      PutText(bytes, l.passwordAt, c.passwordLength, c.password);
+      PutText(bytes, l.accessAt + 21, "UPLOAD");
+      PutText(bytes, l.accessAt + 42, "DOWNLOAD");
+      // After the upload and download strings: a length over 20 runs into them.
+      PutText(bytes, l.accessAt, c.accessLength, c.access.substr(0, 20));
+      const BaseRecord base = ParseBaseRecord(bytes.data(), l.layout);
+      EXPECT_EQ(base.access.str(), c.keptAccess);
+      EXPECT_EQ(base.hasPassword, c.hasPassword);
+      EXPECT_EQ(base.dirName.str(), "PRIVATE");
+    }
+  }
+}
+
 // A 1.20 file's extended lines: counted strings, read within the stated
 // byte count only.
 TEST(ExtendedStream, CountedStringsWithinTheStatedLength) {

@@ -3,7 +3,9 @@
 // resolved to; warnings for switches the program does not know; and the
 // summary line of a run whose output is not a terminal. Also the mends that
 // keep a real board's files safe, run end to end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -366,6 +368,37 @@ TEST(Diagnostics, NoSilentWrongList) {
        "drvn: the list names no file: the 1 base read from C:\\DIRS.LST holds none to list\n",
        {},
        "%PA"},
+      {"a base with a password whose files the list names",
+       [](Board& b) {
+         WriteFile(b.dir / "RG/DATA/FBASES.DAT", BaseRecordBytes({"games", "|14Games", "SECRET", "s30"}));
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: base GAMES (Games) has a password: callers who do not know it never see its files, yet the "
+       "list "
+       "names 2 of them; leave GAMES out of C:\\DIRS.LST if they are not for every caller\n",
+       {},
+       "|11DOOM.ZIP"},
+      // The files' times as the host keeps them: noon UTC, the same date in
+      // every zone from 11 hours west to 11 east.
+      {"older files beside the list that the BBS shows in its place",
+       [](Board& b) {
+         for (const char* name : {"TOPTEN.ANS", "topten.a3c", "TOPTEN.AN1"}) {
+           WriteFile(b.dir / (std::string("RG/MISC/") + name), "an older list\r\n");
+           const timespec noon4November2026[2] = {{1793793600, 0}, {1793793600, 0}};
+           ::utimensat(AT_FDCWD, (b.dir / (std::string("RG/MISC/") + name)).c_str(), noon4November2026, 0);
+         }
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: {C}/RG/MISC/TOPTEN.ANS (last written 2026-11-04) is what callers with ANSI see in place of "
+       "TOPTEN.ASC, not this run's list; remove it, or write it with --ans\n"
+       "drvn: {C}/RG/MISC/TOPTEN.AN1 (last written 2026-11-04) is what callers with ANSI see now and then in "
+       "place of TOPTEN.ANS, not this run's list; remove it\n"
+       "drvn: {C}/RG/MISC/topten.a3c (last written 2026-11-04) is what callers see on Wednesdays in place of "
+       "TOPTEN.ASC, not this run's list; remove it\n",
+       {},
+       "|11DOOM.ZIP"},
       {"every file kept out",
        [](Board& b) {
          WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "games"}));

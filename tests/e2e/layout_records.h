@@ -21,11 +21,16 @@ inline std::string RenegadeDat120(std::string_view dataDir, std::string_view out
   return record;
 }
 
-// FBASES.DAT: area name string[40] at 0, .DIR name string[8] at 41; 221 bytes.
-inline std::string BaseRecord120(std::string_view dirName) {
+// FBASES.DAT: area name string[40] at 0, .DIR name string[8] at 41,
+// password string[20] at 134, access condition string[20] at 157 (empty:
+// an open base); 221 bytes.
+inline std::string BaseRecord120(std::string_view dirName, std::string_view password = {},
+                                 std::string_view access = {}) {
   std::string record = Junk(221, 12);
   PutCounted(record, 0, "The area's name");
   PutCounted(record, 41, dirName);
+  PutCounted(record, 134, password);
+  PutCounted(record, 157, access);
   return record;
 }
 

@@ -133,13 +133,50 @@ TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
       nlohmann::ordered_json::parse(JsonList(With("2026-12-24T04:15:00+01:00", {}, std::nullopt)));
   std::vector<std::string> keys;
   for (const auto& [key, value] : parsed.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"list", "written", "basesRead", "basesMissing", "files"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"list", "written", "basesRead", "basesMissing", "bases", "files"}));
   EXPECT_TRUE(parsed["basesMissing"].is_null());
+  EXPECT_TRUE(parsed["bases"].is_null()) << "FBASES.DAT was not read";
   EXPECT_EQ(parsed["basesRead"], nlohmann::ordered_json::array());
   keys.clear();
   for (const auto& [key, value] : parsed["files"][0].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"rank", "fileName", "downloads", "uploaded", "size", "base",
                                             "description", "extended"}));
+}
+
+// Each base read with what a web page needs to leave out the files not every
+// caller sees: the access condition as stored (a bar in it is the
+// condition's "or", not a colour code) and whether there is a password,
+// never the password itself, which the model does not even hold.
+TEST(JsonList, EachBaseReadWithItsAccessAndWhetherItHasAPassword) {
+  struct Case {
+    const char* what;
+    BaseFacts base;
+    nlohmann::json expected;
+  };
+  const Case cases[] = {
+      {"an open base",
+       {"GAMES", "All the games", "", false},
+       {{"base", "GAMES"}, {"title", "All the games"}, {"access", ""}, {"password", false}}},
+      {"a base with a password",
+       {"PRIVATE", "Sysop's own", "", true},
+       {{"base", "PRIVATE"}, {"title", "Sysop's own"}, {"access", ""}, {"password", true}}},
+      {"an access condition with bars, kept as stored",
+       {"ELITE", "|12Elite |09files", "s50|fA&!ub", false},
+       {{"base", "ELITE"}, {"title", "Elite files"}, {"access", "s50|fA&!ub"}, {"password", false}}},
+      {"code page 437 decoded",
+       {"EURO", "Caf\x82", "s\x81", true},
+       {{"base", "EURO"}, {"title", "Caf\u00E9"}, {"access", "s\u00FC"}, {"password", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListModel model;
+    model.basesRead = {c.base.base};
+    model.bases = std::vector<BaseFacts>{c.base};
+    const nlohmann::json parsed = nlohmann::json::parse(JsonList(model));
+    ASSERT_EQ(parsed["bases"].size(), 1u);
+    EXPECT_EQ(parsed["bases"][0], c.expected);
+  }
 }
 
 TEST(JsonList, AnEmptyListListsNoFiles) {

@@ -172,5 +172,33 @@ TEST(ListModel, NameBasesGivesTitlesByFoldedNameAndTheBasesFbasesDoesNotName) {
   EXPECT_EQ(*model.basesMissing, (std::vector<std::string>{"GONE", "OLD"})) << "each once, in the order read";
 }
 
+// Each base read that FBASES.DAT names, once and in the order read, with its
+// access condition as stored and whether it asks for a password: of two
+// bases of one name, the first, as the scan takes it.
+TEST(ListModel, NameBasesGivesTheFactsOfEachBaseRead) {
+  ListModel model;
+  model.basesRead = {"PRIVATE", "GONE", "GAMES", "PRIVATE"};
+  std::vector<BaseRecord> bases(3);
+  bases[0].dirName = "Games";
+  bases[0].title = "|09All the games";
+  bases[0].access = "s20|fA";
+  bases[1].dirName = "PRIVATE";
+  bases[1].title = "Sysop's own";
+  bases[1].hasPassword = true;
+  bases[2].dirName = "private";
+  bases[2].title = "A second of that name";
+  NameBases(model, bases);
+  ASSERT_TRUE(model.bases.has_value());
+  ASSERT_EQ(model.bases->size(), 2u) << "GONE is not named; PRIVATE is read twice";
+  EXPECT_EQ((*model.bases)[0].base, "PRIVATE");
+  EXPECT_EQ((*model.bases)[0].title, "Sysop's own");
+  EXPECT_EQ((*model.bases)[0].access, "");
+  EXPECT_TRUE((*model.bases)[0].password);
+  EXPECT_EQ((*model.bases)[1].base, "GAMES") << "the name as read, not as FBASES.DAT spells it";
+  EXPECT_EQ((*model.bases)[1].title, "|09All the games");
+  EXPECT_EQ((*model.bases)[1].access, "s20|fA");
+  EXPECT_FALSE((*model.bases)[1].password);
+}
+
 }  // namespace
 }  // namespace drvn

@@ -28,6 +28,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_name.h"
+#include "platform/local_time.h"
 #include "platform/record_file.h"
 #include "platform/run_end.h"
 #include "support/dos_file_fixture.h"
@@ -465,6 +466,39 @@ TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {
   std::free(real);
   EXPECT_EQ(targetOf(tree_.Host("RG/DATA/FBASES.DAT")), tree_.Host("RG/DATA/FBASES.DAT"));
   EXPECT_EQ(targetOf(tree_.Host("GONE.DAT")), tree_.Host("GONE.DAT")) << "a link to nothing stays";
+}
+
+// A file's time is when its bytes last changed, in seconds since 1970 UTC
+// (a link's own, or what it leads to, as asked); its local date follows the
+// time zone: 23:30 UTC is the next day an hour east of Greenwich.
+TEST_F(HostDiskTest, AFilesTimeAndItsLocalDate) {
+  constexpr std::int64_t LateOn4November2026 = 1793835000;  // 2026-11-04 23:30:00 UTC
+  ASSERT_EQ(symlink("RG/DATA/FBASES.DAT", tree_.Host("LINK.DAT").c_str()), 0);
+  const timespec times[2] = {{LateOn4November2026, 0}, {LateOn4November2026, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, tree_.Host("RG/DATA/FBASES.DAT").c_str(), times, 0), 0);
+  EXPECT_EQ(disk_.Attributes(tree_.Host("RG/DATA/FBASES.DAT"), false).modified, LateOn4November2026);
+  EXPECT_EQ(disk_.Attributes(tree_.Host("LINK.DAT"), true).modified, LateOn4November2026);
+  EXPECT_NE(disk_.Attributes(tree_.Host("LINK.DAT"), false).modified, LateOn4November2026)
+      << "the link's own";
+
+  const char* const zone = std::getenv("TZ");
+  const std::string kept = zone != nullptr ? zone : "";
+  struct Case {
+    const char* zone;  // POSIX's form: the hours to add for UTC
+    const char* date;
+  };
+  for (const Case& c :
+       {Case{"UTC0", "2026-11-04"}, Case{"CET-1", "2026-11-05"}, Case{"EST5", "2026-11-04"}}) {
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    EXPECT_EQ(LocalDateOf(LateOn4November2026), c.date) << c.zone;
+  }
+  if (zone != nullptr) {
+    ::setenv("TZ", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 // A link to be written through is followed only when it is the running

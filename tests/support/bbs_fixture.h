@@ -122,11 +122,29 @@ inline std::string RenegadeDat(std::string_view dataDir, std::string_view output
   return record;
 }
 
-// One FBASES.DAT record: dirName at 41.
-inline std::string BaseRecordBytes(std::string_view dirName) {
+// A file base as FBASES.DAT keeps it. An empty password and access
+// condition make an open base, as the BBS's editor leaves a new one.
+struct BaseEntry {
+  std::string dirName;
+  std::string title;  // written where not empty; the bytes keep their junk otherwise
+  std::string password;
+  std::string access;
+};
+
+// One FBASES.DAT record: the title at 0, dirName at 41, the password at 138,
+// the access condition at 164 (the upload and download ones after it keep
+// their junk).
+inline std::string BaseRecordBytes(const BaseEntry& base) {
   std::string record = Junk(237, 2);
-  PutCounted(record, 41, dirName);
+  if (!base.title.empty()) PutCounted(record, 0, base.title);
+  PutCounted(record, 41, base.dirName);
+  PutCounted(record, 138, base.password);
+  PutCounted(record, 164, base.access);
   return record;
+}
+
+inline std::string BaseRecordBytes(std::string_view dirName) {
+  return BaseRecordBytes(BaseEntry{std::string(dirName), {}, {}, {}});
 }
 
 struct DirEntry {

@@ -65,7 +65,7 @@ struct MemoryBoard {
 
 // Puts the board under root (a host directory of the disk, e.g. "/c"):
 //   RG/RENEGADE.DAT          data in C:\RG\DATA\, the list file to C:\RG\MISC\ (TOPTEN.ASC)
-//   RG/DATA/FBASES.DAT       GAMES, UTILS
+//   RG/DATA/FBASES.DAT       GAMES, UTILS: open to every caller, UTILS from security level 20
 //   RG/DATA/GAMES.DIR        DOOM.ZIP 40 (extended record 0), TETRIS.ZIP 12
 //   RG/DATA/UTILS.DIR        PKZIP.EXE 65 (extended record 1), ARJ.EXE 12
 //   RG/DATA/EXTENDED.DAT     two nine-line records
@@ -88,7 +88,8 @@ inline MemoryBoard PutBoard(MemoryDisk& disk, std::string_view root, std::string
   board.listPath = at + "RG/MISC/TOPTEN.ASC";
 
   disk.Put(at + "RG/RENEGADE.DAT", RenegadeDat(board.dataDir, board.outputDir));
-  disk.Put(board.basesPath, BaseRecordBytes("GAMES") + BaseRecordBytes("UTILS"));
+  disk.Put(board.basesPath, BaseRecordBytes({"GAMES", "|14Games |09galore", "", ""}) +
+                                BaseRecordBytes({"UTILS", "Utilities", "", "s20"}));
   disk.Put(board.gamesDirPath,
            DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 0}, {"TETRIS.ZIP", "Falling blocks", 12, -1}}));
   disk.Put(board.utilsDirPath,

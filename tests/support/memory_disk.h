@@ -32,6 +32,9 @@ class MemoryDisk final : public platform::Disk {
   void Put(std::string_view path, std::string_view bytes) { files_[Normal(path)] = std::string(bytes); }
   void MakeDirectory(std::string_view path) { directories_.insert(Normal(path)); }
   void MakeReadOnly(std::string_view path) { readOnly_.insert(Normal(path)); }
+  // The time a file's bytes last changed, as Attributes tells it (seconds
+  // since 1970 UTC; 0 for a file never given one).
+  void SetModified(std::string_view path, std::int64_t seconds) { modified_[Normal(path)] = seconds; }
   // The disk holds at most this many bytes of files written through it.
   void LimitWrites(std::size_t bytes) { writeCapacity_ = bytes; }
   // Every read on from the position gives at most this many bytes, as a
@@ -187,6 +190,7 @@ class MemoryDisk final : public platform::Disk {
       attributes.writable = readOnly_.count(name) == 0;
       if (!attributes.writable) attributes.reason = "read-only";
       attributes.size = static_cast<std::int64_t>(found->second.size());
+      if (const auto time = modified_.find(name); time != modified_.end()) attributes.modified = time->second;
     }
     return attributes;
   }
@@ -306,6 +310,7 @@ class MemoryDisk final : public platform::Disk {
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_;
   std::set<std::string> readOnly_;
+  std::map<std::string, std::int64_t> modified_;
   std::set<std::string> written_;
   std::set<std::string> rewritten_;
   std::map<Handle, OpenFile> handles_;

@@ -484,6 +484,7 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   attributes.fifo = S_ISFIFO(info.st_mode);
   if (!attributes.directory && !attributes.regular) attributes.kind = KindOf(info.st_mode);
   attributes.size = static_cast<std::int64_t>(info.st_size);
+  attributes.modified = static_cast<std::int64_t>(info.st_mtime);
   attributes.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
   if (!attributes.writable) attributes.reason = std::strerror(errno);
   return attributes;

@@ -17,4 +17,13 @@ std::string LocalTimeIso8601() {
   return text;
 }
 
+std::string LocalDateOf(std::int64_t secondsSince1970) {
+  const auto moment = static_cast<std::time_t>(secondsSince1970);
+  std::tm local{};
+  if (::localtime_r(&moment, &local) == nullptr) return {};
+  char date[40];
+  if (std::strftime(date, sizeof date, "%Y-%m-%d", &local) == 0) return {};
+  return date;
+}
+
 }  // namespace drvn::platform

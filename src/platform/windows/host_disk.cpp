@@ -90,6 +90,15 @@ std::int64_t AgeSeconds(const FILETIME& written) {
   return (ticks(now) - ticks(written)) / 10000000;
 }
 
+// A file time (100-nanosecond ticks since 1601) as seconds since 1970.
+std::int64_t SecondsSince1970(const FILETIME& time) {
+  constexpr std::int64_t TicksPerSecond = 10000000;
+  constexpr std::int64_t SecondsFrom1601To1970 = 11644473600;
+  const auto ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  return ticks / TicksPerSecond - SecondsFrom1601To1970;
+}
+
 }  // namespace
 
 int DosErrorFromWin32(unsigned long code) {
@@ -403,6 +412,7 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   }
   DWORD flags = data.dwFileAttributes;
   std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  FILETIME written = data.ftLastWriteTime;
   const bool reparse = (flags & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (reparse && followLinks) {
     // The attributes above are the link's own; those of what it leads to
@@ -414,6 +424,7 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
     }
     flags = info.dwFileAttributes;
     size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    written = info.ftLastWriteTime;
   }
   attributes.exists = true;
   attributes.directory = (flags & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -421,6 +432,7 @@ FileAttributes HostDisk::Attributes(const std::string& path, bool followLinks) {
   attributes.link = reparse && !followLinks;
   if ((flags & FILE_ATTRIBUTE_DEVICE) != 0) attributes.kind = "a device";
   attributes.size = static_cast<std::int64_t>(size);
+  attributes.modified = SecondsSince1970(written);
   // The read-only attribute is what refuses a write here; a directory's is
   // no such refusal on Windows. Access lists are found out by the write.
   attributes.writable = attributes.directory || (flags & FILE_ATTRIBUTE_READONLY) == 0;

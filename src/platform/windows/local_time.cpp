@@ -27,4 +27,19 @@ std::string LocalTimeIso8601() {
   return stamp;
 }
 
+std::string LocalDateOf(std::int64_t secondsSince1970) {
+  // As a file time (100-nanosecond ticks since 1601), then the local date
+  // by the time zone's rules for that day.
+  const auto ticks = static_cast<std::uint64_t>(secondsSince1970 + 11644473600) * 10000000u;
+  FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME universal{};
+  SYSTEMTIME local{};
+  if (FileTimeToSystemTime(&time, &universal) == 0 ||
+      SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) == 0)
+    return {};
+  char date[16];
+  std::snprintf(date, sizeof date, "%04u-%02u-%02u", local.wYear, local.wMonth, local.wDay);
+  return date;
+}
+
 }  // namespace drvn::platform
