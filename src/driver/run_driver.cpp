@@ -682,7 +682,11 @@ void RunMainSequence(Run& run) {
   run.readingBoard = false;
   SetGains(run);
   SetTrends(run);
-  if (run.model.files.empty()) {
+  if (run.sinceRun && run.historySink->FilesGaining() == 0) {
+    // Every count is as it was then: no file to list.
+    run.diagnostics.Add("no file gained a download since the run of " + run.sinceRun->at +
+                        ": the list names no file");
+  } else if (run.model.files.empty()) {
     const std::size_t bases = board.ScannedBases().size();
     run.diagnostics.Add("the list names no file: the " + std::to_string(bases) +
                         (bases == 1 ? " base" : " bases") + " read from " +

@@ -147,11 +147,14 @@ TEST_F(HistoryRunTest, RunsInSequenceRankTheGainsSinceTheRunChosen) {
        5,
        {"DOOM.ZIP 10", "TETRIS.ZIP 8", "ARJ.EXE 1", "PKZIP.EXE 1"},
        {}},
-      {"--since 4: the run of 2026-12-20", 4, {"TETRIS.ZIP 8", "DOOM.ZIP 5", "ARJ.EXE 1", "PKZIP.EXE 0"}, {}},
-      {"--since 0: the last run, nothing gained; the later of equal counts first",
-       0,
-       {"ARJ.EXE 0", "PKZIP.EXE 0", "TETRIS.ZIP 0", "DOOM.ZIP 0"},
+      {"--since 4: the run of 2026-12-20; PKZIP.EXE gained nothing and is no file of the list",
+       4,
+       {"TETRIS.ZIP 8", "DOOM.ZIP 5", "ARJ.EXE 1"},
        {}},
+      {"--since 0: the last run (the case's before), nothing gained: no file, and a line that says so",
+       0,
+       {},
+       {"no file gained a download since the run of 2026-12-24T12:00:00+01:00: the list names no file"}},
       {"--since 30: a history younger than that counts from its oldest run",
        30,
        {"DOOM.ZIP 10", "TETRIS.ZIP 8", "ARJ.EXE 1", "PKZIP.EXE 1"},
@@ -197,8 +200,8 @@ TEST_F(HistoryRunTest, AFileDeletedAndUploadedAgainIsANewFile) {
   const RunResult result = Run("2026-12-24T04:15:00+01:00", since);
   ASSERT_FALSE(result.end.has_value())
       << result.end->exitCode << result.end->diagnostic << result.end->runtimeErrorLine;
-  EXPECT_EQ(result.rows,
-            (std::vector<std::string>{"DOOM.ZIP 3", "TETRIS.ZIP 2", "ARJ.EXE 0", "PKZIP.EXE 0"}));
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"DOOM.ZIP 3", "TETRIS.ZIP 2"}))
+      << "the files that gained nothing are left out";
   const nlohmann::json table = nlohmann::json::parse(drive_.disk.Bytes("/C/RG/MISC/TOP.JSON"));
   EXPECT_EQ(table["files"][0]["downloads"], 3);
   EXPECT_EQ(table["files"][0]["gained"], 3);
@@ -241,8 +244,8 @@ TEST_F(HistoryRunTest, NewTakesTheUploadsOfTheLastDaysUpToTheRunsOwnDay) {
   both.newDays = 1;
   const RunResult result = Run("2026-12-24T12:00:00+01:00", both);
   ASSERT_FALSE(result.end.has_value());
-  EXPECT_EQ(result.rows, (std::vector<std::string>{"TETRIS.ZIP 7", "PKZIP.EXE 5", "DOOM.ZIP 1", "ARJ.EXE 0"}))
-      << "SetCounts dates every file the 24th";
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"TETRIS.ZIP 7", "PKZIP.EXE 5", "DOOM.ZIP 1"}))
+      << "SetCounts dates every file the 24th; ARJ.EXE gained nothing";
 }
 
 TEST_F(HistoryRunTest, ARunStoppedMidScanStoresNothing) {
