@@ -27,6 +27,12 @@ DirRecord Record(const char* name, DownloadCount downloads,
   return record;
 }
 
+DirRecord NotValidated(const char* name, DownloadCount downloads) {
+  DirRecord record = Record(name, downloads);
+  record.flags = DirRecord::NotValidated;
+  return record;
+}
+
 FileRef InBase(std::uint32_t base) {
   FileRef ref;
   ref.base = base;
@@ -104,6 +110,47 @@ TEST(HistorySink, RanksTheGainsSinceTheEarlierCounts) {
   EXPECT_EQ(sink.CountRead(0, CountedString<12>("TETRIS.ZIP"), UploadDate{2026, 12, 24}), 12u)
       << "the all-time count the scan read";
   EXPECT_EQ(sink.Files().Bases()[1][1].count, 5u) << "the history keeps the counts, not the gains";
+}
+
+// A file not yet validated is kept for the history like every other, all
+// time and with --since, but reaches no list unless the table keeps such
+// files; its gain is counted as a gain all the same.
+TEST(HistorySink, KeepsTheCountsOfFilesNotValidatedThatNoListRanks) {
+  const std::vector<std::string> bases = {"GAMES"};
+  EarlierCounts earlier;
+  earlier.bases = {{"GAMES", 1}};
+  earlier.counts.Reset(4);
+  earlier.counts.Put(BoardFileKey(1, FileHash("NEW.ZIP", Day)), 10);
+  earlier.counts.Put(BoardFileKey(1, FileHash("DOOM.ZIP", Day)), 30);
+  struct Case {
+    const char* what;
+    const EarlierCounts* earlier;
+    bool keeps;
+    std::vector<std::string> ranked;
+  };
+  const Case cases[] = {
+      {"all time", nullptr, false, {"DOOM.ZIP 40"}},
+      {"all time, kept", nullptr, true, {"NEW.ZIP 90", "DOOM.ZIP 40"}},
+      {"the gains", &earlier, false, {"DOOM.ZIP 10"}},
+      {"the gains, kept", &earlier, true, {"NEW.ZIP 80", "DOOM.ZIP 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TopTable table;
+    ClearTable(table, 3);
+    table.SetKeepsUnvalidated(c.keeps);
+    HistorySink sink(table, bases, c.earlier);
+    EXPECT_EQ(sink.Offer(NotValidated("NEW.ZIP", 90), InBase(0)), c.keeps);
+    sink.Offer(Record("DOOM.ZIP", 40), InBase(0));
+    EXPECT_EQ(Ranked(table), c.ranked);
+    ASSERT_EQ(sink.Files().Bases().size(), 1u);
+    ASSERT_EQ(sink.Files().Bases()[0].size(), 2u) << "both files kept for the history";
+    EXPECT_EQ(sink.Files().NameOf(sink.Files().Bases()[0][0]), "NEW.ZIP");
+    EXPECT_EQ(sink.Files().Bases()[0][0].count, 90u) << "its count, not its gain";
+    if (c.earlier != nullptr) {
+      EXPECT_EQ(sink.FilesGaining(), 2u);
+    }
+  }
 }
 
 // With --since a file that gained nothing, or whose count fell, is no file
