@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
       return OptionError("--history, --since and --new are for a run, not for --view");
     }
     if (!options.outputFile.empty()) return OptionError("--output is for a run, not for --view");
+    if (options.unvalidated) return OptionError("--unvalidated is for a run, not for --view");
     platform::Diagnostics diagnostics;
     int exitCode = 0;
     if (!options.htmlFile.empty() || !options.ansFile.empty()) {
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   runOptions.outputFile = options.outputFile;
   runOptions.ansFile = options.ansFile;
   runOptions.excluded = options.exclude;
+  runOptions.keepUnvalidated = options.unvalidated;
   runOptions.timedDiagnostics = !platform::StandardErrorIsTerminal();
 
   const CommandLine commandLine{parameters};

@@ -89,19 +89,23 @@ struct FileLayout {
   // empty, so every base is open to every caller as a new one is.
   std::size_t passwordOffset;
   std::size_t accessOffset;
+  // The file's status flags, a set in one byte. Bit 0 (not validated) is
+  // clear: every file is listed. The other bits (offline, resume later,
+  // hatched, ...) keep their junk, as files the BBS lists all the same.
+  std::size_t fileFlagsOffset;
 };
 
 // The 2000 release lengthened the upload date of the file record; the 1.x
 // line rebuilt all four files.
 constexpr FileLayout kLayouts[] = {
-    {"1996", 9471,  0,   41, 237,   false, 41,    12, 54,
-     163,    146,   60,  76, false, 131,   false, 0,  DateFields::Text8AndDay,
-     78,     false, 138, 164},
-    {"2000", 9473,  0,   41, 237,   false, 41,    12, 54,
-     163,    148,   60,  76, false, 133,   false, 0,  DateFields::Text10AndDay,
-     78,     false, 138, 164},
+    {"1996", 9471,  0,   41,  237,   false, 41,    12, 54,
+     163,    146,   60,  76,  false, 131,   false, 0,  DateFields::Text8AndDay,
+     78,     false, 138, 164, 135},
+    {"2000", 9473,  0,   41,  237,   false, 41,    12, 54,
+     163,    148,   60,  76,  false, 133,   false, 0,  DateFields::Text10AndDay,
+     78,     false, 138, 164, 137},
     {"1.x", 11401, 275, 316, 221, true, 41, 8, 50, 220, 124, 50, 66, true, 117, true, 121, DateFields::Packed,
-     70,    true,  134, 157},
+     70,    true,  134, 157, 123},
 };
 // The 1.x line's older name, still taken by --layout.
 constexpr std::string_view kLayout1xAlias = "1.20";
@@ -111,6 +115,8 @@ const FileLayout& LayoutOf(Layout layout) { return kLayouts[static_cast<std::siz
 // The base flag "the .DIR is stored in the download path": element 2 of the
 // set, in every release.
 constexpr unsigned char kDirInDownloadPathFlag = 1u << 2;
+// The file flag "not validated": element 0 of the set, in every release.
+constexpr unsigned char kNotValidatedFlag = 1u << 0;
 // Where the bases' download paths lie on the board: FILES\<BASE>\.
 constexpr std::string_view kFilesDirectory = "FILES";
 constexpr std::size_t kDataDirCapacity = 40;
@@ -1229,6 +1235,7 @@ void WriteDirFiles(Board& board, Random& random, Random& junk, Random& details) 
       const bool hasExtended = random.Chance(options.extendedShare);
 
       junk.Fill(record.data(), record.size());
+      record[layout.fileFlagsOffset] &= static_cast<unsigned char>(~kNotValidatedFlag);
       PutCounted(record.data(), kFileNameOffset, kFileNameCapacity, name);
       PutCounted(record.data(), kDescriptionOffset, layout.descriptionCapacity, description);
       if (layout.wideDownloads) {

@@ -95,6 +95,7 @@ void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
   } else {
     record.size = std::uint64_t{U16At(bytes, d.sizeOffset + 1)} * 128 + bytes[d.sizeOffset];
   }
+  record.flags = bytes[d.fileFlagsOffset];
   if constexpr (d.extendedStorage == ExtendedStorage::Records) {
     record.extendedIndex = I32At(bytes, d.extendedOffset);
     record.extendedOffset = -1;

@@ -67,14 +67,15 @@ enum class ExtendedStorage {
 //    integer 74, downloads word 76, size remainder byte 78, blocks word 79,
 //    uploader number word 81, uploader name string[36] 83, upload date
 //    string[10] 120, numeric date word 131, extended record number longint
-//    133, flags (a set of four) 137, ten spare bytes 138: 148 bytes.
+//    133, status flags (a set of four) 137, ten spare bytes 138: 148 bytes.
 //  - EXTENDED.DAT: nine string[50], 459 bytes.
 //
 // The 1996-99 layout is the 2000 one with the upload date two characters
 // shorter: string[8] at 120, the day number at 129, the extended record
-// number at 131; 146 bytes. Its file base record is the 2000 one field for
-// field (as a translation of the 04-05 release's declarations gives them:
-// password 138, the three access strings from 164, flags 163): 237 bytes.
+// number at 131, the status flags at 135; 146 bytes. Its file base record is
+// the 2000 one field for field (as a translation of the 04-05 release's
+// declarations gives them: password 138, the three access strings from 164,
+// flags 163): 237 bytes.
 //
 // The 1.x line, summed the same way (its 16-bit fields are declared as the
 // compiler's fixed 16-bit types and its records packed, so the Win32 build
@@ -93,8 +94,12 @@ enum class ExtendedStorage {
 //  - file: name string[12] 0, description string[50] 13, file points 16-bit
 //    64, downloads 32-bit signed 66, size 32-bit 70, uploader number 16-bit
 //    74, uploader name string[36] 76, upload date 32-bit 113, extended offset
-//    32-bit 117 (1-based, -1 for none), extended byte count 16-bit 121, flags
-//    (a set of eight) 123: 124 bytes.
+//    32-bit 117 (1-based, -1 for none), extended byte count 16-bit 121, status
+//    flags (a set of eight) 123: 124 bytes.
+//
+// A file's status flags begin alike in the 2000 release and the 1.x line:
+// not validated (bit 0), offline, to be asked for (bit 1), resume later (bit
+// 2), hatched (bit 3); the 1.x line adds the uploader credited (bit 4).
 struct LayoutDescription {
   std::size_t configSize;           // RENEGADE.DAT, record 0 (the 1.x line: the smallest its releases write)
   std::size_t dataDirOffset;        // string[40]
@@ -121,8 +126,9 @@ struct LayoutDescription {
   std::size_t dateCapacity;     // the date text's: 8 or 10
   std::size_t dayNumberOffset;  // TextAndDayNumber only
   FileSizeStorage sizeStorage;
-  std::size_t sizeOffset;     // Blocks: the bytes over the blocks, the block count right after
-  std::size_t bbsNameOffset;  // RENEGADE.DAT: the BBS's name, string[40]; 0 for none
+  std::size_t sizeOffset;       // Blocks: the bytes over the blocks, the block count right after
+  std::size_t fileFlagsOffset;  // the file's status flags, a set in one byte
+  std::size_t bbsNameOffset;    // RENEGADE.DAT: the BBS's name, string[40]; 0 for none
 };
 
 constexpr LayoutDescription Describe(BbsLayout layout) {
@@ -154,6 +160,7 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
               .dayNumberOffset = 131,
               .sizeStorage = FileSizeStorage::Blocks,
               .sizeOffset = 78,
+              .fileFlagsOffset = 137,
               .bbsNameOffset = 369};
     case BbsLayout::Line1x:
       return {.configSize = 11392,
@@ -182,6 +189,7 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
               .dayNumberOffset = 0,
               .sizeStorage = FileSizeStorage::Bytes,
               .sizeOffset = 70,
+              .fileFlagsOffset = 123,
               .bbsNameOffset = 808};
     case BbsLayout::Dos1996:
       break;
@@ -214,6 +222,7 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
           .dayNumberOffset = 129,
           .sizeStorage = FileSizeStorage::Blocks,
           .sizeOffset = 78,
+          .fileFlagsOffset = 135,
           .bbsNameOffset = 369};
 }
 
@@ -350,6 +359,12 @@ std::optional<UploadDate> DateOfText(std::string_view text);
 // A base's .DIR file, one record per file.
 struct DirRecord {
   static constexpr std::size_t Size = 146;  // the 1996-99 layout; see Describe()
+  // The status flags the program tells apart. The BBS shows a file that is
+  // not validated only to its uploader and to callers who may see such
+  // files; an offline or resume-later file it lists to every caller.
+  static constexpr std::uint8_t NotValidated = 0x01;
+  static constexpr std::uint8_t Offline = 0x02;
+  static constexpr std::uint8_t ResumeLater = 0x04;
   CountedString<12> fileName;
   CountedString<60> description;  // at most 50 characters in the 1.20 line
   // A stored 1.20 count below zero can only be damage: it reads as 0.
@@ -362,6 +377,8 @@ struct DirRecord {
   std::int16_t extendedLength = 0;
   StoredDate uploaded;
   std::uint64_t size = 0;  // in bytes
+  std::uint8_t flags = 0;  // the status flags, as stored
+  bool IsValidated() const { return (flags & NotValidated) == 0; }
 };
 
 // EXTENDED.DAT in the nine-line or the four-line format.
@@ -402,6 +419,12 @@ inline DownloadCount StoredDownloads(const std::uint8_t* bytes, BbsLayout layout
                                (static_cast<std::uint32_t>(at[2]) << 16) |
                                (static_cast<std::uint32_t>(at[3]) << 24);
   return (stored & 0x80000000u) != 0 ? 0 : stored;  // a negative count is damage
+}
+
+// Whether a .DIR record's file is flagged as not validated, straight from
+// its bytes, so a scan can count such files without parsing them: 1 or 0.
+inline std::uint32_t StoredNotValidated(const std::uint8_t* bytes, BbsLayout layout) {
+  return bytes[Describe(layout).fileFlagsOffset] & DirRecord::NotValidated;
 }
 
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format);

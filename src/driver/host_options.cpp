@@ -133,6 +133,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
       flag = &options.plain;
     } else if (name == "--no-mouse") {
       flag = &options.noMouse;
+    } else if (name == "--unvalidated") {
+      flag = &options.unvalidated;
     }
     if (flag == nullptr) {
       SetError(options, "unknown option " + std::string(parameter));
@@ -198,6 +200,8 @@ std::string HostUsage() {
          "  --since DAYS   With --history: rank the files by the downloads gained since\n"
          "                 the newest stored run at least DAYS days old (0: the last run).\n"
          "  --new DAYS     Only the files uploaded in the last DAYS days (1: today's).\n"
+         "  --unvalidated  List the files not yet validated too (a sysop's own list);\n"
+         "                 without it they are left out, as most callers never see them.\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"
          "  --no-mouse     Leave the terminal's mouse alone.\n"
          "  --help         This text.\n"

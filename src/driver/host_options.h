@@ -28,6 +28,7 @@ struct HostOptions {
   std::string historyFile;           // --history FILE: the SQLite history of counts
   std::optional<int> sinceDays;      // --since DAYS: rank by the downloads gained since
   std::optional<int> newDays;        // --new DAYS: only the files uploaded in the last DAYS days
+  bool unvalidated = false;          // --unvalidated: files not yet validated listed too
   std::string error;                 // a malformed or unknown host option
 };
 

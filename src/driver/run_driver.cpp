@@ -753,6 +753,7 @@ void RunMainSequence(Run& run) {
   ShowStatusFields(settings);
   ClearTable(run.table, settings.filesToList);
   run.table.SetExcluded(run.options.excluded);
+  run.table.SetKeepsUnvalidated(run.options.keepUnvalidated);
   ChooseSinks(run);
 
   ScanBases(run);
@@ -763,7 +764,11 @@ void RunMainSequence(Run& run) {
   run.readingBoard = false;
   SetGains(run);
   SetTrends(run);
-  if (run.model.files.empty()) {
+  if (run.sinceRun && run.historySink->FilesGaining() == 0) {
+    // Every count is as it was then: no file to list.
+    run.diagnostics.Add("no file gained a download since the run of " + run.sinceRun->at +
+                        ": the list names no file");
+  } else if (run.model.files.empty()) {
     const std::size_t bases = board.ScannedBases().size();
     run.diagnostics.Add("the list names no file: the " + std::to_string(bases) +
                         (bases == 1 ? " base" : " bases") + " read from " +
@@ -827,10 +832,18 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
     // every line is written after the time, it is not said twice.
     const std::size_t listed = run->model.files.size();
     const std::size_t basesRead = run->board.ScannedBases().size();
-    diagnostics.Add((options.timedDiagnostics ? std::string() : platform::LocalTimeIso8601() + " ") +
-                    "wrote " + WrittenPaths(run->written) + ": " + std::to_string(listed) +
-                    (listed == 1 ? " file" : " files") + " listed from " + std::to_string(basesRead) +
-                    (basesRead == 1 ? " base" : " bases"));
+    std::string summary = (options.timedDiagnostics ? std::string() : platform::LocalTimeIso8601() + " ") +
+                          "wrote " + WrittenPaths(run->written) + ": " + std::to_string(listed) +
+                          (listed == 1 ? " file" : " files") + " listed from " + std::to_string(basesRead) +
+                          (basesRead == 1 ? " base" : " bases");
+    // The files not yet validated are told only where there were any, so a
+    // board without them keeps the line it had.
+    if (const std::uint64_t unvalidated = options.keepUnvalidated ? 0 : run->board.UnvalidatedFiles();
+        unvalidated > 0) {
+      summary += "; " + std::to_string(unvalidated) + (unvalidated == 1 ? " file" : " files") +
+                 " not validated left out (--unvalidated lists them)";
+    }
+    diagnostics.Add(summary);
   }
   // The list is in place, but the history could not be used.
   if (run->historyFailed) platform::EndRun(3);

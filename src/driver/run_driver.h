@@ -34,6 +34,9 @@ struct RunOptions {
   std::string historyFile;
   std::optional<int> sinceDays;
   std::optional<int> newDays;
+  // --unvalidated: files not yet validated are listed too; without it they
+  // are left out of every list (the history still keeps their counts).
+  bool keepUnvalidated = false;
   // The run's time (ISO 8601): written into those files, stored with the
   // history's run, and the day that --since and --new count back from; the
   // local time when empty.

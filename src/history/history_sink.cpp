@@ -35,6 +35,8 @@ bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
     const std::uint32_t before = earlier_->counts.Get(BoardFileKey(base, hash));
     if (before != HashTable::None) gain = record.downloads > before ? record.downloads - before : 0;
   }
+  if (gain == 0) return false;
+  ++gaining_;
   if (gain < next_.Bar()) return false;
   gained_ = record;
   gained_.downloads = gain;

@@ -3,7 +3,9 @@
 // With --since it passes on a copy whose count is the downloads gained since
 // the earlier run (a file that run did not have gains its whole count; a
 // count that fell gains 0), so the table's ties, bar and exclusions rank the
-// gains.
+// gains. A file that gained nothing is no file of the list of gains and is
+// not passed on, as the BBS's own top list leaves out files never
+// downloaded; the all-time list keeps its zeros.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,8 @@ class HistorySink final : public RecordSink {
   bool Offer(const DirRecord& record, const FileRef& ref) override;
 
   const ScannedFiles& Files() const { return files_; }
+  // With --since: the records offered that gained a download or more.
+  std::uint64_t FilesGaining() const { return gaining_; }
   // The count this run read for a file of a scanned base, by its name and
   // upload date; 0 when the scan met no such file.
   DownloadCount CountRead(std::uint32_t base, const CountedString<12>& fileName,
@@ -43,6 +47,7 @@ class HistorySink final : public RecordSink {
   const EarlierCounts* earlier_;
   ScannedFiles files_;
   std::vector<std::int64_t> baseNumbers_;  // by scanned base, filled as they come
+  std::uint64_t gaining_ = 0;              // with --since: the records that gained
   std::string name_;                       // reused: the record's stored name
   DirRecord gained_;                       // reused: the copy with the gain as its count
 };

@@ -52,6 +52,11 @@ class TopTable final : public RecordSink {
   // never entered, so it takes no position from another.
   void SetExcluded(std::vector<std::string> patterns) { excluded_ = std::move(patterns); }
   bool Excludes(std::string_view fileName) const;
+  // A file not yet validated is never entered, as the BBS shows it to few
+  // of its callers; --unvalidated enters it like any other (a sysop's own
+  // list). Either way the history keeps its count.
+  void SetKeepsUnvalidated(bool keeps) { keepsUnvalidated_ = keeps; }
+  bool KeepsUnvalidated() const { return keepsUnvalidated_; }
 
   // The count the last position holds: a record below it cannot enter.
   DownloadCount Bar() const override;
@@ -64,13 +69,14 @@ class TopTable final : public RecordSink {
       25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
   int positions_ = 0;
   std::vector<std::string> excluded_;
+  bool keepsUnvalidated_ = false;
 };
 
 // Empties positions 1 to filesToList (at most 50) and puts them in use.
 void ClearTable(TopTable& table, int filesToList);
 // Enters the record when its count earns a position (later records above
-// earlier ones of the same count); returns the position, or 0 when it does
-// not enter.
+// earlier ones of the same count) and the table takes its file; returns the
+// position, or 0 when it does not enter.
 int InsertRecord(TopTable& table, const DirRecord& record, const FileRef& ref);
 void FillEntry(TopTable& table, int position, const DirRecord& record, const FileRef& ref);
 

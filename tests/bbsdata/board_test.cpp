@@ -92,7 +92,9 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
     const char* what;
     std::string renegadeDat;
     std::string bases;
-    std::string games;  // GAMES.DIR: DOOM.ZIP 40 with lines, TETRIS.ZIP 70000 or 12, without
+    // GAMES.DIR: DOOM.ZIP 40 with lines, offline and resume later; TETRIS.ZIP
+    // 70000 or 12, without, not validated.
+    std::string games;
     std::vector<std::pair<std::string, std::string>> extendedFiles;  // name in DATA, bytes
     BbsLayout layout;
     DownloadCount tetrisCount;
@@ -110,7 +112,8 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
       {"1996-99",
        testing::RenegadeDat("C:\\DATA\\", "C:\\MISC\\"),
        base1996,
-       testing::DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 1}, {"TETRIS.ZIP", "Blocks", 12, -1}}),
+       testing::DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 1, "12/24/26", 0, 0, 0x06},
+                              {"TETRIS.ZIP", "Blocks", 12, -1, "12/24/26", 0, 0, 0x01}}),
        {{"EXTENDED.DAT", testing::ExtendedRecordBytes({"skipped"}) +
                              testing::ExtendedRecordBytes({"Id Software", "Episode one"})}},
        BbsLayout::Dos1996,
@@ -118,8 +121,8 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
       {"2000",
        testing::RenegadeDat2000("C:\\DATA\\", "C:\\MISC\\"),
        base1996,
-       testing::DirRecord2000("DOOM.ZIP", "Shareware Doom", 40, 1) +
-           testing::DirRecord2000("TETRIS.ZIP", "Blocks", 12, -1),
+       testing::DirRecord2000("DOOM.ZIP", "Shareware Doom", 40, 1, 0x06) +
+           testing::DirRecord2000("TETRIS.ZIP", "Blocks", 12, -1, 0x01),
        {{"EXTENDED.DAT", testing::ExtendedRecordBytes({"skipped"}) +
                              testing::ExtendedRecordBytes({"Id Software", "Episode one"})}},
        BbsLayout::Dos2000,
@@ -128,8 +131,8 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
        testing::RenegadeDat120("C:\\DATA\\", "C:\\MISC\\"),
        base120,
        testing::DirRecord120(
-           {"DOOM.ZIP", "Shareware Doom", 40, 5, static_cast<std::int16_t>(doomLines.size())}) +
-           testing::DirRecord120({"TETRIS.ZIP", "Blocks", 70000}),
+           {"DOOM.ZIP", "Shareware Doom", 40, 5, static_cast<std::int16_t>(doomLines.size()), 0x06}) +
+           testing::DirRecord120({"TETRIS.ZIP", "Blocks", 70000, -1, 0, 0x01}),
        {{"GAMES.EXT", "four" + doomLines}},
        BbsLayout::Line1x,
        70000},
@@ -166,6 +169,10 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
     EXPECT_EQ(doom.description.str(), "Shareware Doom");
     EXPECT_EQ(doom.downloads, 40u);
     EXPECT_EQ(tetris.downloads, c.tetrisCount);
+    EXPECT_EQ(doom.flags, 0x06);
+    EXPECT_TRUE(doom.IsValidated());
+    EXPECT_FALSE(tetris.IsValidated()) << "offered all the same: the sink decides";
+    EXPECT_EQ(board.UnvalidatedFiles(), 1u);
     EXPECT_EQ(doomRef.base, 0u);
     EXPECT_TRUE(doomRef.HasExtended());
     EXPECT_FALSE(tetrisRef.HasExtended());
@@ -199,18 +206,28 @@ TEST(BoardLayouts, TheLayoutGivenWinsOverTheSizeAndOnlyTheOldestHasTheFourLineFo
   EXPECT_EQ(missing.ConfigFileName(), "C:\\NOWHERE\\RENEGADE.DAT");
 }
 
+// Files not validated are counted over every record read, those below the
+// bar too, and over every base scanned.
 TEST(BoardScan, OffersOnlyRecordsThatReachTheBarAndTellsAMissingDir) {
   MemoryDrive drive{"/c"};
-  testing::PutDirFile(drive.disk, DataPath, "BASE", {{"A", "", 4}, {"B", "", 5}, {"C", "", 6}, {"D", "", 5}});
+  testing::PutDirFile(drive.disk, DataPath, "BASE",
+                      {{"A", "", 4, -1, "12/24/26", 0, 0, 0x01},
+                       {"B", "", 5},
+                       {"C", "", 6, -1, "12/24/26", 0, 0, 0xFE},
+                       {"D", "", 5, -1, "12/24/26", 0, 0, 0x05}});
   Board board(drive.files, testing::DataDirConfig(DataDir));
   RecordingSink sink;
   sink.bar = 5;
   ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
   EXPECT_EQ(sink.Names(), (std::vector<std::string>{"B", "C", "D"}));
+  EXPECT_EQ(board.UnvalidatedFiles(), 2u) << "A below the bar and D";
 
   EXPECT_EQ(board.ScanBase("GONE", sink, nullptr).code, platform::DosError::FileNotFound);
   EXPECT_EQ(board.DirFileName(), "C:\\DATA\\GONE.DIR");
   EXPECT_EQ(board.ScannedBases(), (std::vector<std::string>{"BASE"})) << "a base not read is not counted";
+  EXPECT_EQ(board.UnvalidatedFiles(), 2u);
+  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
+  EXPECT_EQ(board.UnvalidatedFiles(), 4u) << "a base read twice counts twice, as its files are listed twice";
 }
 
 // EXTENDED.DAT: a record number is checked the moment its file is kept, as

@@ -162,11 +162,12 @@ TEST(DirRecordLayouts, FieldsComeFromEachLayoutsOffsets) {
     std::uint32_t downloads;
     std::size_t extendedAt;
     std::size_t extendedLengthAt;  // 0: the layout has none
+    std::size_t flagsAt;
   };
   const Case cases[] = {
-      {BbsLayout::Dos1996, 146, 60, 76, 2, 54321, 131, 0},
-      {BbsLayout::Dos2000, 148, 60, 76, 2, 40000, 133, 0},
-      {BbsLayout::Line1x, 124, 50, 66, 4, 0x00123456, 117, 121},
+      {BbsLayout::Dos1996, 146, 60, 76, 2, 54321, 131, 0, 135},
+      {BbsLayout::Dos2000, 148, 60, 76, 2, 40000, 133, 0, 137},
+      {BbsLayout::Line1x, 124, 50, 66, 4, 0x00123456, 117, 121, 123},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(LayoutName(c.layout)));
@@ -177,11 +178,14 @@ TEST(DirRecordLayouts, FieldsComeFromEachLayoutsOffsets) {
     PutNumber(bytes, c.downloadsAt, c.downloads, c.downloadsSize);
     PutNumber(bytes, c.extendedAt, 0x00010203, 4);
     if (c.extendedLengthAt != 0) PutNumber(bytes, c.extendedLengthAt, 0x0123, 2);
+    bytes[c.flagsAt] = 0x5A;
 
     DirRecord record;
     record.extendedOffset = 77;  // a reused record: every field is set again
     record.extendedLength = 77;
+    record.flags = 0x77;
     ParseDirRecord(bytes.data(), record, c.layout);
+    EXPECT_EQ(record.flags, 0x5A);
     EXPECT_EQ(record.fileName.view(), "GAME.ZIP");
     EXPECT_EQ(record.description.view(), std::string(c.descriptionCapacity, 'd'));
     EXPECT_EQ(record.downloads, c.downloads);
@@ -194,6 +198,53 @@ TEST(DirRecordLayouts, FieldsComeFromEachLayoutsOffsets) {
       EXPECT_EQ(record.extendedIndex, -1) << "the 1.20 line has no EXTENDED.DAT record number";
       EXPECT_EQ(record.extendedOffset, 0x00010203);
       EXPECT_EQ(record.extendedLength, 0x0123);
+    }
+  }
+}
+
+// The status flags, one byte where each release keeps the set: bit 0 alone
+// says "not validated"; offline (bit 1), resume later (bit 2) and the rest
+// leave a file validated. The bytes beside the flags hold the opposite bit
+// 0, so a flag read one byte off shows.
+TEST(DirRecordLayouts, TheStatusFlagsTellAFileNotValidatedInEachLayout) {
+  struct Layout {
+    BbsLayout layout;
+    std::size_t size;
+    std::size_t flagsAt;
+  };
+  const Layout layouts[] = {
+      {BbsLayout::Dos1996, 146, 135}, {BbsLayout::Dos2000, 148, 137}, {BbsLayout::Line1x, 124, 123}};
+  struct Case {
+    const char* what;
+    std::uint8_t stored;
+    bool validated;
+  };
+  const Case cases[] = {
+      {"no flag", 0x00, true},
+      {"not validated", 0x01, false},
+      {"offline, to be asked for", 0x02, true},
+      {"resume later", 0x04, true},
+      {"hatched", 0x08, true},
+      {"the 1.x line's uploader credited", 0x10, true},
+      {"not validated and resume later", 0x05, false},
+      {"every flag but not validated", 0xFE, true},
+      {"every flag", 0xFF, false},
+  };
+  for (const Layout& l : layouts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(LayoutName(l.layout)) + ": " + c.what);
+      std::vector<std::uint8_t> bytes = JunkRecord(l.size);
+      PutText(bytes, 0, "GAME.ZIP");
+      const auto beside = static_cast<std::uint8_t>(c.validated ? 0x01 : 0x00);
+      bytes[l.flagsAt - 1] = beside;
+      if (l.flagsAt + 1 < l.size) bytes[l.flagsAt + 1] = beside;
+      bytes[l.flagsAt] = c.stored;
+      const DirRecord record = ParseDirRecord(bytes.data(), l.layout);
+      EXPECT_EQ(record.flags, c.stored);
+      EXPECT_EQ(record.IsValidated(), c.validated);
+      EXPECT_EQ(StoredNotValidated(bytes.data(), l.layout), c.validated ? 0u : 1u)
+          << "the scan's count agrees with the parsed record";
+      EXPECT_EQ(Describe(l.layout).fileFlagsOffset, l.flagsAt);
     }
   }
 }

@@ -147,11 +147,14 @@ TEST_F(HistoryRunTest, RunsInSequenceRankTheGainsSinceTheRunChosen) {
        5,
        {"DOOM.ZIP 10", "TETRIS.ZIP 8", "ARJ.EXE 1", "PKZIP.EXE 1"},
        {}},
-      {"--since 4: the run of 2026-12-20", 4, {"TETRIS.ZIP 8", "DOOM.ZIP 5", "ARJ.EXE 1", "PKZIP.EXE 0"}, {}},
-      {"--since 0: the last run, nothing gained; the later of equal counts first",
-       0,
-       {"ARJ.EXE 0", "PKZIP.EXE 0", "TETRIS.ZIP 0", "DOOM.ZIP 0"},
+      {"--since 4: the run of 2026-12-20; PKZIP.EXE gained nothing and is no file of the list",
+       4,
+       {"TETRIS.ZIP 8", "DOOM.ZIP 5", "ARJ.EXE 1"},
        {}},
+      {"--since 0: the last run (the case's before), nothing gained: no file, and a line that says so",
+       0,
+       {},
+       {"no file gained a download since the run of 2026-12-24T12:00:00+01:00: the list names no file"}},
       {"--since 30: a history younger than that counts from its oldest run",
        30,
        {"DOOM.ZIP 10", "TETRIS.ZIP 8", "ARJ.EXE 1", "PKZIP.EXE 1"},
@@ -197,8 +200,8 @@ TEST_F(HistoryRunTest, AFileDeletedAndUploadedAgainIsANewFile) {
   const RunResult result = Run("2026-12-24T04:15:00+01:00", since);
   ASSERT_FALSE(result.end.has_value())
       << result.end->exitCode << result.end->diagnostic << result.end->runtimeErrorLine;
-  EXPECT_EQ(result.rows,
-            (std::vector<std::string>{"DOOM.ZIP 3", "TETRIS.ZIP 2", "ARJ.EXE 0", "PKZIP.EXE 0"}));
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"DOOM.ZIP 3", "TETRIS.ZIP 2"}))
+      << "the files that gained nothing are left out";
   const nlohmann::json table = nlohmann::json::parse(drive_.disk.Bytes("/C/RG/MISC/TOP.JSON"));
   EXPECT_EQ(table["files"][0]["downloads"], 3);
   EXPECT_EQ(table["files"][0]["gained"], 3);
@@ -241,8 +244,58 @@ TEST_F(HistoryRunTest, NewTakesTheUploadsOfTheLastDaysUpToTheRunsOwnDay) {
   both.newDays = 1;
   const RunResult result = Run("2026-12-24T12:00:00+01:00", both);
   ASSERT_FALSE(result.end.has_value());
-  EXPECT_EQ(result.rows, (std::vector<std::string>{"TETRIS.ZIP 7", "PKZIP.EXE 5", "DOOM.ZIP 1", "ARJ.EXE 0"}))
-      << "SetCounts dates every file the 24th";
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"TETRIS.ZIP 7", "PKZIP.EXE 5", "DOOM.ZIP 1"}))
+      << "SetCounts dates every file the 24th; ARJ.EXE gained nothing";
+}
+
+// PKZIP.EXE not yet validated: the history keeps its count on every run,
+// but neither the all-time list nor the gains list it, unless asked.
+TEST_F(HistoryRunTest, AFileNotValidatedIsStoredButListedOnlyWhenAsked) {
+  const auto put = [&](std::uint16_t doom, std::uint16_t pkzip) {
+    drive_.disk.Put(board_.gamesDirPath, testing::DirFileBytes({{"DOOM.ZIP", "Shareware Doom", doom, 0},
+                                                                {"TETRIS.ZIP", "Falling blocks", 12, -1}}));
+    drive_.disk.Put(board_.utilsDirPath,
+                    testing::DirFileBytes({{"PKZIP.EXE", "The zipper", pkzip, 1, "12/24/26", 0, 0, 0x01},
+                                           {"ARJ.EXE", "Another archiver", 12, -1}}));
+  };
+  struct Case {
+    const char* what;
+    std::uint16_t doom;  // on the second run; PKZIP.EXE goes from 65 to 80
+    bool keep;
+    std::vector<std::string> rows;
+    std::vector<std::string> diagnostics;
+  };
+  const Case cases[] = {
+      {"the gains without it", 41, false, {"DOOM.ZIP 1"}, {}},
+      {"the gains with it", 41, true, {"PKZIP.EXE 15", "DOOM.ZIP 1"}, {}},
+      {"it alone gained: no file to list, but a file did gain",
+       40,
+       false,
+       {},
+       {"the list names no file: the 2 bases read from C:\\DIRS.LST hold none to list"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(history_);
+    put(40, 65);
+    RunOptions first;
+    first.keepUnvalidated = c.keep;
+    const RunResult all = Run("2026-12-20T04:15:00+01:00", first);
+    ASSERT_FALSE(all.end.has_value());
+    const std::vector<std::string> listed = {"DOOM.ZIP 40", "ARJ.EXE 12", "TETRIS.ZIP 12"};
+    std::vector<std::string> expected = listed;
+    if (c.keep) expected.insert(expected.begin(), "PKZIP.EXE 65");
+    EXPECT_EQ(all.rows, expected) << "all time";
+    put(c.doom, 80);
+    RunOptions since = Since(1);
+    since.keepUnvalidated = c.keep;
+    const RunResult gains = Run("2026-12-24T04:15:00+01:00", since);
+    ASSERT_FALSE(gains.end.has_value());
+    EXPECT_EQ(gains.rows, c.rows);
+    EXPECT_EQ(gains.diagnostics, c.diagnostics);
+    EXPECT_EQ(Query(history_, "SELECT count FROM history WHERE file = 'PKZIP.EXE' ORDER BY run"), "65\n80\n")
+        << "its count stored on every run that read it changed";
+  }
 }
 
 TEST_F(HistoryRunTest, ARunStoppedMidScanStoresNothing) {

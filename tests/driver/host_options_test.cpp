@@ -58,11 +58,12 @@ TEST(HostOptions, TakesHostOptionsAndKeepsTheDosTail) {
 
 TEST(HostOptions, Flags) {
   HostOptions options;
-  EXPECT_EQ(Take({"--plain", "/Cx", "--no-mouse", "--help", "--version"}, options), "/Cx");
+  EXPECT_EQ(Take({"--plain", "/Cx", "--no-mouse", "--help", "--version", "--unvalidated"}, options), "/Cx");
   EXPECT_TRUE(options.plain);
   EXPECT_TRUE(options.noMouse);
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
+  EXPECT_TRUE(options.unvalidated);
   EXPECT_EQ(options.error, "");
 
   HostOptions layout;
@@ -76,7 +77,7 @@ TEST(HostOptions, Flags) {
 
   HostOptions none;
   Take({"/Cx"}, none);
-  EXPECT_FALSE(none.plain || none.noMouse || none.help || none.version || none.view);
+  EXPECT_FALSE(none.plain || none.noMouse || none.help || none.version || none.view || none.unvalidated);
 }
 
 TEST(HostOptions, OtherFormsOfTheListAndExcludedNames) {
@@ -145,6 +146,8 @@ TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
        "",
        "invalid --drive value \"C:/x\": expected X=DIR, X a drive letter A-Z and DIR a directory"},
       {{"--plain=yes"}, "", "option --plain takes no value"},
+      {{"--unvalidated=1", "/S"}, "/S", "option --unvalidated takes no value"},
+      {{"--unvalid"}, "", "unknown option --unvalid"},
       {{"/S", "--html"}, "/S", "missing value for --html"},
       {{"--json="}, "", "missing file name for --json"},
       {{"/S", "--output"}, "/S", "missing value for --output"},
@@ -199,6 +202,7 @@ TEST(HostOptions, UsageNamesTheSwitchesAndHostOptions) {
                            "--history FILE",
                            "--since DAYS",
                            "--new DAYS",
+                           "--unvalidated",
                            "--plain",
                            "--no-mouse",
                            "--help",

@@ -261,6 +261,48 @@ TEST_F(OtherFormsTest, ExcludedFilesLeaveTheListAndTheTable) {
   EXPECT_EQ(table["files"][1]["fileName"], "ARJ.EXE");
 }
 
+// A file not yet validated (PKZIP.EXE, the board's first) leaves the list
+// and every other form of it; an offline, resume-later one (TETRIS.ZIP)
+// stays. With --unvalidated every form is as on a board without the flag.
+TEST_F(OtherFormsTest, FilesNotValidatedLeaveEveryFormUnlessAsked) {
+  drive_.disk.MakeDirectory("/C/www");
+  RunOptions options = forms_;
+  options.ansFile = AnsPath;
+  const RunResult plain = Run(options);
+  ASSERT_FALSE(plain.end.has_value());
+  const std::string plainJson = drive_.disk.Bytes(JsonPath);
+  const std::string plainPage = drive_.disk.Bytes(HtmlPath);
+  const std::string plainAnsi = drive_.disk.Bytes(AnsPath);
+
+  drive_.disk.Put(board_.utilsDirPath,
+                  testing::DirFileBytes({{"PKZIP.EXE", "The zipper", 65, 1, "12/24/26", 0, 0, 0x01},
+                                         {"ARJ.EXE", "Another archiver", 12, -1}}));
+  drive_.disk.Put(board_.gamesDirPath,
+                  testing::DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 0},
+                                         {"TETRIS.ZIP", "Falling blocks", 12, -1, "12/24/26", 0, 0, 0x06}}));
+  const RunResult left = Run(options);
+  ASSERT_FALSE(left.end.has_value());
+  EXPECT_EQ(left.list, testing::DefaultHeader("10") + board_.rows.substr(board_.rows.find("|11DOOM.ZIP")) +
+                           testing::Trailer);
+  const nlohmann::json table = nlohmann::json::parse(drive_.disk.Bytes(JsonPath));
+  ASSERT_EQ(table["files"].size(), 3u);
+  EXPECT_EQ(table["files"][0]["fileName"], "DOOM.ZIP");
+  EXPECT_EQ(table["files"][2]["fileName"], "TETRIS.ZIP");
+  for (const char* path : {HtmlPath, AnsPath}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(drive_.disk.Bytes(path).find("PKZIP"), std::string::npos);
+    EXPECT_NE(drive_.disk.Bytes(path).find("TETRIS.ZIP"), std::string::npos);
+  }
+
+  options.keepUnvalidated = true;
+  const RunResult kept = Run(options);
+  ASSERT_FALSE(kept.end.has_value());
+  EXPECT_EQ(kept.list, plain.list);
+  EXPECT_EQ(drive_.disk.Bytes(JsonPath), plainJson);
+  EXPECT_EQ(drive_.disk.Bytes(HtmlPath), plainPage);
+  EXPECT_EQ(drive_.disk.Bytes(AnsPath), plainAnsi);
+}
+
 TEST_F(OtherFormsTest, AFailureToWriteAnyStopsTheRunWithTheListInPlace) {
   struct Case {
     const char* what;

@@ -255,12 +255,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {Row("DOOM.ZIP", "   40", "Shareware Doom")},
                    {},
                    std::string(251, 'O') + "/TOPTEN.ASC"},
+        // Its flags say "not validated": listed only with --unvalidated.
         DamageCase{"DirRecordOfFFBytes",
+                   [](Board& b) { b.Dir(std::string(146, '\xFF')); },
+                   {"--unvalidated"},
+                   {},
+                   0,
+                   {Row(std::string(12, '\xFF'), "65535", std::string(60, '\xFF'))}},
+        DamageCase{"DirRecordOfFFBytesNotValidated",
                    [](Board& b) { b.Dir(std::string(146, '\xFF')); },
                    {},
                    {},
                    0,
-                   {Row(std::string(12, '\xFF'), "65535", std::string(60, '\xFF'))}},
+                   {NoRows}},
         // An empty name still takes its place, and its extended index 0 is read.
         DamageCase{
             "DirRecordOfZeroBytes", [](Board& b) { b.Dir(std::string(146, '\0')); }, {}, {}, 0, {NoRows}},

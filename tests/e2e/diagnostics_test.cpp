@@ -484,6 +484,11 @@ TEST(Diagnostics, NoSilentWrongList) {
        {"--view", "C:\\RG\\MISC\\TOPTEN.ASC", "--output", "x.asc"},
        2,
        "drvn: --output is for a run, not for --view\nTry 'drvn --help' for the options.\n"},
+      {"--unvalidated with --view",
+       [](Board&) {},
+       {"--unvalidated", "--view", "C:\\RG\\MISC\\TOPTEN.ASC"},
+       2,
+       "drvn: --unvalidated is for a run, not for --view\nTry 'drvn --help' for the options.\n"},
   };
   for (const WarningCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -539,27 +544,50 @@ TEST(Diagnostics, ViewLinesShowControlBytesEscaped) {
   }
 }
 
+// Files not validated are left out of the list and counted at the line's
+// end; a board without them keeps the line it had.
 TEST(Diagnostics, AScheduledRunEndsWithItsSummaryLine) {
   struct Case {
     std::string dirList;  // DIRS.LST
     const char* count;    // line 5 of the configuration: how many files to list
     std::string counted;
+    std::string games = {};                 // GAMES.DIR, or the board's own
+    std::vector<std::string> options = {};  // before /C
   };
+  const std::string oneNotValidated = DirFileBytes(
+      {{"DOOM.ZIP", "Shareware Doom", 40, 0}, {"NEW.ZIP", "Just in", 99, -1, "12/24/26", 0, 0, 0x01}});
+  const std::string otherFlags = DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 0, "12/24/26", 0, 0, 0x02},
+                                               {"TETRIS.ZIP", "Blocks", 12, -1, "12/24/26", 0, 0, 0xFE}});
+  const std::string twoNotValidated = DirFileBytes({{"A.ZIP", "a", 4, -1, "12/24/26", 0, 0, 0x01},
+                                                    {"B.ZIP", "b", 0, -1, "12/24/26", 0, 0, 0x05},
+                                                    {"TETRIS.ZIP", "Blocks", 12, -1}});
   const Case cases[] = {
       {DosLines({"GAMES", "games"}), "10", "4 files listed from 2 bases"},
       {DosLines({"GAMES"}), "1", "1 file listed from 1 base"},
       {DosLines({"GAMES"}), "10", "2 files listed from 1 base"},
       {DosLines({"GAMES", "games"}), "1", "1 file listed from 2 bases"},
+      {DosLines({"GAMES"}), "10",
+       "1 file listed from 1 base; 1 file not validated left out (--unvalidated lists them)",
+       oneNotValidated},
+      {DosLines({"GAMES", "games"}), "10",
+       "2 files listed from 2 bases; 4 files not validated left out (--unvalidated lists them)",
+       twoNotValidated},
+      {DosLines({"GAMES"}), "10", "2 files listed from 1 base", oneNotValidated, {"--unvalidated"}},
+      {DosLines({"GAMES"}), "10", "2 files listed from 1 base", otherFlags},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.counted);
     Board board;
     WriteFile(board.dir / "DIRS.LST", c.dirList);
+    if (!c.games.empty()) WriteFile(board.dir / "RG/DATA/GAMES.DIR", c.games);
     board.Config({"C:\\RG\\", "TOPTEN", "", "", c.count, "C:\\DIRS.LST"});
-    const auto result = board.Run({"/CC:\\DRVN.CFG"});
+    std::vector<std::string> parameters = c.options;
+    parameters.push_back("/CC:\\DRVN.CFG");
+    const auto result = board.Run(parameters);
     ASSERT_EQ(result.exitCode, 0) << result.out;
+    const std::string counted = std::regex_replace(c.counted, std::regex("[()]"), "\\$&");
     const std::regex summary(std::string("drvn: ") + TimeStamp +
-                             " wrote \\{C\\}/RG/MISC/TOPTEN.ASC: " + c.counted + "\n");
+                             " wrote \\{C\\}/RG/MISC/TOPTEN.ASC: " + counted + "\n");
     EXPECT_TRUE(std::regex_match(WithBoardDirectory(result.err, board), summary)) << result.err;
   }
 }

@@ -35,14 +35,15 @@ inline std::string BaseRecord120(std::string_view dirName, std::string_view pass
 }
 
 // .DIR: name string[12] 0, description string[50] 13, downloads 32-bit 66,
-// extended offset 32-bit 117 (1-based, -1 for none), byte count 16-bit 121;
-// 124 bytes.
+// extended offset 32-bit 117 (1-based, -1 for none), byte count 16-bit 121,
+// status flags (a set of eight) 123; 124 bytes.
 struct File120 {
   std::string name;
   std::string description;
   std::int32_t downloads = 0;
   std::int32_t extendedOffset = -1;
   std::int16_t extendedLength = 0;
+  std::uint8_t flags = 0;  // bit 0 not validated, 1 offline, 2 resume later, 3 hatched, 4 credited
 };
 
 inline std::string DirRecord120(const File120& file) {
@@ -52,6 +53,7 @@ inline std::string DirRecord120(const File120& file) {
   PutI32(record, 66, file.downloads);
   PutI32(record, 117, file.extendedOffset);
   PutU16(record, 121, static_cast<std::uint16_t>(file.extendedLength));
+  record[123] = static_cast<char>(file.flags);
   return record;
 }
 
@@ -66,14 +68,16 @@ inline std::string Stream(const std::vector<std::string>& lines) {
 }
 
 // The 2000 release's .DIR record: downloads word 76, extended record
-// number 133; 148 bytes. Its RENEGADE.DAT is 9473 bytes, paths at 0 and 41.
+// number 133, status flags (a set of four) 137; 148 bytes. Its RENEGADE.DAT
+// is 9473 bytes, paths at 0 and 41.
 inline std::string DirRecord2000(std::string_view name, std::string_view description, std::uint16_t downloads,
-                                 std::int32_t extendedIndex) {
+                                 std::int32_t extendedIndex, std::uint8_t flags = 0) {
   std::string record = Junk(148, 14);
   PutCounted(record, 0, name);
   PutCounted(record, 13, description);
   PutU16(record, 76, downloads);
   PutI32(record, 133, extendedIndex);
+  record[137] = static_cast<char>(flags);
   return record;
 }
 

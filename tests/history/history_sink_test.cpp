@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/file_key.h"
@@ -22,6 +24,12 @@ DirRecord Record(const char* name, DownloadCount downloads,
   record.description = "about it";
   record.downloads = downloads;
   record.uploaded = StoredDateOf(uploaded);
+  return record;
+}
+
+DirRecord NotValidated(const char* name, DownloadCount downloads) {
+  DirRecord record = Record(name, downloads);
+  record.flags = DirRecord::NotValidated;
   return record;
 }
 
@@ -102,6 +110,93 @@ TEST(HistorySink, RanksTheGainsSinceTheEarlierCounts) {
   EXPECT_EQ(sink.CountRead(0, CountedString<12>("TETRIS.ZIP"), UploadDate{2026, 12, 24}), 12u)
       << "the all-time count the scan read";
   EXPECT_EQ(sink.Files().Bases()[1][1].count, 5u) << "the history keeps the counts, not the gains";
+}
+
+// A file not yet validated is kept for the history like every other, all
+// time and with --since, but reaches no list unless the table keeps such
+// files; its gain is counted as a gain all the same.
+TEST(HistorySink, KeepsTheCountsOfFilesNotValidatedThatNoListRanks) {
+  const std::vector<std::string> bases = {"GAMES"};
+  EarlierCounts earlier;
+  earlier.bases = {{"GAMES", 1}};
+  earlier.counts.Reset(4);
+  earlier.counts.Put(BoardFileKey(1, FileHash("NEW.ZIP", Day)), 10);
+  earlier.counts.Put(BoardFileKey(1, FileHash("DOOM.ZIP", Day)), 30);
+  struct Case {
+    const char* what;
+    const EarlierCounts* earlier;
+    bool keeps;
+    std::vector<std::string> ranked;
+  };
+  const Case cases[] = {
+      {"all time", nullptr, false, {"DOOM.ZIP 40"}},
+      {"all time, kept", nullptr, true, {"NEW.ZIP 90", "DOOM.ZIP 40"}},
+      {"the gains", &earlier, false, {"DOOM.ZIP 10"}},
+      {"the gains, kept", &earlier, true, {"NEW.ZIP 80", "DOOM.ZIP 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TopTable table;
+    ClearTable(table, 3);
+    table.SetKeepsUnvalidated(c.keeps);
+    HistorySink sink(table, bases, c.earlier);
+    EXPECT_EQ(sink.Offer(NotValidated("NEW.ZIP", 90), InBase(0)), c.keeps);
+    sink.Offer(Record("DOOM.ZIP", 40), InBase(0));
+    EXPECT_EQ(Ranked(table), c.ranked);
+    ASSERT_EQ(sink.Files().Bases().size(), 1u);
+    ASSERT_EQ(sink.Files().Bases()[0].size(), 2u) << "both files kept for the history";
+    EXPECT_EQ(sink.Files().NameOf(sink.Files().Bases()[0][0]), "NEW.ZIP");
+    EXPECT_EQ(sink.Files().Bases()[0][0].count, 90u) << "its count, not its gain";
+    if (c.earlier != nullptr) {
+      EXPECT_EQ(sink.FilesGaining(), 2u);
+    }
+  }
+}
+
+// With --since a file that gained nothing, or whose count fell, is no file
+// of the list of gains: it takes no empty place, as the BBS's own top list
+// takes no file never downloaded. The all-time list keeps its zeros.
+TEST(HistorySink, FilesThatGainedNothingAreNoFilesOfTheGains) {
+  const std::vector<std::string> bases = {"GAMES"};
+  EarlierCounts earlier;
+  earlier.bases = {{"GAMES", 1}};
+  earlier.counts.Reset(4);
+  earlier.counts.Put(BoardFileKey(1, FileHash("SAME.ZIP", Day)), 40);
+  earlier.counts.Put(BoardFileKey(1, FileHash("FELL.ZIP", Day)), 9);
+  earlier.counts.Put(BoardFileKey(1, FileHash("ONE.ZIP", Day)), 3);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, DownloadCount>> offered;
+    std::vector<std::string> ranked;
+    std::uint64_t gaining;
+  };
+  const Case cases[] = {
+      {"unchanged, fallen and new with none: left out",
+       {{"SAME.ZIP", 40}, {"FELL.ZIP", 5}, {"ONE.ZIP", 4}, {"NONE.ZIP", 0}},
+       {"ONE.ZIP 1"},
+       1},
+      {"nothing gained: an empty table", {{"SAME.ZIP", 40}, {"FELL.ZIP", 9}, {"ONE.ZIP", 3}}, {}, 0},
+      {"a new file gains its whole count", {{"NEW.ZIP", 2}, {"SAME.ZIP", 40}}, {"NEW.ZIP 2"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TopTable table;
+    ClearTable(table, 4);
+    HistorySink sink(table, bases, &earlier);
+    for (const auto& [name, count] : c.offered) sink.Offer(Record(name, count), InBase(0));
+    EXPECT_EQ(Ranked(table), c.ranked);
+    EXPECT_EQ(table.At(static_cast<int>(c.ranked.size()) + 1).fileName.str(), "")
+        << "the places after stay empty";
+    EXPECT_EQ(sink.FilesGaining(), c.gaining);
+    EXPECT_EQ(sink.Files().Bases()[0].size(), c.offered.size()) << "every count kept for the history";
+  }
+
+  // All time, a file of no downloads still fills an empty place.
+  TopTable table;
+  ClearTable(table, 2);
+  HistorySink sink(table, bases, nullptr);
+  sink.Offer(Record("NONE.ZIP", 0), InBase(0));
+  EXPECT_EQ(Ranked(table), std::vector<std::string>{"NONE.ZIP 0"});
 }
 
 }  // namespace

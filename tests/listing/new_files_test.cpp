@@ -62,7 +62,8 @@ std::string Record1996(const char* name, std::uint16_t count, const char* text, 
   return testing::DirRecordBytes(entry);
 }
 
-// The 2000 release: MM-DD-YYYY string[10] at 120, day number at 131; 148 bytes.
+// The 2000 release: MM-DD-YYYY string[10] at 120, day number at 131, the
+// status flags at 137 (validated); 148 bytes.
 std::string Record2000(const char* name, std::uint16_t count, const char* text, std::uint16_t dayNumber) {
   std::string record = testing::Junk(148, 21);
   testing::PutCounted(record, 0, name);
@@ -71,11 +72,13 @@ std::string Record2000(const char* name, std::uint16_t count, const char* text, 
   testing::PutCounted(record, 120, text);
   testing::PutU16(record, 131, dayNumber);
   testing::PutI32(record, 133, -1);
+  record[137] = 0;
   return record;
 }
 
 // The 1.x line: a 32-bit count at 66, the packed date at 113 (seconds since
-// 1970 to 00:00:01 of the day), no extended lines; 124 bytes.
+// 1970 to 00:00:01 of the day), no extended lines, the status flags at 123
+// (validated); 124 bytes.
 std::string Record1x(const char* name, std::int32_t count, std::int32_t packed) {
   std::string record = testing::Junk(124, 22);
   testing::PutCounted(record, 0, name);
@@ -84,6 +87,7 @@ std::string Record1x(const char* name, std::int32_t count, std::int32_t packed) 
   testing::PutI32(record, 113, packed);
   testing::PutI32(record, 117, -1);
   testing::PutU16(record, 121, 0);
+  record[123] = 0;
   return record;
 }
 

@@ -23,6 +23,7 @@ struct Offered {
   std::uint32_t base = 0;
   std::string description = {};
   std::int32_t extendedAt = -1;
+  std::uint8_t flags = 0;  // the status flags as stored
 };
 
 DirRecord RecordOf(const Offered& offered) {
@@ -30,6 +31,7 @@ DirRecord RecordOf(const Offered& offered) {
   record.fileName = std::string_view(offered.fileName);
   record.description = std::string_view(offered.description);
   record.downloads = offered.downloads;
+  record.flags = offered.flags;
   return record;
 }
 
@@ -214,6 +216,59 @@ TEST(TopTableExclusion, ExcludedNamesAreNeverEnteredSoTheyTakeNoPosition) {
     OfferAll(table, 3, records);
     EXPECT_EQ(RankingOf(table), c.expected);
   }
+}
+
+// A file not yet validated is shown by the BBS only to its uploader and to
+// callers who may see such files: it takes no position, so the files below
+// move up, unless the table keeps such files (--unvalidated). Offline and
+// resume-later files the BBS lists to everyone, and so does the table.
+TEST(TopTableValidation, FilesNotValidatedTakeNoPositionUnlessKept) {
+  constexpr std::uint8_t NotValidated = DirRecord::NotValidated;
+  constexpr std::uint8_t Offline = DirRecord::Offline;
+  constexpr std::uint8_t ResumeLater = DirRecord::ResumeLater;
+  struct Case {
+    const char* what;
+    bool keeps;
+    std::vector<Offered> records;
+    Ranking expected;
+    std::vector<int> entered;
+  };
+  const Case cases[] = {
+      {"not validated: left out, the next file takes its place",
+       false,
+       {{"A", 5}, {"NEW", 9, 0, "", -1, NotValidated}, {"B", 4}, {"C", 3}},
+       {{"A", 5}, {"B", 4}, {"C", 3}},
+       {1, 0, 2, 3}},
+      {"not validated and resume later: still left out",
+       false,
+       {{"A", 5}, {"HALF", 7, 0, "", -1, NotValidated | ResumeLater}},
+       {{"A", 5}, {"", 0}, {"", 0}},
+       {1, 0}},
+      {"offline, resume later, hatched and the rest: listed",
+       false,
+       {{"ASK", 5, 0, "", -1, Offline}, {"LATER", 6, 1, "", -1, ResumeLater}, {"ALL", 4, 1, "", -1, 0xFE}},
+       {{"LATER", 6}, {"ASK", 5}, {"ALL", 4}},
+       {1, 1, 3}},
+      {"kept: ranked like any other",
+       true,
+       {{"A", 5}, {"NEW", 9, 0, "", -1, NotValidated}, {"B", 4}, {"C", 3}},
+       {{"NEW", 9}, {"A", 5}, {"B", 4}},
+       {1, 1, 3, 0}},
+      {"not validated with 0 downloads: no empty place taken either",
+       false,
+       {{"ZERO", 0, 0, "", -1, NotValidated}},
+       {{"", 0}, {"", 0}, {"", 0}},
+       {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TopTable table;
+    table.SetKeepsUnvalidated(c.keeps);
+    const std::vector<int> entered = OfferAll(table, 3, c.records);
+    EXPECT_EQ(RankingOf(table), c.expected);
+    EXPECT_EQ(entered, c.entered);
+  }
+  EXPECT_FALSE(TopTable().KeepsUnvalidated()) << "left out unless asked";
 }
 
 }  // namespace

@@ -155,11 +155,14 @@ struct DirEntry {
   std::string dateText = "12/24/26";  // the upload date, MM/DD/YY
   std::uint16_t dayNumber = 0;        // days since 1 January 1985; 0: the text tells
   std::uint32_t size = 0;             // bytes, stored as 128-byte blocks and the bytes over
+  // The status flags, a set in one byte: bit 0 not validated, bit 1
+  // offline, bit 2 resume later, bit 3 hatched.
+  std::uint8_t flags = 0;
 };
 
 // One .DIR record: fileName at 0, description at 13, downloads at 76, the
 // bytes over the blocks at 78 and the blocks at 79, the date text at 120,
-// the day number at 129, extendedIndex at 131.
+// the day number at 129, extendedIndex at 131, the status flags at 135.
 inline std::string DirRecordBytes(const DirEntry& entry) {
   std::string record = Junk(146, 3);
   PutCounted(record, 0, entry.fileName);
@@ -170,6 +173,7 @@ inline std::string DirRecordBytes(const DirEntry& entry) {
   PutCounted(record, 120, entry.dateText);
   PutU16(record, 129, entry.dayNumber);
   PutI32(record, 131, entry.extendedIndex);
+  record[135] = static_cast<char>(entry.flags);
   return record;
 }
 
