@@ -95,6 +95,39 @@ const std::optional<BaseList>& Board::Bases() {
   return bases_;
 }
 
+std::optional<std::vector<BaseRecord>> Board::BasesNamed(const std::vector<std::string>& names) {
+  std::vector<std::uint64_t> keys;
+  keys.reserve(names.size());
+  for (const std::string& name : names) keys.push_back(BaseNameKey(name));
+  std::sort(keys.begin(), keys.end());
+  const auto named = [&](std::string_view dirName) {
+    return std::binary_search(keys.begin(), keys.end(), BaseNameKey(dirName));
+  };
+  std::vector<BaseRecord> found;
+  if (basesRead_) {
+    if (!bases_) return std::nullopt;
+    for (const BaseRecord& base : bases_->bases) {
+      if (named(base.dirName.view())) found.push_back(base);
+    }
+    return found;
+  }
+  BaseFile baseFile;
+  baseFile.layout = config_.layout;
+  if (OpenBaseFile(baseFile, files_, config_.dataDir.view())) return std::nullopt;
+  const LayoutDescription layout = Describe(config_.layout);
+  const std::int64_t count = BaseCount(baseFile);
+  for (std::int64_t index = 0; index < count; ++index) {
+    const std::uint8_t* record = baseFile.records.ReadRecord();
+    // The .DIR name as the parse keeps it: no more than its length byte
+    // says and the field holds.
+    const std::size_t length = std::min<std::size_t>(record[layout.dirNameOffset], layout.dirNameCapacity);
+    const std::string_view dirName(reinterpret_cast<const char*>(record) + layout.dirNameOffset + 1, length);
+    if (named(dirName)) found.push_back(ParseBaseRecord(record, config_.layout));
+  }
+  CloseBaseFile(baseFile);
+  return found;
+}
+
 const BaseRecord* Board::BaseNamed(std::string_view baseName) {
   const std::optional<BaseList>& bases = Bases();
   if (!bases) return nullptr;

@@ -62,6 +62,19 @@ struct BaseList {
   std::vector<BaseRecord> bases;
 };
 
+// A base's .DIR name as one number: its first eight characters (all the
+// BBS keeps) in upper case, so names are matched without regard to case by
+// comparing numbers.
+constexpr std::uint64_t BaseNameKey(std::string_view name) {
+  std::uint64_t folded = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    auto c = static_cast<unsigned char>(i < name.size() ? name[i] : 0);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    folded = folded << 8 | c;
+  }
+  return folded;
+}
+
 class Board {
  public:
   explicit Board(const platform::DosFiles& files);
@@ -98,6 +111,11 @@ class Board {
   // Every base of FBASES.DAT, read once for the run; none when it cannot be
   // opened.
   const std::optional<BaseList>& Bases();
+  // The bases of FBASES.DAT whose .DIR names are among names (as
+  // BaseNameKey folds them), in its order; none when it cannot be opened. Only those
+  // records are parsed, so a board of 100,000 bases costs a pass over the
+  // file, not 100,000 records kept (all of them once Bases() has read them).
+  std::optional<std::vector<BaseRecord>> BasesNamed(const std::vector<std::string>& names);
 
   // Scans the base's .DIR file from its start to its end, offering each
   // record to the sink, with Ctrl-Break looked for as it goes. The .DIR is

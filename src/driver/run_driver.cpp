@@ -788,7 +788,15 @@ void RunMainSequence(Run& run) {
   // What FBASES.DAT says of the bases read: the ones it no longer names (a
   // base taken off the board whose .DIR file is still there), their access
   // and passwords; nothing is known when it cannot be read.
-  if (const std::optional<BaseList>& bases = board.Bases()) NameBases(run.model, bases->bases);
+  if (!run.options.jsonFile.empty()) {
+    if (const std::optional<BaseList>& bases = board.Bases()) NameBases(run.model, bases->bases);
+  } else {
+    // The JSON alone says which bases FBASES.DAT no longer names; the rest
+    // needs the bases of the listed files only.
+    std::vector<std::string> listed;
+    for (const ListedFile& file : run.model.files) listed.push_back(file.base);
+    if (const auto bases = board.BasesNamed(listed)) NameBases(run.model, *bases, /*everyBase=*/false);
+  }
   WriteOtherForms(run);
   WarnOfPrivateBases(run);
   WarnOfStandIns(run);

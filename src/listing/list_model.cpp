@@ -86,19 +86,11 @@ std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool st
   return files;
 }
 
-void NameBases(ListModel& model, const std::vector<BaseRecord>& bases) {
+void NameBases(ListModel& model, const std::vector<BaseRecord>& bases, bool everyBase) {
   // By folded name: the DIR list's names are upper case, FBASES.DAT's as
   // the sysop typed them. A name of at most eight characters folds into one
   // number, so a board of 100,000 bases costs a sort, not 100,000 strings.
-  const auto key = [](std::string_view name) {
-    std::uint64_t folded = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-      auto c = static_cast<unsigned char>(i < name.size() ? name[i] : 0);
-      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-      folded = folded << 8 | c;
-    }
-    return folded;
-  };
+  const auto key = BaseNameKey;
   // Each name's key with the index of its first base, in key order.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> named(bases.size());
   for (std::size_t i = 0; i < bases.size(); ++i)
@@ -110,22 +102,31 @@ void NameBases(ListModel& model, const std::vector<BaseRecord>& bases) {
         std::lower_bound(named.begin(), named.end(), std::pair<std::uint64_t, std::uint32_t>{wanted, 0});
     return at != named.end() && at->first == wanted ? &bases[at->second] : nullptr;
   };
+  // The bases the listed files come from: a board of 100,000 bases lists at
+  // most 50 files, and what a page needs is whether each of those may be
+  // shown to every caller.
+  std::unordered_set<std::uint64_t> listedBases;
   for (ListedFile& file : model.files) {
+    listedBases.insert(key(file.base));
     if (const BaseRecord* base = find(file.base)) file.baseTitle = Blanked(base->title).view();
   }
   std::vector<std::string> missing;
   std::vector<BaseFacts> facts;
   std::unordered_set<std::uint64_t> reported;  // each base once, in the order read
   for (const std::string& base : model.basesRead) {
-    if (!reported.insert(key(base)).second) continue;
+    const std::uint64_t folded = key(base);
+    const bool listed = listedBases.count(folded) != 0;
+    if (!everyBase && !listed) continue;
+    if (!reported.insert(folded).second) continue;
     const BaseRecord* record = find(base);
     if (record == nullptr) {
-      missing.push_back(base);
+      if (everyBase) missing.push_back(base);
       continue;
     }
-    facts.push_back({base, record->title.str(), record->access.str(), record->hasPassword});
+    if (listed)
+      facts.push_back({base, Blanked(record->title).str(), record->access.str(), record->hasPassword});
   }
-  model.basesMissing = std::move(missing);
+  if (everyBase) model.basesMissing = std::move(missing);
   model.bases = std::move(facts);
 }
 

@@ -51,8 +51,8 @@ struct ListModel {
   // The bases read that FBASES.DAT does not name; unknown when it was not
   // read or could not be.
   std::optional<std::vector<std::string>> basesMissing;
-  // Each base read that FBASES.DAT names, once, in the order read; unknown
-  // when it was not read or could not be.
+  // Each base that a listed file comes from, once, in the order read, as
+  // FBASES.DAT names it; unknown when it was not read or could not be.
   std::optional<std::vector<BaseFacts>> bases;
   std::vector<ListedFile> files;  // the filled positions, top first
 };
@@ -65,6 +65,8 @@ std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool st
 // The bases' titles into the listed files, and into the model the facts of
 // each base read and the bases read that the list of FBASES.DAT does not
 // name.
-void NameBases(ListModel& model, const std::vector<BaseRecord>& bases);
+// With everyBase false, bases holds those of the listed files alone, and the
+// bases FBASES.DAT does not name stay unknown.
+void NameBases(ListModel& model, const std::vector<BaseRecord>& bases, bool everyBase = true);
 
 }  // namespace drvn

@@ -454,6 +454,31 @@ TEST(BoardDirPlaces, NoFlaggedBaseReadsNothingMoreIn1996) {
   EXPECT_EQ(drive.disk.Reads()[0].path, "/c/DATA/BASE.DIR");
 }
 
+// The bases of the listed files alone: matched without regard to case and
+// to more than eight characters, in FBASES.DAT's order, each record kept
+// once; the same from the bases already read; none without FBASES.DAT.
+TEST(BoardBases, TheBasesNamedAreFoundWithoutKeepingTheRest) {
+  MemoryDrive drive{"/c"};
+  std::string fbases;
+  for (const char* name : {"GAMES", "utils", "TEXTSLONGER", "PRIVATE"})
+    fbases += testing::BaseRecordBytes(testing::BaseEntry{name, std::string("title ") + name, "", ""});
+  const std::vector<std::string> names = {"private", "Games", "TEXTSLON", "GONE"};
+  for (const bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst ? "after Bases()" : "straight from FBASES.DAT");
+    Board board(drive.files, testing::DataDirConfig(DataDir));
+    EXPECT_FALSE(board.BasesNamed(names).has_value()) << "no FBASES.DAT yet";
+    drive.disk.Put("/c/DATA/FBASES.DAT", fbases);
+    Board withBases(drive.files, testing::DataDirConfig(DataDir));
+    if (readFirst) ASSERT_TRUE(withBases.Bases().has_value());
+    const auto found = withBases.BasesNamed(names);
+    ASSERT_TRUE(found.has_value());
+    std::vector<std::string> titles;
+    for (const BaseRecord& base : *found) titles.push_back(base.title.str());
+    EXPECT_EQ(titles, (std::vector<std::string>{"title GAMES", "title TEXTSLONGER", "title PRIVATE"}));
+    drive.disk.Remove("/c/DATA/FBASES.DAT");
+  }
+}
+
 TEST(BoardProgress, TellsRecordsReadAndTheRecordCountAfterEveryRecord) {
   MemoryDrive drive{"/c"};
   Board board(drive.files, testing::DataDirConfig(DataDir));

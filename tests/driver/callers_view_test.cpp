@@ -199,15 +199,18 @@ TEST_F(CallersViewTest, BasesWithAPasswordWhoseFilesTheListNames) {
 
     const std::string json = drive_.disk.Bytes(JsonPath);
     const nlohmann::json table = nlohmann::json::parse(json);
-    ASSERT_EQ(table["bases"].size(), c.bases.size()) << table.dump(2);
-    for (std::size_t i = 0; i < c.bases.size(); ++i) {
-      const nlohmann::json& base = table["bases"][i];
+    // The bases the listed files come from: both, or with one file listed
+    // its base alone.
+    ASSERT_EQ(table["bases"].size(), c.filesToList == 1 ? 1u : c.bases.size()) << table.dump(2);
+    for (const nlohmann::json& base : table["bases"]) {
+      const std::size_t i = base["base"] == "GAMES" ? 0 : 1;
       EXPECT_EQ(base["base"], i == 0 ? "GAMES" : "UTILS") << "as the DIR list names it";
       EXPECT_EQ(base["access"], c.bases[i].access);
       EXPECT_EQ(base["password"], !c.bases[i].password.empty());
-      if (!c.bases[i].password.empty()) {
-        EXPECT_EQ(json.find(c.bases[i].password), std::string::npos)
-            << "the password itself is never written";
+    }
+    for (const auto& base : c.bases) {
+      if (!base.password.empty()) {
+        EXPECT_EQ(json.find(base.password), std::string::npos) << "the password itself is never written";
       }
     }
   }

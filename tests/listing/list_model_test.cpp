@@ -175,9 +175,13 @@ TEST(ListModel, NameBasesGivesTitlesByFoldedNameAndTheBasesFbasesDoesNotName) {
 // Each base read that FBASES.DAT names, once and in the order read, with its
 // access condition as stored and whether it asks for a password: of two
 // bases of one name, the first, as the scan takes it.
-TEST(ListModel, NameBasesGivesTheFactsOfEachBaseRead) {
+TEST(ListModel, NameBasesGivesTheFactsOfEachBaseAListedFileComesFrom) {
   ListModel model;
-  model.basesRead = {"PRIVATE", "GONE", "GAMES", "PRIVATE"};
+  model.basesRead = {"PRIVATE", "GONE", "GAMES", "PRIVATE", "EMPTY"};
+  model.files.resize(3);
+  model.files[0].base = "GAMES";
+  model.files[1].base = "PRIVATE";
+  model.files[2].base = "GAMES";
   std::vector<BaseRecord> bases(3);
   bases[0].dirName = "Games";
   bases[0].title = "|09All the games";
@@ -187,9 +191,12 @@ TEST(ListModel, NameBasesGivesTheFactsOfEachBaseRead) {
   bases[1].hasPassword = true;
   bases[2].dirName = "private";
   bases[2].title = "A second of that name";
+  bases.emplace_back();
+  bases[3].dirName = "EMPTY";
+  bases[3].hasPassword = true;
   NameBases(model, bases);
   ASSERT_TRUE(model.bases.has_value());
-  ASSERT_EQ(model.bases->size(), 2u) << "GONE is not named; PRIVATE is read twice";
+  ASSERT_EQ(model.bases->size(), 2u) << "GONE is not named; PRIVATE is read twice; no file comes from EMPTY";
   EXPECT_EQ((*model.bases)[0].base, "PRIVATE");
   EXPECT_EQ((*model.bases)[0].title, "Sysop's own");
   EXPECT_EQ((*model.bases)[0].access, "");
