@@ -195,15 +195,11 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
   FileRef ref;
   ref.base = static_cast<std::uint32_t>(scannedBases_.size() - 1);
   std::uint32_t unchanged = 0;  // records the progress picture stays as it is
-  // Files not validated are counted from their flag byte, whatever their
-  // count, and left to the sink like any other.
-  std::uint64_t unvalidated = 0;
   // Most records rank below the whole table; the count alone tells, so
   // their texts are never parsed. After a record is offered, the bar is
   // asked again.
   DownloadCount bar = sink.Bar();
   const auto offer = [&](const std::uint8_t* bytes) {
-    unvalidated += StoredNotValidated(bytes, Layout);
     if (StoredDownloads(bytes, Layout) < bar) return;
     ParseDirRecord(bytes, record, Layout);
     if constexpr (d.extendedStorage == ExtendedStorage::Records) {
@@ -252,7 +248,6 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
       }
     }
   }
-  unvalidatedFiles_ += unvalidated;
 }
 
 void Board::CheckExtended(const FileRef& ref) {

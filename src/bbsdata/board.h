@@ -132,9 +132,6 @@ class Board {
   const std::vector<DirPlace>& DirPlacesTried() const { return dirPlacesTried_; }
   // The bases scanned, in order: FileRef::base counts in this list.
   const std::vector<std::string>& ScannedBases() const { return scannedBases_; }
-  // The records of the bases scanned whose file is flagged as not validated
-  // (each one counted, offered to the sink or not).
-  std::uint64_t UnvalidatedFiles() const { return unvalidatedFiles_; }
 
   // A file's extended lines, every one the board keeps for it (EXTENDED.DAT:
   // the record's lines up to its last with text); none when it has none.
@@ -166,7 +163,6 @@ class Board {
   std::vector<std::string> scannedBases_;
   std::vector<std::string> scannedDirectories_;  // where each base's .DIR (and .EXT) was found
   std::vector<DirPlace> dirPlacesTried_;
-  std::uint64_t unvalidatedFiles_ = 0;
   std::optional<BaseList> bases_;
   bool basesRead_ = false;
   // The .EXT stream of one base at a time, and which base it is.

@@ -421,12 +421,6 @@ inline DownloadCount StoredDownloads(const std::uint8_t* bytes, BbsLayout layout
   return (stored & 0x80000000u) != 0 ? 0 : stored;  // a negative count is damage
 }
 
-// Whether a .DIR record's file is flagged as not validated, straight from
-// its bytes, so a scan can count such files without parsing them: 1 or 0.
-inline std::uint32_t StoredNotValidated(const std::uint8_t* bytes, BbsLayout layout) {
-  return bytes[Describe(layout).fileFlagsOffset] & DirRecord::NotValidated;
-}
-
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format);
 // Fills a reused record in place (the scan's buffer), lines past the
 // format's last left as they are.

@@ -846,8 +846,7 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
                           (basesRead == 1 ? " base" : " bases");
     // The files not yet validated are told only where there were any, so a
     // board without them keeps the line it had.
-    if (const std::uint64_t unvalidated = options.keepUnvalidated ? 0 : run->board.UnvalidatedFiles();
-        unvalidated > 0) {
+    if (const std::uint64_t unvalidated = run->table.UnvalidatedLeftOut(); unvalidated > 0) {
       summary += "; " + std::to_string(unvalidated) + (unvalidated == 1 ? " file" : " files") +
                  " not validated left out (--unvalidated lists them)";
     }

@@ -62,7 +62,10 @@ int InsertRecord(TopTable& table, const DirRecord& record, const FileRef& ref) {
   // Counts never increase down the table, so a record below the last entry
   // is below them all: the common case, settled by one comparison.
   if (record.downloads < table.At(last).downloads) return 0;
-  if (!record.IsValidated() && !table.KeepsUnvalidated()) return 0;
+  if (!record.IsValidated() && !table.KeepsUnvalidated()) {
+    table.NoteUnvalidatedLeftOut();
+    return 0;
+  }
   if (table.Excludes(record.fileName.view())) return 0;
   int p = 1;
   while (table.At(p).downloads > record.downloads) ++p;

@@ -57,6 +57,10 @@ class TopTable final : public RecordSink {
   // list). Either way the history keeps its count.
   void SetKeepsUnvalidated(bool keeps) { keepsUnvalidated_ = keeps; }
   bool KeepsUnvalidated() const { return keepsUnvalidated_; }
+  // The files not validated that were kept out: those whose count would
+  // have given them a position when they were offered.
+  std::uint64_t UnvalidatedLeftOut() const { return unvalidatedLeftOut_; }
+  void NoteUnvalidatedLeftOut() { ++unvalidatedLeftOut_; }
 
   // The count the last position holds: a record below it cannot enter.
   DownloadCount Bar() const override;
@@ -70,6 +74,7 @@ class TopTable final : public RecordSink {
   int positions_ = 0;
   std::vector<std::string> excluded_;
   bool keepsUnvalidated_ = false;
+  std::uint64_t unvalidatedLeftOut_ = 0;
 };
 
 // Empties positions 1 to filesToList (at most 50) and puts them in use.

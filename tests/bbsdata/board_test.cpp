@@ -172,7 +172,6 @@ TEST(BoardLayouts, EachLayoutIsReadFromItsOwnPlaces) {
     EXPECT_EQ(doom.flags, 0x06);
     EXPECT_TRUE(doom.IsValidated());
     EXPECT_FALSE(tetris.IsValidated()) << "offered all the same: the sink decides";
-    EXPECT_EQ(board.UnvalidatedFiles(), 1u);
     EXPECT_EQ(doomRef.base, 0u);
     EXPECT_TRUE(doomRef.HasExtended());
     EXPECT_FALSE(tetrisRef.HasExtended());
@@ -206,8 +205,6 @@ TEST(BoardLayouts, TheLayoutGivenWinsOverTheSizeAndOnlyTheOldestHasTheFourLineFo
   EXPECT_EQ(missing.ConfigFileName(), "C:\\NOWHERE\\RENEGADE.DAT");
 }
 
-// Files not validated are counted over every record read, those below the
-// bar too, and over every base scanned.
 TEST(BoardScan, OffersOnlyRecordsThatReachTheBarAndTellsAMissingDir) {
   MemoryDrive drive{"/c"};
   testing::PutDirFile(drive.disk, DataPath, "BASE",
@@ -220,14 +217,10 @@ TEST(BoardScan, OffersOnlyRecordsThatReachTheBarAndTellsAMissingDir) {
   sink.bar = 5;
   ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
   EXPECT_EQ(sink.Names(), (std::vector<std::string>{"B", "C", "D"}));
-  EXPECT_EQ(board.UnvalidatedFiles(), 2u) << "A below the bar and D";
 
   EXPECT_EQ(board.ScanBase("GONE", sink, nullptr).code, platform::DosError::FileNotFound);
   EXPECT_EQ(board.DirFileName(), "C:\\DATA\\GONE.DIR");
   EXPECT_EQ(board.ScannedBases(), (std::vector<std::string>{"BASE"})) << "a base not read is not counted";
-  EXPECT_EQ(board.UnvalidatedFiles(), 2u);
-  ASSERT_EQ(board.ScanBase("BASE", sink, nullptr).code, 0);
-  EXPECT_EQ(board.UnvalidatedFiles(), 4u) << "a base read twice counts twice, as its files are listed twice";
 }
 
 // EXTENDED.DAT: a record number is checked the moment its file is kept, as

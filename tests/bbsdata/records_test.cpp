@@ -242,8 +242,6 @@ TEST(DirRecordLayouts, TheStatusFlagsTellAFileNotValidatedInEachLayout) {
       const DirRecord record = ParseDirRecord(bytes.data(), l.layout);
       EXPECT_EQ(record.flags, c.stored);
       EXPECT_EQ(record.IsValidated(), c.validated);
-      EXPECT_EQ(StoredNotValidated(bytes.data(), l.layout), c.validated ? 0u : 1u)
-          << "the scan's count agrees with the parsed record";
       EXPECT_EQ(Describe(l.layout).fileFlagsOffset, l.flagsAt);
     }
   }

@@ -232,33 +232,43 @@ TEST(TopTableValidation, FilesNotValidatedTakeNoPositionUnlessKept) {
     std::vector<Offered> records;
     Ranking expected;
     std::vector<int> entered;
+    std::uint64_t leftOut;  // files not validated kept out that would have had a place
   };
   const Case cases[] = {
-      {"not validated: left out, the next file takes its place",
+      {"not validated: left out, the next file takes its place; one below the bar is not counted",
        false,
-       {{"A", 5}, {"NEW", 9, 0, "", -1, NotValidated}, {"B", 4}, {"C", 3}},
+       {{"A", 5},
+        {"NEW", 9, 0, "", -1, NotValidated},
+        {"B", 4},
+        {"C", 3},
+        {"LOW", 1, 0, "", -1, NotValidated}},
        {{"A", 5}, {"B", 4}, {"C", 3}},
-       {1, 0, 2, 3}},
+       {1, 0, 2, 3, 0},
+       1},
       {"not validated and resume later: still left out",
        false,
        {{"A", 5}, {"HALF", 7, 0, "", -1, NotValidated | ResumeLater}},
        {{"A", 5}, {"", 0}, {"", 0}},
-       {1, 0}},
+       {1, 0},
+       1},
       {"offline, resume later, hatched and the rest: listed",
        false,
        {{"ASK", 5, 0, "", -1, Offline}, {"LATER", 6, 1, "", -1, ResumeLater}, {"ALL", 4, 1, "", -1, 0xFE}},
        {{"LATER", 6}, {"ASK", 5}, {"ALL", 4}},
-       {1, 1, 3}},
+       {1, 1, 3},
+       0},
       {"kept: ranked like any other",
        true,
        {{"A", 5}, {"NEW", 9, 0, "", -1, NotValidated}, {"B", 4}, {"C", 3}},
        {{"NEW", 9}, {"A", 5}, {"B", 4}},
-       {1, 1, 3, 0}},
+       {1, 1, 3, 0},
+       0},
       {"not validated with 0 downloads: no empty place taken either",
        false,
        {{"ZERO", 0, 0, "", -1, NotValidated}},
        {{"", 0}, {"", 0}, {"", 0}},
-       {0}},
+       {0},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,6 +277,7 @@ TEST(TopTableValidation, FilesNotValidatedTakeNoPositionUnlessKept) {
     const std::vector<int> entered = OfferAll(table, 3, c.records);
     EXPECT_EQ(RankingOf(table), c.expected);
     EXPECT_EQ(entered, c.entered);
+    EXPECT_EQ(table.UnvalidatedLeftOut(), c.leftOut);
   }
   EXPECT_FALSE(TopTable().KeepsUnvalidated()) << "left out unless asked";
 }
