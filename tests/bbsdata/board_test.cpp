@@ -462,7 +462,9 @@ TEST(BoardBases, TheBasesNamedAreFoundWithoutKeepingTheRest) {
     EXPECT_FALSE(board.BasesNamed(names).has_value()) << "no FBASES.DAT yet";
     drive.disk.Put("/c/DATA/FBASES.DAT", fbases);
     Board withBases(drive.files, testing::DataDirConfig(DataDir));
-    if (readFirst) ASSERT_TRUE(withBases.Bases().has_value());
+    if (readFirst) {
+      ASSERT_TRUE(withBases.Bases().has_value());
+    }
     const auto found = withBases.BasesNamed(names);
     ASSERT_TRUE(found.has_value());
     std::vector<std::string> titles;
