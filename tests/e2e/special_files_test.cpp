@@ -288,6 +288,27 @@ TEST(WaitsCtrlCEnds, EndWith255AndLeaveNoTemporaryFile) {
   }
 }
 
+// A FIFO named for the page is held from the first look on: another user
+// who swaps its name for a link while the run waits for a reader gets
+// nothing written through the link; Ctrl-C still ends the wait.
+TEST(WaitsCtrlCEnds, AFifoSwappedForALinkWhileItsReaderIsAwaitedIsNotFollowed) {
+  Board board;
+  const std::string fifo = board.dir / "page.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string precious = board.dir / "precious.txt";
+  WriteFile(precious, "a file the page must never reach\n");
+  std::thread swapper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    fs::remove(fifo);
+    fs::create_symlink(precious, fifo);
+  });
+  const auto result =
+      RunAndInterrupt(board.Args({"--html", "page.fifo", "/CC:\\DRVN.CFG"}), board.dir.path());
+  swapper.join();
+  EXPECT_EQ(result.exitCode, 255) << result.out;
+  EXPECT_EQ(ReadFile(precious), "a file the page must never reach\n");
+}
+
 // A base's .DIR file that is a FIFO is read from its writer, once one comes,
 // not taken as an empty file (the base left out without a word).
 TEST(FifosAsInputs, ABaseFromAFifoIsListed) {

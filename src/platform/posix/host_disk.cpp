@@ -220,8 +220,8 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
 }
 
 DiskError HostDisk::OpenForWriting(const std::string& path, bool rewrite, Handle& handle) {
-  // Without waiting: a FIFO with no reader yet refuses at once (ENXIO) and
-  // is tried again in slices, so that a break ends the wait.
+  // Without waiting: a FIFO with no reader yet refuses at once (ENXIO), and
+  // the wait for its reader goes on in slices, so that a break ends it.
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (rewrite ? O_NOFOLLOW : O_TRUNC);
   int opened;
   for (;;) {
@@ -230,7 +230,8 @@ DiskError HostDisk::OpenForWriting(const std::string& path, bool rewrite, Handle
     if (errno == EINTR) {
       OnInterrupted();
     } else if (errno == ENXIO) {
-      WaitOneSlice();
+      if (DiskError failure = AwaitFifoReader(path, opened)) return failure;
+      break;
     } else {
       const int failure = errno;
       return Failure(DosErrorForMissing(path, failure), failure);
@@ -255,6 +256,58 @@ DiskError HostDisk::OpenForWriting(const std::string& path, bool rewrite, Handle
   }
   handle = opened;
   return {};
+}
+
+// The FIFO at path, whose open found no reader, opened for writing once one
+// comes. The FIFO is held from the first look on and opened again through
+// that hold, never by its name: another user who swaps the name for a link
+// while the run waits gets nothing written through it.
+DiskError HostDisk::AwaitFifoReader(const std::string& path, Handle& handle) {
+  int held;
+  for (;;) {
+    held = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held >= 0 || errno != EINTR) break;
+    OnInterrupted();
+  }
+  if (held < 0) {
+    const int failure = errno;
+    return Failure(DosErrorForMissing(path, failure), failure);
+  }
+  struct stat fifo;
+  if (::fstat(held, &fifo) != 0 || !S_ISFIFO(fifo.st_mode)) {
+    ::close(held);
+    return {DosError::AccessDenied, "it was replaced while drvn opened it, and is no FIFO now: not written"};
+  }
+  const std::string throughHold = "/proc/self/fd/" + std::to_string(held);
+  bool byHold = true;
+  for (;;) {
+    // Where the host has no /proc, the name is opened again, neither made,
+    // emptied nor followed, and used only when it is still the FIFO held.
+    const int opened = byHold ? ::open(throughHold.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)
+                              : ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (opened >= 0) {
+      struct stat now;
+      if (::fstat(opened, &now) != 0 || now.st_dev != fifo.st_dev || now.st_ino != fifo.st_ino) {
+        ::close(opened);
+        ::close(held);
+        return {DosError::AccessDenied, "it was replaced while drvn waited for its reader: not written"};
+      }
+      ::close(held);
+      handle = opened;
+      return {};
+    }
+    const int failure = errno;
+    if (failure == EINTR) {
+      OnInterrupted();
+    } else if (failure == ENXIO) {
+      WaitOneSlice();
+    } else if (byHold && (failure == ENOENT || failure == ENOTDIR)) {
+      byHold = false;
+    } else {
+      ::close(held);
+      return Failure(DosErrorFromErrno(failure), failure);
+    }
+  }
 }
 
 // The lock that keeps two runs from writing one file in place at once, and

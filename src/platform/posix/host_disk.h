@@ -63,6 +63,7 @@ class HostDisk final : public Disk {
   };
 
   DiskError OpenForWriting(const std::string& path, bool rewrite, Handle& handle);
+  DiskError AwaitFifoReader(const std::string& path, Handle& handle);
   DiskError LockForRewrite(Handle handle);
   void RemoveLeftOverTemporaries(const std::string& besidePath);
   bool ForgetPending(const std::string& path);
