@@ -8,6 +8,19 @@
 
 namespace drvn::platform {
 
+// The exit codes of the ends other than the I/O-error stop, which ends with
+// the DOS error number itself (dos_error.h): what a scheduled run's wrapper
+// tells the outcomes apart by.
+namespace ExitCode {
+constexpr int Done = 0;         // the list written; --help or --version shown
+constexpr int ErrorReport = 1;  // the message is on the screen, or in the log
+constexpr int Usage = 2;        // the help screen, a host option that cannot be used
+// The list (and --html, --json, --ans) written, but the history (--history)
+// could not be opened or stored.
+constexpr int HistoryNotUsable = 3;
+constexpr int Stopped = 255;  // Ctrl-C or Ctrl-Break
+}  // namespace ExitCode
+
 struct RunEnd {
   int exitCode = 0;
   // For the I/O-error stop only: the line "Runtime error N..." that is printed
