@@ -48,7 +48,7 @@ void WriteDiagnostics(const drvn::platform::Diagnostics& diagnostics) {
 int OptionError(const std::string& line) {
   WriteDiagnostic(line);
   std::fputs("Try 'drvn --help' for the options.\n", stderr);
-  return 2;
+  return drvn::platform::ExitCode::Usage;
 }
 
 // --drive X=DIR with a DIR that is not a directory would make every name on
@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
   runOptions.layout = options.layout;
   if (options.help) {
     std::fputs(HostUsage().c_str(), stdout);
-    return 0;
+    return platform::ExitCode::Done;
   }
   if (options.version) {
     std::printf("drvn %s\n", credits::Version);
-    return 0;
+    return platform::ExitCode::Done;
   }
   platform::DriveMap drives;
   platform::MapHostDrives(drives);
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     if (!options.outputFile.empty()) return OptionError("--output is for a run, not for --view");
     if (options.unvalidated) return OptionError("--unvalidated is for a run, not for --view");
     platform::Diagnostics diagnostics;
-    int exitCode = 0;
+    int exitCode = platform::ExitCode::Done;
     if (!options.htmlFile.empty() || !options.ansFile.empty()) {
       std::string runtimeErrorLine;
       exitCode = WriteDisplayForms(files, options.viewFile, options.htmlFile, options.ansFile, diagnostics,
@@ -122,14 +122,14 @@ int main(int argc, char** argv) {
     WriteDiagnostic(
         "this drvn was built without JSON support (--json): build it again with nlohmann-json "
         "installed (apt-get install nlohmann-json3-dev)");
-    return 2;
+    return platform::ExitCode::Usage;
   }
   if (!options.historyFile.empty() && !HistoryAvailable()) {
     std::fputs(
         "drvn: this drvn was built without SQLite, so it keeps no history (--history): build it again with "
         "SQLite installed (apt-get install libsqlite3-dev)\n",
         stderr);
-    return 2;
+    return platform::ExitCode::Usage;
   }
   runOptions.historyFile = options.historyFile;
   runOptions.sinceDays = options.sinceDays;
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   platform::Diagnostics diagnostics;
   platform::TerminalSession session({options.plain, options.noMouse});
   if (session.TerminalOutput()) session.ScreenSize(runOptions.terminalColumns, runOptions.terminalRows);
-  int exitCode = 0;
+  int exitCode = platform::ExitCode::Done;
   std::string runtimeErrorLine;
   try {
     RunDriver(commandLine, files, session.Keys(), diagnostics, runOptions);
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     if (!end.diagnostic.empty()) diagnostics.Add(end.diagnostic);
   } catch (const std::exception& failure) {
     // Not an end the program knows: keep the sysop's files and terminal whole.
-    exitCode = 1;
+    exitCode = platform::ExitCode::ErrorReport;
     runtimeErrorLine = std::string("drvn: internal error: ") + failure.what();
   }
   // The line names a file: shown as every line of ours shows names.

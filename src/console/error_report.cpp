@@ -49,7 +49,7 @@ void ReportError(std::string_view message, std::string diagnostic) {
   platform::WriteText("\r\n");
 
   SetCursorVisible(true);
-  throw platform::RunEnd{1, {}, std::move(diagnostic)};
+  throw platform::RunEnd{platform::ExitCode::ErrorReport, {}, std::move(diagnostic)};
 }
 
 }  // namespace drvn

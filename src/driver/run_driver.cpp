@@ -817,7 +817,7 @@ void RunMainSequence(Run& run) {
   WritePipeText(VersionField());
   MoveCursor(1, 24);
   SetCursorVisible(true);
-  platform::EndRun(2);
+  platform::EndRun(platform::ExitCode::Usage);
 }
 
 void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, platform::Keyboard& keyboard,
@@ -853,7 +853,7 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
     diagnostics.Add(summary);
   }
   // The list is in place, but the history could not be used.
-  if (run->historyFailed) platform::EndRun(3);
+  if (run->historyFailed) platform::EndRun(platform::ExitCode::HistoryNotUsable);
 }
 
 }  // namespace drvn

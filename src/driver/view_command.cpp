@@ -48,17 +48,17 @@ bool ReadDisplayFile(const platform::DosFiles& files, std::string_view dosName, 
 int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, bool plain,
                     platform::Diagnostics& diagnostics) {
   std::string bytes;
-  if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return 1;
+  if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return platform::ExitCode::ErrorReport;
   const ColourScheme scheme = ViewScheme();
   const auto toOutput = [](std::string_view text) { platform::WriteStandardOutput(text); };
   if (plain || !platform::StandardOutputIsTerminal()) {
     WriteDisplayForTerminal(bytes, scheme, false, nullptr, toOutput);
-    return 0;
+    return platform::ExitCode::Done;
   }
   platform::TerminalSession session({.forcePlain = false, .noMouse = true, .streamed = true});
   DisplayPaging paging{session.Keys()};
   session.ScreenSize(paging.columns, paging.rows);
-  int exitCode = 0;
+  int exitCode = platform::ExitCode::Done;
   try {
     WriteDisplayForTerminal(bytes, scheme, true, &paging, toOutput);
   } catch (const platform::RunEnd& end) {
@@ -74,7 +74,7 @@ int WriteDisplayForms(const platform::DosFiles& files, std::string_view dosName,
                       std::string_view ansFile, platform::Diagnostics& diagnostics,
                       std::string& runtimeErrorLine) {
   std::string bytes;
-  if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return 1;
+  if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return platform::ExitCode::ErrorReport;
   // The forms are named after the file, without the directories on its way.
   const std::size_t separator = dosName.find_last_of("\\/:");
   const std::string_view name = separator == std::string_view::npos ? dosName : dosName.substr(separator + 1);
@@ -92,7 +92,7 @@ int WriteDisplayForms(const platform::DosFiles& files, std::string_view dosName,
     runtimeErrorLine = end.runtimeErrorLine;
     return end.exitCode;
   }
-  return 0;
+  return platform::ExitCode::Done;
 }
 
 }  // namespace drvn

@@ -75,7 +75,7 @@ void CheckBreak() {
   if (BreakFlag != 0) {
     BreakFlag = 0;
     TheConsole.page.Write("^C\r\n");
-    EndRun(255);
+    EndRun(ExitCode::Stopped);
   }
 }
 

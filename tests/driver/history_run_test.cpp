@@ -314,7 +314,7 @@ TEST_F(HistoryRunTest, ARunStoppedMidScanStoresNothing) {
   EXPECT_FALSE(testing::Exists(history_)) << "a first run stopped makes no file";
 }
 
-TEST_F(HistoryRunTest, AHistoryThatCannotBeUsedEndsTheRunWithCode3AfterTheList) {
+TEST_F(HistoryRunTest, AHistoryThatCannotBeUsedEndsTheRunWithCode9AfterTheList) {
   struct Case {
     const char* what;
     void (*spoil)(const std::string& path);
@@ -347,7 +347,8 @@ TEST_F(HistoryRunTest, AHistoryThatCannotBeUsedEndsTheRunWithCode3AfterTheList) 
     drive_.disk.Remove(board_.listPath);
     const RunResult result = Run("2026-12-24T04:15:00+01:00");
     ASSERT_TRUE(result.end.has_value());
-    EXPECT_EQ(result.end->exitCode, 3);
+    EXPECT_EQ(result.end->exitCode, 9);
+    EXPECT_EQ(result.end->runtimeErrorLine, "") << "no file operation failed";
     EXPECT_EQ(result.rows,
               (std::vector<std::string>{"PKZIP.EXE 65", "DOOM.ZIP 40", "ARJ.EXE 12", "TETRIS.ZIP 12"}))
         << "the list is written";

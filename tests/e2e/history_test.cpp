@@ -116,7 +116,7 @@ bool RunAsOrdinaryUser(const HistoryBoard& board, std::vector<std::string>& pref
   return RunProcess(probe).exitCode == 0;
 }
 
-TEST(History, AHistoryTheRunMayNotWriteEndsItWithCode3AfterTheList) {
+TEST(History, AHistoryTheRunMayNotWriteEndsItWithCode9AfterTheList) {
   HistoryBoard board(2, 50);
   ASSERT_EQ(board.Run().exitCode, 0);
   std::vector<std::string> prefix;
@@ -125,7 +125,7 @@ TEST(History, AHistoryTheRunMayNotWriteEndsItWithCode3AfterTheList) {
   const std::string before = ReadFile(board.history());
   fs::remove(board.list());
   const ProcessResult result = board.Run(prefix);
-  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_EQ(result.exitCode, 9) << result.err;
   EXPECT_TRUE(Exists(board.list())) << "the list is written";
   EXPECT_NE(
       result.err.find(" " + board.history() +

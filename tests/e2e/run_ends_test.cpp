@@ -254,6 +254,43 @@ INSTANTIATE_TEST_SUITE_P(
                  2}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// Two ends a scheduled run's wrapper must tell apart by the code alone: a
+// file operation that failed (the list's directory is gone: "Runtime error
+// 3", no list) and a history that cannot be used (the list written, no
+// Runtime error line).
+TEST(RunEnds, APathNotFoundAndAHistoryNotUsableEndWithCodesApart) {
+  struct Case {
+    const char* what;
+    void (*arrange)(Board&);
+    int code;
+    const char* runtimeError;  // the start of the last line, or null for none
+    bool listWritten;
+  };
+  const Case cases[] = {
+      {"the list's directory is gone", [](Board& b) { std::filesystem::remove_all(b.dir / "RG/MISC"); }, 3,
+       "Runtime error 3: path not found (C:\\RG\\MISC\\TOPTEN.ASC)", false},
+      {"the history is a directory",
+       [](Board& b) { std::filesystem::create_directories(b.dir / "counts.db"); }, 9, nullptr, true},
+  };
+  std::vector<int> codes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    c.arrange(board);
+    const auto result = board.Run({"--history", board.dir / "counts.db", "/CC:\\DRVN.CFG"});
+    EXPECT_EQ(result.exitCode, c.code) << result.out << result.err;
+    if (c.runtimeError != nullptr) {
+      EXPECT_EQ(LastLine(result.out).rfind(c.runtimeError, 0), 0u) << result.out;
+    } else {
+      EXPECT_EQ(result.out.find("Runtime error"), std::string::npos) << result.out;
+      EXPECT_NE(result.err.find("the history is left as it is"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(Exists(board.dir / "RG/MISC/TOPTEN.ASC"), c.listWritten);
+    codes.push_back(result.exitCode);
+  }
+  EXPECT_NE(codes[0], codes[1]) << "a wrapper could not tell the ends apart";
+}
+
 TEST(RunEnds, ConfigurationNamingADirectoryStops) {
   Board board;
   std::filesystem::create_directories(board.dir / "CFGDIR");

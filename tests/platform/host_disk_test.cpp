@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/local_time.h"
 #include "platform/record_file.h"
@@ -57,6 +58,20 @@ TEST(HostErrorNumbers, HostErrorsMapToTheirDosNumbers) {
     EXPECT_EQ(DosErrorFromErrno(c.hostErrno), c.onOpen);
     EXPECT_EQ(DosErrorFromErrnoOnRead(c.hostErrno), c.onRead);
     EXPECT_EQ(DosErrorFromErrnoOnWrite(c.hostErrno), c.onWrite);
+  }
+}
+
+// Every host error ends a run as a DOS number with a meaning of its own, and
+// never as the code of the end that wrote the list but kept no history, so
+// a wrapper can trust that code to say the list is there.
+TEST(HostErrorNumbers, EveryHostErrorIsADosNumberApartFromTheHistorysEnd) {
+  for (int hostErrno = 0; hostErrno < 512; ++hostErrno) {
+    SCOPED_TRACE(hostErrno);
+    for (const int dosError : {DosErrorFromErrno(hostErrno), DosErrorFromErrnoOnRead(hostErrno),
+                               DosErrorFromErrnoOnWrite(hostErrno)}) {
+      EXPECT_NE(DosErrorMeaning(dosError), nullptr) << dosError;
+      EXPECT_NE(dosError, ExitCode::HistoryNotUsable);
+    }
   }
 }
 

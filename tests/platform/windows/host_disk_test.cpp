@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/host_disk.h"
+#include "platform/run_end.h"
 #include "support/dos_file_fixture.h"
 
 namespace drvn::platform::windows {
@@ -43,6 +45,19 @@ TEST(Win32ErrorNumbers, WindowsErrorCodesMapToTheirDosNumbers) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(DosErrorFromWin32(c.code), c.general);
     EXPECT_EQ(DosErrorFromWin32OnWrite(c.code), c.onWrite);
+  }
+}
+
+// Every Windows error code ends a run as a DOS number with a meaning of its
+// own, and never as the code of the end that wrote the list but kept no
+// history, so a wrapper can trust that code to say the list is there.
+TEST(Win32ErrorNumbers, EveryWindowsErrorIsADosNumberApartFromTheHistorysEnd) {
+  for (DWORD code = 0; code < 16000; ++code) {
+    SCOPED_TRACE(code);
+    for (const int dosError : {DosErrorFromWin32(code), DosErrorFromWin32OnWrite(code)}) {
+      EXPECT_NE(DosErrorMeaning(dosError), nullptr) << dosError;
+      EXPECT_NE(dosError, ExitCode::HistoryNotUsable);
+    }
   }
 }
 
