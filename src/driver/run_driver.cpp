@@ -402,7 +402,7 @@ void ScanBases(Run& run) {
   StatusProgress progress(run.progressBar);
   const std::string dirListName(run.settings.dirListFile.view());
   platform::TextReader dirList;
-  dirList.OpenOrStop(run.files, dirListName);
+  dirList.OpenOrStop(run.files, dirListName, platform::Disk::OpenMode::ReadPlainFile);
   if (dirList.SkipByteOrderMark()) run.diagnostics.Add(ByteOrderMarkNote(dirListName));
   const std::string dataDirectory = WithBackslash(run.board.Config().dataDir.view());
   int lineNumber = 0;

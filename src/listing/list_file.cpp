@@ -126,7 +126,7 @@ void WriteDefaultHeader(ListFile& list, int filesToList) {
 void CopyTextFile(ListFile& list, const platform::DosFiles& files, std::string_view dosName) {
   platform::TextWriter& out = list.out;
   platform::TextReader in;
-  in.OpenOrStop(files, dosName);
+  in.OpenOrStop(files, dosName, platform::Disk::OpenMode::ReadPlainFile);
   while (!in.AtEof()) {
     out.WriteLine(in.ReadLine(255));
   }

@@ -47,7 +47,11 @@ class Disk {
   using Handle = int;
 
   enum class OpenMode {
-    Read,              // an existing file; a directory is refused with 5
+    Read,  // an existing file; a directory is refused with 5
+    // A file of the board, for reading: refused with 5 unless it is a plain
+    // file. A FIFO there would hang the run until another user feeds it, a
+    // device could feed it bytes for ever or someone else's words.
+    ReadPlainFile,
     CreateOrTruncate,  // for writing, emptied when it exists
     // For writing a file in place: made when it is missing, locked for this
     // writer alone and only then emptied, so that two runs never write one
@@ -55,6 +59,10 @@ class Disk {
     // the host), then refused with 5. A link at the name is not followed.
     Rewrite,
   };
+
+  static constexpr bool IsReading(OpenMode mode) {
+    return mode == OpenMode::Read || mode == OpenMode::ReadPlainFile;
+  }
 
   virtual ~Disk() = default;
 

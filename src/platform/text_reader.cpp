@@ -20,7 +20,7 @@ TextReader::~TextReader() {
   if (disk_ != nullptr) disk_->Close(handle_);
 }
 
-DiskError TextReader::Open(const DosFiles& files, std::string_view dosName) {
+DiskError TextReader::Open(const DosFiles& files, std::string_view dosName, Disk::OpenMode mode) {
   if (disk_ != nullptr) {
     disk_->Close(handle_);
     disk_ = nullptr;
@@ -33,14 +33,14 @@ DiskError TextReader::Open(const DosFiles& files, std::string_view dosName) {
   int error = 0;
   files_.emplace(files);
   if (!files.Resolve(dosName, hostPath, &error)) return {error, {}};
-  if (DiskError failure = files.disk().Open(hostPath, Disk::OpenMode::Read, handle_, nullptr)) return failure;
+  if (DiskError failure = files.disk().Open(hostPath, mode, handle_, nullptr)) return failure;
   disk_ = &files.disk();
   if (buffer_.size() < TextBufferSize) buffer_.resize(TextBufferSize);
   return {};
 }
 
-void TextReader::OpenOrStop(const DosFiles& files, std::string_view dosName) {
-  if (const DiskError failure = Open(files, dosName)) Stop(failure);
+void TextReader::OpenOrStop(const DosFiles& files, std::string_view dosName, Disk::OpenMode mode) {
+  if (const DiskError failure = Open(files, dosName, mode)) Stop(failure);
 }
 
 void TextReader::Close() {

@@ -21,10 +21,13 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();
 
-  // The DOS error and its reason when it fails (a directory gives 5).
-  DiskError Open(const DosFiles& files, std::string_view dosName);
+  // The DOS error and its reason when it fails (a directory gives 5). A
+  // file of the board is read with Disk::OpenMode::ReadPlainFile; a file the
+  // sysop names (the configuration) may be a pipe.
+  DiskError Open(const DosFiles& files, std::string_view dosName, Disk::OpenMode mode = Disk::OpenMode::Read);
   // Open, with a failure being the I/O-error stop.
-  void OpenOrStop(const DosFiles& files, std::string_view dosName);
+  void OpenOrStop(const DosFiles& files, std::string_view dosName,
+                  Disk::OpenMode mode = Disk::OpenMode::Read);
   void Close();
   bool IsOpen() const { return disk_ != nullptr; }
 

@@ -767,10 +767,11 @@ TEST(Interrupts, CtrlCInTheTaggerLeavesTheDirListFileAsItWas) {
   EXPECT_EQ(Listing(board.dir.path()), (std::vector<std::string>{"DIRS.LST", "DRVN.CFG", "RG"}));
 }
 
-// The DIR list file or the configuration file is a FIFO that no program
-// writes, as a hung share would be: the open and the read wait for a writer,
-// and Ctrl-C (typed, or SIGINT from kill) must still end the run at once,
-// with the screen's "^C", the terminal given back and the previous list kept.
+// The configuration file is a FIFO that no program writes, as a hung share
+// would be (a file the sysop names may be a pipe; the board's own files may
+// not): the open and the read wait for a writer, and Ctrl-C (typed, or
+// SIGINT from kill) must still end the run at once, with the screen's "^C",
+// the terminal given back and the previous list kept.
 TEST(Interrupts, CtrlCWhileAReadWaitsForAWriter) {
   struct WaitingReadCase {
     const char* name;
@@ -779,10 +780,8 @@ TEST(Interrupts, CtrlCWhileAReadWaitsForAWriter) {
     std::string keys;  // typed at the terminal; empty: SIGINT is sent
   };
   const WaitingReadCase cases[] = {
-      {"DIR list file, Ctrl-C typed", "DIRS.LST", true, "\x03"},
-      {"DIR list file, SIGINT on a terminal", "DIRS.LST", true, ""},
-      {"DIR list file, SIGINT into a pipe", "DIRS.LST", false, ""},
       {"configuration file, Ctrl-C typed", "DRVN.CFG", true, "\x03"},
+      {"configuration file, SIGINT on a terminal", "DRVN.CFG", true, ""},
       {"configuration file, SIGINT into a pipe", "DRVN.CFG", false, ""},
   };
   using Clock = std::chrono::steady_clock;

@@ -261,16 +261,6 @@ struct WaitCase {
 
 TEST(WaitsCtrlCEnds, EndWith255AndLeaveNoTemporaryFile) {
   const WaitCase cases[] = {
-      {"a base's .DIR file is a FIFO with no writer",
-       [](Board& b) { b.MakeFifo("RG/DATA/GAMES.DIR"); },
-       {"/CC:\\DRVN.CFG"},
-       false},
-      {"the header is /dev/zero, a line that never ends",
-       [](Board& b) {
-         b.Config({"C:\\RG\\", "TOPTEN", "\\dev\\zero", "", "10", "C:\\DIRS.LST"});
-       },
-       {"/CC:\\DRVN.CFG"},
-       false},
       {"the page goes to a FIFO with no reader",
        [](Board& b) { ASSERT_EQ(mkfifo((b.dir / "page.fifo").c_str(), 0644), 0); },
        {"--html", "page.fifo", "/CC:\\DRVN.CFG"},
@@ -309,27 +299,56 @@ TEST(WaitsCtrlCEnds, AFifoSwappedForALinkWhileItsReaderIsAwaitedIsNotFollowed) {
   EXPECT_EQ(ReadFile(precious), "a file the page must never reach\n");
 }
 
-// A base's .DIR file that is a FIFO is read from its writer, once one comes,
-// not taken as an empty file (the base left out without a word).
-TEST(FifosAsInputs, ABaseFromAFifoIsListed) {
-  Board board;
-  board.MakeFifo("RG/DATA/GAMES.DIR");
-  std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Only while a reader has the FIFO open; a program that took it for an
-    // empty file has long gone.
-    const int fd = open((board.dir / "RG/DATA/GAMES.DIR").c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0) << "nobody was reading the .DIR file: " << std::strerror(errno);
-    fcntl(fd, F_SETFL, 0);
-    const std::string bytes = Board::GamesDir();
-    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-  });
-  const auto result = board.Run({"/CC:\\DRVN.CFG"});
-  writer.join();
-  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-  EXPECT_NE(board.List().find("|11DOOM.ZIP|12   40  |10Shareware Doom"), std::string::npos) << board.List();
-  EXPECT_NE(board.List().find("|11TETRIS.ZIP"), std::string::npos);
+// The board's own files must be plain files: a FIFO there would hang the
+// nightly run until another user fed it, a device would feed it endless
+// bytes. Each is refused at once, named with what it is, the previous list
+// kept; a failed open of the board's record files is the error report, as
+// any refused open of them is, and of its text files the I/O-error stop.
+TEST(BoardFilesThatAreNoPlainFiles, AreRefusedAtOnceSayingWhatTheyAre) {
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> arrange;
+    int code;
+    const char* shown;  // what standard output ends with
+    const char* says;   // the line on standard error, after the host path
+  };
+  const Case cases[] = {
+      {"a base's .DIR file is a FIFO", [](Board& b) { b.MakeFifo("RG/DATA/GAMES.DIR"); }, 1,
+       "Problem reading GAMES.DIR.", "GAMES.DIR): it is a FIFO (named pipe), not a plain file"},
+      {"EXTENDED.DAT is a FIFO", [](Board& b) { b.MakeFifo("RG/DATA/EXTENDED.DAT"); }, 1,
+       "An error occurred reading EXTENDED.DAT.",
+       "EXTENDED.DAT): it is a FIFO (named pipe), not a plain file"},
+      {"RENEGADE.DAT is a FIFO", [](Board& b) { b.MakeFifo("RG/RENEGADE.DAT"); }, 1,
+       "An error occurred reading RENEGADE.DAT.",
+       "RENEGADE.DAT): it is a FIFO (named pipe), not a plain file"},
+      {"the DIR list file is a FIFO", [](Board& b) { b.MakeFifo("DIRS.LST"); }, 5,
+       "Runtime error 5: access denied (C:\\DIRS.LST)",
+       "DIRS.LST): it is a FIFO (named pipe), not a plain file"},
+      {"the header is /dev/zero, a line that never ends",
+       [](Board& b) {
+         b.Config({"C:\\RG\\", "TOPTEN", "\\dev\\zero", "", "10", "C:\\DIRS.LST"});
+       },
+       5, "Runtime error 5: access denied (\\dev\\zero)",
+       "(/dev/zero): it is a character device, not a plain file"},
+      {"the footer is a FIFO",
+       [](Board& b) {
+         b.MakeFifo("FOOT.ASC");
+         b.Config({"C:\\RG\\", "TOPTEN", "", "C:\\FOOT.ASC", "10", "C:\\DIRS.LST"});
+       },
+       5, "Runtime error 5: access denied (C:\\FOOT.ASC)",
+       "FOOT.ASC): it is a FIFO (named pipe), not a plain file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    c.arrange(board);
+    const auto result = board.Run({"/CC:\\DRVN.CFG"});
+    EXPECT_EQ(result.exitCode, c.code) << result.out << result.err;
+    EXPECT_NE(result.out.find(c.shown), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_EQ(board.List(), PreviousList);
+    EXPECT_EQ(Listing(board.dir / "RG/MISC"), std::vector<std::string>{"TOPTEN.ASC"}) << "no temporary file";
+  }
 }
 
 // ---------------------------------------------------------------------------

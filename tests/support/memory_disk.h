@@ -71,18 +71,17 @@ class MemoryDisk final : public platform::Disk {
   platform::DiskError Open(const std::string& path, OpenMode mode, Handle& handle,
                            std::int64_t* size) override {
     const std::string name = Normal(path);
-    if (platform::DiskError error =
-            Injected(mode == OpenMode::Read ? Operation::Open : Operation::Create, name))
+    if (platform::DiskError error = Injected(IsReading(mode) ? Operation::Open : Operation::Create, name))
       return error;
     if (IsDirectory(name)) return Refuse(platform::DosError::AccessDenied, "it is a directory");
     if (NamesDirectory(path)) {
       // "FILE/" as the host sees it: a file is no directory, and a new name
       // with a separator after it cannot be created.
-      if (mode != OpenMode::Read) return Refuse(platform::DosError::AccessDenied, "it is a directory");
+      if (!IsReading(mode)) return Refuse(platform::DosError::AccessDenied, "it is a directory");
       if (files_.count(name) != 0) return Refuse(platform::DosError::PathNotFound, "not a directory");
       return Missing(name);
     }
-    if (mode == OpenMode::Read) {
+    if (IsReading(mode)) {
       if (files_.count(name) == 0) return Missing(name);
     } else {
       if (!IsDirectory(Parent(name))) return Refuse(platform::DosError::PathNotFound, "no such directory");

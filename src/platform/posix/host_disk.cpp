@@ -173,7 +173,7 @@ HostDisk::~HostDisk() {
 }
 
 DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
-  if (mode != OpenMode::Read) {
+  if (!IsReading(mode)) {
     if (size != nullptr) *size = 0;
     return OpenForWriting(path, mode == OpenMode::Rewrite, handle);
   }
@@ -207,6 +207,10 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
       // Refused as DOS refuses to open a directory.
       ::close(opened);
       return {DosError::AccessDenied, "it is a directory"};
+    }
+    if (mode == OpenMode::ReadPlainFile && !S_ISREG(info.st_mode)) {
+      ::close(opened);
+      return {DosError::AccessDenied, std::string("it is ") + KindOf(info.st_mode) + ", not a plain file"};
     }
     if ((flags & O_NONBLOCK) != 0) {
       // Reads block again; on a stream they wait for readiness first.

@@ -168,7 +168,7 @@ Disk::Handle HostDisk::Keep(void* native) {
 
 DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) {
   const std::wstring name = WideName(path);
-  const bool reading = mode == OpenMode::Read;
+  const bool reading = IsReading(mode);
   if (!reading) {
     // Windows refuses to replace a read-only file; said here too, where the
     // file system would let the superuser do it (Wine as root).
@@ -204,6 +204,11 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
       CloseHandle(file);
       return failure;
     }
+  }
+  if (mode == OpenMode::ReadPlainFile && GetFileType(file) != FILE_TYPE_DISK) {
+    // A pipe or a device (CON, NUL, a named pipe) where the board keeps a file.
+    CloseHandle(file);
+    return {DosError::AccessDenied, "it is a pipe or a device, not a plain file"};
   }
   if (size != nullptr) {
     LARGE_INTEGER length{};
