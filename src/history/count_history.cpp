@@ -36,11 +36,17 @@ constexpr const char* Schema =
     " uploaded INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY(run, base, name, uploaded))"
     " WITHOUT ROWID;"
     "CREATE TABLE base_files(base INTEGER PRIMARY KEY, files BLOB NOT NULL);"
-    "CREATE TABLE base_counts(base INTEGER PRIMARY KEY, counts BLOB NOT NULL);"
-    // The counts with their run's time, base and upload date as text.
+    "CREATE TABLE base_counts(base INTEGER PRIMARY KEY, counts BLOB NOT NULL);";
+// The counts with their run's time, base and upload date as text, for a
+// sysop's own queries: the one view drvn makes, known by its very text.
+constexpr std::string_view HistoryView =
     "CREATE VIEW history AS SELECT counts.run AS run, runs.at AS at, bases.name AS base,"
     " counts.name AS file, CASE WHEN uploaded < 0 THEN NULL ELSE date(uploaded * 86400, 'unixepoch') END"
-    " AS uploaded, count FROM counts JOIN runs USING (run) JOIN bases USING (base);";
+    " AS uploaded, count FROM counts JOIN runs USING (run) JOIN bases USING (base)";
+// What drvn does not make: a trigger, or a view but its own.
+constexpr const char* ForeignObjects =
+    "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"
+    " OR (type = 'view' AND (name IS NOT 'history' OR sql IS NOT ?1))";
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -135,6 +141,11 @@ bool CountHistory::OpenDatabase(int flags) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
+  // The file may come from anyone who could write where it lies: nothing in
+  // it runs as the user running drvn (no function of a schema's view or
+  // trigger) and no statement may write its internals.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   // A run's few pages stay in the WAL until enough have gathered for a
   // checkpoint (below), so that a small board's nightly run does not wait
   // for the disk: WAL with synchronous=NORMAL may lose the last runs on a
@@ -197,6 +208,25 @@ bool CountHistory::Open() {
   if (version > SchemaVersion) {
     return Fail("a history of schema version " + std::to_string(version) + ", newer than this drvn's " +
                 std::to_string(SchemaVersion) + ": refused (a newer drvn wrote it)");
+  }
+  // drvn makes no trigger and no view: one there was put in by another
+  // program or another user, to run when drvn stores.
+  {
+    Statement foreign(db_, ForeignObjects);
+    if (!foreign.Ok()) return Fail({});
+    foreign.Bind(1, HistoryView);
+    if (foreign.Step() != SQLITE_ROW) return Fail({});
+    if (foreign.Integer(0) != 0)
+      return Fail("not a DRVN history: it holds triggers or views that drvn does not make");
+  }
+  // A damaged page would be read as counts, or written over by the store:
+  // every page is looked at before the history is ranked from or stored in.
+  {
+    Statement check(db_, "PRAGMA quick_check(1)");
+    rc = check.Ok() ? check.Step() : SQLITE_ERROR;
+    if (rc != SQLITE_ROW) return Fail({});
+    if (const std::string_view verdict = check.Text(0); verdict != "ok")
+      return Fail("damaged (" + std::string(verdict) + "): refused, the file left as it is");
   }
   // Only a file known to be a history of this schema is written to.
   return UseWal() && ReadRuns();
@@ -302,7 +332,7 @@ bool CountHistory::Store(std::string_view at, const std::vector<std::string>& sc
     const std::int64_t tables = PragmaNumber(db_, "SELECT count(*) FROM sqlite_schema", rc);
     if (rc != SQLITE_OK) return rollBack({});
     if (tables != 0) return rollBack("not a DRVN history: it holds tables of another program");
-    const std::string create = std::string(Schema) +
+    const std::string create = std::string(Schema) + std::string(HistoryView) + ";" +
                                "PRAGMA application_id=" + std::to_string(ApplicationId) +
                                ";PRAGMA user_version=" + std::to_string(SchemaVersion) + ";";
     if (sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return rollBack({});

@@ -187,6 +187,14 @@ TEST_F(CountHistoryTest, FilesThatAreNoHistoryOfThisDrvnAreRefusedAndLeftAsTheyW
       {"another program's application id",
        [](const std::string& path) { Query(path, "PRAGMA application_id = 7"); },
        "not a DRVN history: its application id is another program's"},
+      {"a trigger another user added, to run when drvn stores",
+       [](const std::string& path) {
+         Query(path, "CREATE TRIGGER slow AFTER INSERT ON runs BEGIN SELECT 1; END");
+       },
+       "not a DRVN history: it holds triggers or views that drvn does not make"},
+      {"a view another user added",
+       [](const std::string& path) { Query(path, "CREATE VIEW everything AS SELECT * FROM runs"); },
+       "not a DRVN history: it holds triggers or views that drvn does not make"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,11 +221,30 @@ TEST_F(CountHistoryTest, APageDamagedInsideTheFileFailsTheStoreAndChangesNothing
   testing::WriteFile(path_, bytes);
   for (File& f : files) f.count = 2;
   CountHistory history(path_);
-  if (history.Open()) {
-    EXPECT_FALSE(history.Store("2026-12-25T04:15:00+01:00", Bases, Scanned(files)));
-  }
-  EXPECT_NE(history.Error().find("database disk image is malformed"), std::string::npos) << history.Error();
+  EXPECT_FALSE(history.Open()) << "the pages are looked at before anything is read from the file";
+  EXPECT_NE(history.Error().find(": damaged ("), std::string::npos) << history.Error();
   EXPECT_TRUE(ReadFile(path_) == bytes) << "the file is as it was";
+}
+
+// A page damaged far into a file whose header is intact: its counts would
+// be read as they now stand, so the history is refused before any run is
+// ranked from it.
+TEST_F(CountHistoryTest, ADamagedPageOfCountsIsFoundBeforeTheRunsAreRankedFrom) {
+  std::vector<File> files;
+  for (int i = 0; i < 3000; ++i) files.push_back({0, "F" + std::to_string(i) + ".ZIP", Day, 3});
+  ASSERT_EQ(Store("2026-12-24T04:15:00+01:00", files), "");
+  Checkpoint();
+  std::string bytes = ReadFile(path_);
+  const std::size_t pages = bytes.size() / 4096;
+  ASSERT_GT(pages, 6u);
+  // The first bytes of a page near the end: what kind of page it is, and
+  // where its cells lie.
+  for (std::size_t i = (pages - 2) * 4096; i < (pages - 2) * 4096 + 12; ++i) bytes[i] = '\x08';
+  testing::WriteFile(path_, bytes);
+  CountHistory history(path_);
+  EXPECT_FALSE(history.Open());
+  EXPECT_NE(history.Error().find(": damaged ("), std::string::npos) << history.Error();
+  EXPECT_TRUE(ReadFile(path_) == bytes);
 }
 
 }  // namespace
