@@ -97,7 +97,11 @@ class Disk {
   // naming the link and its owner.
   virtual DiskError LinkTarget(const std::string& path, std::string& target) = 0;
   // Gives a new file the owner and permissions of the file it replaces,
-  // where the disk allows it.
+  // where the disk allows it, but only when that file belongs to the user
+  // running the program or to the owner of the directory it stands in (the
+  // rule links are judged by): a file that someone else planted at the name
+  // in a shared directory lends only its permissions, less write for group
+  // and others, and the new file stays the running user's.
   virtual void KeepPermissions(Handle handle, const std::string& fromPath) = 0;
   // Whether two paths name one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;

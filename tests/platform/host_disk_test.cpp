@@ -60,6 +60,42 @@ TEST(HostErrorNumbers, HostErrorsMapToTheirDosNumbers) {
   }
 }
 
+// A new file takes the owner and mode of the file it replaces only from an
+// owner to be trusted: the running user or the directory's owner. Anyone
+// else's file gives its mode without write for group and others, and
+// without the set-ID and sticky bits, the owner staying the running user.
+TEST(PermissionsKept, OnlyATrustedOwnerLendsOwnerAndMode) {
+  constexpr uid_t Self = 1000;
+  constexpr uid_t Directory = 1001;
+  constexpr uid_t Planter = 65534;
+  struct Case {
+    const char* what;
+    uid_t fileOwner;
+    mode_t fileMode;
+    uid_t directoryOwner;
+    bool owner;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"the running user's own file", Self, 0100666, Directory, true, 0666},
+      {"the directory owner's file", Directory, 0100666, Directory, true, 0666},
+      {"the running user's in its own directory", Self, 0100640, Self, true, 0640},
+      {"a trusted owner's set-ID bits stay", Self, 0106755, Directory, true, 06755},
+      {"a planted file open to all", Planter, 0100666, Directory, false, 0644},
+      {"a planted file in the running user's directory", Planter, 0100666, Self, false, 0644},
+      {"a planted file's group write goes too", Planter, 0100664, Directory, false, 0644},
+      {"a planted file keeps what it withholds", Planter, 0100600, Directory, false, 0600},
+      {"a planted file's set-ID and sticky bits go", Planter, 0107777, Directory, false, 0755},
+      {"a planted file in a directory of the planter's own", Planter, 0100666, Planter, true, 0666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KeptPermissions kept = PermissionsToKeep(c.fileOwner, c.fileMode, Self, c.directoryOwner);
+    EXPECT_EQ(kept.owner, c.owner);
+    EXPECT_EQ(kept.mode, c.mode);
+  }
+}
+
 class HostDiskTest : public ::testing::Test {
  protected:
   HostDiskTest() {

@@ -372,6 +372,59 @@ TEST_F(TextWriterOnHostTest, AReplacedFileKeepsItsPermissionsAndLinks) {
   EXPECT_EQ(tree_.Entries(), (Paths{"LINK.ASC", "REAL.ASC"}));
 }
 
+// A file at the list's name in a directory others may write (mode 1777):
+// the new file is the running user's unless the old one's owner is to be
+// trusted (the running user, the directory's owner), so that whoever
+// planted a file there open to all cannot edit the lists that follow.
+// Files of other users are made by the superuser only.
+TEST_F(TextWriterOnHostTest, AReplacedFileKeepsItsOwnerOnlyFromATrustedOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make a file of another user's";
+  constexpr uid_t Other = 65534;
+  const uid_t self = geteuid();
+  const gid_t group = getegid();
+  struct Case {
+    const char* what;
+    uid_t directoryOwner;
+    uid_t fileOwner;
+    mode_t fileMode;
+    uid_t owner;  // of the new file
+    gid_t ownerGroup;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"another user's file in the running user's directory", self, Other, 0666, self, group, 0644},
+      {"another user's file, set-ID bits and all", self, Other, 06777, self, group, 0755},
+      {"the directory owner's file", Other, Other, 0666, Other, Other, 0666},
+      {"the running user's file in another's directory", Other, self, 0666, self, group, 0666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchTree tree;
+    tree.MakeDir("SHARED");
+    const std::string list = tree.Host("SHARED/TOP10.ASC");
+    ASSERT_EQ(chown(tree.Host("SHARED").c_str(), c.directoryOwner, c.directoryOwner), 0);
+    ASSERT_EQ(chmod(tree.Host("SHARED").c_str(), 01777), 0);
+    tree.Put("SHARED/TOP10.ASC", "planted\r\n");
+    ASSERT_EQ(chown(list.c_str(), c.fileOwner, c.fileOwner), 0);
+    ASSERT_EQ(chmod(list.c_str(), c.fileMode), 0);
+    DriveMap drives;
+    drives.Map('C', tree.path());
+    const DosFiles files(disk_, drives);
+    TextWriter writer;
+    writer.Create(files, "C:\\SHARED\\TOP10.ASC", /*replaceWhenDone=*/true);
+    writer.WriteLine("NEW");
+    writer.Close();
+    EXPECT_FALSE(writer.WritesInPlace());
+    EXPECT_EQ(tree.Read("SHARED/TOP10.ASC"), "NEW\r\n");
+    struct stat info;
+    ASSERT_EQ(lstat(list.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner);
+    EXPECT_EQ(info.st_gid, c.ownerGroup);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    EXPECT_EQ(tree.Entries("SHARED"), Paths{"TOP10.ASC"});
+  }
+}
+
 TEST_F(TextWriterOnHostTest, ANewFileGetsTheUsualPermissions) {
   const mode_t saved = umask(022);
   for (bool replaceWhenDone : {false, true}) {

@@ -156,6 +156,12 @@ int DosErrorForMissing(const std::string& hostPath, int hostErrno) {
   return parentIsDirectory ? DosError::FileNotFound : DosError::PathNotFound;
 }
 
+KeptPermissions PermissionsToKeep(uid_t fileOwner, mode_t fileMode, uid_t runningUser, uid_t directoryOwner) {
+  if (fileOwner == runningUser || fileOwner == directoryOwner)
+    return {true, static_cast<mode_t>(fileMode & 07777)};
+  return {false, static_cast<mode_t>(fileMode & 0777 & ~mode_t{022})};
+}
+
 HostDisk::HostDisk() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -547,14 +553,23 @@ DiskError HostDisk::LinkTarget(const std::string& path, std::string& target) {
 }
 
 void HostDisk::KeepPermissions(Handle handle, const std::string& fromPath) {
-  // What truncating the file in place would have kept: its owner where we
-  // may give it away, and its permissions. Neither is worth stopping for.
-  // The path is the file itself, its links followed already: a link found
-  // there now was put there since, and lends nothing.
+  // What truncating the file in place would have kept (its owner where we
+  // may give it away, and its permissions), but only from an owner to be
+  // trusted: see PermissionsToKeep. None of it is worth stopping for. The
+  // path is the file itself, its links followed already: a link found there
+  // now was put there since, and lends nothing.
   struct stat info;
   if (::lstat(fromPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  [[maybe_unused]] const int ownerKept = ::fchown(handle, info.st_uid, info.st_gid);
-  [[maybe_unused]] const int modeKept = ::fchmod(handle, info.st_mode & 07777);
+  const uid_t self = ::geteuid();
+  struct stat directory;
+  // A directory that cannot be looked at vouches for no one but the user.
+  const uid_t directoryOwner =
+      ::stat(DirectoryOf(fromPath).c_str(), &directory) == 0 ? directory.st_uid : self;
+  const KeptPermissions kept = PermissionsToKeep(info.st_uid, info.st_mode, self, directoryOwner);
+  if (kept.owner) {
+    [[maybe_unused]] const int ownerKept = ::fchown(handle, info.st_uid, info.st_gid);
+  }
+  [[maybe_unused]] const int modeKept = ::fchmod(handle, kept.mode);
 }
 
 bool HostDisk::SameFile(const std::string& a, const std::string& b) {

@@ -5,6 +5,8 @@
 // write is.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,19 @@ int DosErrorFromErrnoOnWrite(int hostErrno);
 // For a failed open or create: a missing name is 2 when its directory
 // exists and 3 when the directory is missing.
 int DosErrorForMissing(const std::string& hostPath, int hostErrno);
+
+// What a new file takes from the file it replaces. Its owner and group, and
+// its mode as it was, only when that owner is to be trusted: the user running
+// drvn, or the owner of the directory the file stands in (the rule links are
+// judged by). A file of anyone else's, planted at an output's name in a
+// directory others may write, gives its mode alone, without write for group
+// and others and without set-user-ID, set-group-ID or sticky bits; the new
+// file stays the running user's, so the planter cannot edit later lists.
+struct KeptPermissions {
+  bool owner = false;  // the old file's owner and group are given to the new file
+  mode_t mode = 0;     // the new file's permission bits
+};
+KeptPermissions PermissionsToKeep(uid_t fileOwner, mode_t fileMode, uid_t runningUser, uid_t directoryOwner);
 
 class HostDisk final : public Disk {
  public:

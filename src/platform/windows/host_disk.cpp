@@ -491,8 +491,12 @@ std::string HostDisk::FinalPath(const std::string& path) {
 }
 
 void HostDisk::KeepPermissions(Handle, const std::string&) {
-  // A new file takes its directory's access list, as the one it replaces
-  // did; there is no owner or mode to carry over.
+  // Nothing of the replaced file is carried over, whoever made it: the new
+  // file is created by the user running drvn, who owns it, and takes the
+  // access list its directory hands on to new files, and the rename over
+  // the old file keeps those. So a file another user planted at the name
+  // lends the new one neither its owner nor its access list, and there is
+  // no mode to carry over.
 }
 
 bool HostDisk::SameFile(const std::string& a, const std::string& b) {
