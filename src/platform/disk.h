@@ -63,10 +63,13 @@ class Disk {
   virtual DiskError Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) = 0;
   // A new file beside path, for writing, under a name no other file has
   // and no other user can foresee, made only if that name is free; it is
-  // removed if the process dies before it is renamed or removed. 5 when the
-  // directory refuses a new file; a name taken every time it is tried is
-  // DosError::FileExists, never taken for a refusal. Its bytes are on the
-  // disk before it is renamed over its target.
+  // removed if the process dies before it is renamed or removed. 5 only
+  // when the directory refuses a new file (it may not be written, or its
+  // file system is read-only), the one failure after which the target may
+  // be rewritten in place; any other has its own number and never 5: a full
+  // disk or quota 101, too many open files 4, a missing directory 3. A name
+  // taken every time it is tried is DosError::FileExists, never taken for a
+  // refusal. Its bytes are on the disk before it is renamed over its target.
   virtual DiskError CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) = 0;
   // Reads up to count bytes at the offset; got is 0 at the end.
   virtual DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,

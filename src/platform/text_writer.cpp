@@ -87,13 +87,22 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
     // A file the sysop may write in a directory the sysop may not: it is
     // written in place, as DOS would, under a lock against a second run
     // doing the same, and the caller says the replacement was not atomic.
+    // Only that refusal (5) leads there: written in place on a full disk or
+    // with no descriptor to spare, the list would be lost, not replaced.
     if (failure.code == DosError::AccessDenied && existing.exists) {
       writesInPlace_ = true;
       return open(target, Disk::OpenMode::Rewrite);
     }
-    // Names taken by someone else: no reason to write in place, and a stop
-    // of the usual kind.
+    // Any other failure (a full disk or quota: 101; too many open files: 4;
+    // names taken by someone else, a stop of the usual kind) ends the run
+    // with its own error, the old file as it was.
     if (failure.code == DosError::FileExists) failure.code = DosError::AccessDenied;
+    // The line says that it was the temporary file that could not be made
+    // (a disk with room left but no inode to spare reads "No space left"),
+    // except where the directory is not there, which is said as it is.
+    const bool missing = failure.code == DosError::FileNotFound || failure.code == DosError::PathNotFound;
+    if (!missing && !failure.reason.empty())
+      failure.reason = "no temporary file can be made beside it: " + failure.reason;
     Stop(failure);
   }
   if (existing.exists) disk.KeepPermissions(handle_, target);

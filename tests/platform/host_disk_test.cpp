@@ -39,24 +39,33 @@ namespace {
 using drvn::testing::ScratchTree;
 using Names = std::vector<std::string>;
 
+// The host's errors as DOS numbers, by the call that met them. A new file
+// that cannot be made (the temporary file beside a list) is 5 only where
+// its directory refuses it, so that nothing else is taken for a directory
+// that may not be written and the list rewritten in place.
 TEST(HostErrorNumbers, HostErrorsMapToTheirDosNumbers) {
   struct Case {
     int hostErrno;
     int onOpen;
     int onRead;
     int onWrite;
+    int onCreate;
   };
   const Case cases[] = {
-      {ENOENT, 2, 2, 2},  {ENOTDIR, 3, 3, 3},  {ENAMETOOLONG, 3, 3, 3}, {ELOOP, 3, 3, 3},
-      {EMFILE, 4, 4, 4},  {ENFILE, 4, 4, 4},   {EACCES, 5, 5, 5},       {EPERM, 5, 5, 5},
-      {EROFS, 5, 5, 5},   {EISDIR, 5, 5, 5},   {EIO, 5, 100, 101},      {ENOSPC, 5, 5, 101},
-      {EFBIG, 5, 5, 101}, {EDQUOT, 5, 5, 101}, {EPIPE, 5, 5, 101},
+      {ENOENT, 2, 2, 2, 2},    {ENOTDIR, 3, 3, 3, 3},      {ENAMETOOLONG, 3, 3, 3, 3},
+      {ELOOP, 3, 3, 3, 3},     {EMFILE, 4, 4, 4, 4},       {ENFILE, 4, 4, 4, 4},
+      {EACCES, 5, 5, 5, 5},    {EPERM, 5, 5, 5, 5},        {EROFS, 5, 5, 5, 5},
+      {EISDIR, 5, 5, 5, 101},  {EIO, 5, 100, 101, 101},    {ENOSPC, 5, 5, 101, 101},
+      {EFBIG, 5, 5, 101, 101}, {EDQUOT, 5, 5, 101, 101},   {EPIPE, 5, 5, 101, 101},
+      {ENOMEM, 5, 5, 5, 101},  {EINVAL, 5, 5, 5, 101},     {ETXTBSY, 5, 5, 5, 101},
+      {ESTALE, 5, 5, 5, 101},  {EOPNOTSUPP, 5, 5, 5, 101},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hostErrno);
+    SCOPED_TRACE(std::strerror(c.hostErrno));
     EXPECT_EQ(DosErrorFromErrno(c.hostErrno), c.onOpen);
     EXPECT_EQ(DosErrorFromErrnoOnRead(c.hostErrno), c.onRead);
     EXPECT_EQ(DosErrorFromErrnoOnWrite(c.hostErrno), c.onWrite);
+    EXPECT_EQ(DosErrorFromErrnoOnCreate(c.hostErrno), c.onCreate);
   }
 }
 

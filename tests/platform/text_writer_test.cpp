@@ -244,6 +244,12 @@ TEST_F(TextWriterTest, ATemporaryFileOrTheTargetInPlaceUnderTheLockOrNothing) {
        MemoryDisk::Operation::CreateTemporary, DosError::AccessDenied, 5, false},
       {"every temporary name taken: no reason to write in place", true, true,
        MemoryDisk::Operation::CreateTemporary, DosError::FileExists, 5, false},
+      {"no room for a temporary file (a full disk or quota): the old file whole", true, true,
+       MemoryDisk::Operation::CreateTemporary, DosError::DiskWriteError, 101, false},
+      {"no descriptor left for a temporary file: the old file whole", true, true,
+       MemoryDisk::Operation::CreateTemporary, DosError::TooManyOpenFiles, 4, false},
+      {"no room for a new file, and no old one", true, false, MemoryDisk::Operation::CreateTemporary,
+       DosError::DiskWriteError, 101, false},
       {"a link the disk will not follow", true, true, MemoryDisk::Operation::FollowLink,
        DosError::AccessDenied, 5, false},
       {"a link the disk will not follow, in place", false, true, MemoryDisk::Operation::FollowLink,
@@ -268,7 +274,12 @@ TEST_F(TextWriterTest, ATemporaryFileOrTheTargetInPlaceUnderTheLockOrNothing) {
     } else {
       const RunEnd end = CatchRunEnd(write);
       EXPECT_EQ(end.exitCode, c.exitCode);
-      EXPECT_EQ(end.diagnostic, "C:\\TOP10.ASC (/bbs/TOP10.ASC): the disk's reason");
+      EXPECT_EQ(end.runtimeErrorLine, "Runtime error " + std::to_string(c.exitCode) + ": " +
+                                          DosErrorMeaning(c.exitCode) + " (C:\\TOP10.ASC)");
+      const std::string making = c.fails == MemoryDisk::Operation::CreateTemporary
+                                     ? "no temporary file can be made beside it: "
+                                     : "";
+      EXPECT_EQ(end.diagnostic, "C:\\TOP10.ASC (/bbs/TOP10.ASC): " + making + "the disk's reason");
       EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), c.targetExists ? "OLD\r\n" : "");
     }
     EXPECT_EQ(writer.WritesInPlace(), c.inPlace && c.replaceWhenDone);

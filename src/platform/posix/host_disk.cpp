@@ -148,6 +148,25 @@ int DosErrorFromErrnoOnWrite(int hostErrno) {
   }
 }
 
+int DosErrorFromErrnoOnCreate(int hostErrno) {
+  switch (hostErrno) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return DosError::AccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EMFILE:
+    case ENFILE:
+      return DosErrorFromErrno(hostErrno);
+    default:
+      // ENOSPC, EDQUOT, EIO and whatever else keeps the file from being made.
+      return DosError::DiskWriteError;
+  }
+}
+
 int DosErrorForMissing(const std::string& hostPath, int hostErrno) {
   if (hostErrno != ENOENT) return DosErrorFromErrno(hostErrno);
   const std::string parent = DirectoryOf(hostPath);
@@ -318,9 +337,10 @@ DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handl
       return {};
     }
     const int failure = errno;
-    if (failure != EEXIST) return Failure(DosErrorForMissing(name, failure), failure);
+    if (failure == ENOENT) return Failure(DosErrorForMissing(name, failure), failure);
+    if (failure != EEXIST) return Failure(DosErrorFromErrnoOnCreate(failure), failure);
   }
-  return {DosError::FileExists, "every temporary name tried beside it was taken"};
+  return {DosError::FileExists, "every name tried was taken"};
 }
 
 // A run killed before its rename (SIGKILL, a power cut) leaves its

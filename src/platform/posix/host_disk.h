@@ -16,13 +16,21 @@
 namespace drvn::platform::posix {
 
 // The DOS error number for a host errno value: in general, after a read
-// (EIO is 100), and after a write (a full disk or a file too large is 101).
+// (EIO is 100), and after a write (a full disk or quota, or a file too large,
+// is 101).
 int DosErrorFromErrno(int hostErrno);
 int DosErrorFromErrnoOnRead(int hostErrno);
 int DosErrorFromErrnoOnWrite(int hostErrno);
 // For a failed open or create: a missing name is 2 when its directory
 // exists and 3 when the directory is missing.
 int DosErrorForMissing(const std::string& hostPath, int hostErrno);
+// For a new file that could not be made beside a target (the temporary
+// file): only the directory's refusal (EACCES, EPERM, EROFS) is 5, the one
+// failure after which the target may still be rewritten in place. A full
+// disk or quota is 101 and too many open files 4, as for any call; and
+// whatever else the host refuses with is 101 too, never 5, so that no other
+// failure is taken for a directory that may not be written.
+int DosErrorFromErrnoOnCreate(int hostErrno);
 
 // What a new file takes from the file it replaces. Its owner and group, and
 // its mode as it was, only when that owner is to be trusted: the user running

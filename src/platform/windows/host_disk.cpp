@@ -139,6 +139,20 @@ int DosErrorFromWin32OnWrite(unsigned long code) {
   }
 }
 
+int DosErrorFromWin32OnCreate(unsigned long code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return DosError::AccessDenied;
+    default: {
+      const int dosError = DosErrorFromWin32(code);
+      // ERROR_DISK_FULL, a disk quota and whatever else keeps the file from
+      // being made: never taken for a directory that may not be written.
+      return dosError == DosError::AccessDenied ? DosError::DiskWriteError : dosError;
+    }
+  }
+}
+
 HostDisk::HostDisk() : handles_{GetStdHandle(STD_OUTPUT_HANDLE)} {}
 
 HostDisk::~HostDisk() {
@@ -266,9 +280,9 @@ DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handl
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
-      return Failure(DosErrorFromWin32(code), code);
+      return Failure(DosErrorFromWin32OnCreate(code), code);
   }
-  return {DosError::FileExists, "every temporary name tried beside it was taken"};
+  return {DosError::FileExists, "every name tried was taken"};
 }
 
 // A run ended before its rename (the process killed, a power cut) leaves

@@ -17,6 +17,13 @@ namespace drvn::platform::windows {
 // (a full disk or a broken pipe is 101).
 int DosErrorFromWin32(unsigned long code);
 int DosErrorFromWin32OnWrite(unsigned long code);
+// For a new file that could not be made beside a target (the temporary
+// file): only the refusals of the directory or its disk (access denied,
+// write-protected) are 5, the failures after which the target may still be
+// rewritten in place. The rest are numbered as in general, except that what
+// would be 5 there (a disk quota, a sharing violation, whatever else) is 101:
+// never taken for a directory that may not be written.
+int DosErrorFromWin32OnCreate(unsigned long code);
 
 class HostDisk final : public Disk {
  public:

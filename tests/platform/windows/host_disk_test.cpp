@@ -23,26 +23,42 @@ using drvn::testing::ReadOnlyFile;
 using drvn::testing::ScratchTree;
 using Names = std::vector<std::string>;
 
+// Windows' errors as DOS numbers, by the call that met them. A new file that
+// cannot be made (the temporary file beside a list) is 5 only where its
+// directory or its disk refuses it, so that nothing else is taken for a
+// directory that may not be written and the list rewritten in place.
 TEST(Win32ErrorNumbers, WindowsErrorCodesMapToTheirDosNumbers) {
+  constexpr DWORD DiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, not in every SDK's headers
   struct Case {
     DWORD code;
     int general;
     int onWrite;
+    int onCreate;
   };
   const Case cases[] = {
-      {ERROR_FILE_NOT_FOUND, 2, 2},      {ERROR_PATH_NOT_FOUND, 3, 3},
-      {ERROR_TOO_MANY_OPEN_FILES, 4, 4}, {ERROR_ACCESS_DENIED, 5, 5},
-      {ERROR_SHARING_VIOLATION, 5, 5},   {ERROR_LOCK_VIOLATION, 5, 5},
-      {ERROR_INVALID_NAME, 3, 3},        {ERROR_INVALID_DRIVE, 3, 3},
-      {ERROR_HANDLE_EOF, 100, 100},      {ERROR_HANDLE_DISK_FULL, 101, 101},
-      {ERROR_DISK_FULL, 101, 101},       {ERROR_BROKEN_PIPE, 5, 101},
-      {ERROR_NO_DATA, 5, 101},           {ERROR_WRITE_FAULT, 5, 101},
-      {ERROR_NOT_READY, 5, 5},
+      {ERROR_FILE_NOT_FOUND, 2, 2, 2},
+      {ERROR_PATH_NOT_FOUND, 3, 3, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, 4, 4, 4},
+      {ERROR_ACCESS_DENIED, 5, 5, 5},
+      {ERROR_WRITE_PROTECT, 5, 5, 5},
+      {ERROR_SHARING_VIOLATION, 5, 5, 101},
+      {ERROR_LOCK_VIOLATION, 5, 5, 101},
+      {ERROR_INVALID_NAME, 3, 3, 3},
+      {ERROR_INVALID_DRIVE, 3, 3, 3},
+      {ERROR_HANDLE_EOF, 100, 100, 100},
+      {ERROR_HANDLE_DISK_FULL, 101, 101, 101},
+      {ERROR_DISK_FULL, 101, 101, 101},
+      {DiskQuotaExceeded, 5, 5, 101},
+      {ERROR_BROKEN_PIPE, 5, 101, 101},
+      {ERROR_NO_DATA, 5, 101, 101},
+      {ERROR_WRITE_FAULT, 5, 101, 101},
+      {ERROR_NOT_READY, 5, 5, 101},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(DosErrorFromWin32(c.code), c.general);
     EXPECT_EQ(DosErrorFromWin32OnWrite(c.code), c.onWrite);
+    EXPECT_EQ(DosErrorFromWin32OnCreate(c.code), c.onCreate);
   }
 }
 
