@@ -50,9 +50,12 @@ class Disk {
     Read,              // an existing file; a directory is refused with 5
     CreateOrTruncate,  // for writing, emptied when it exists
     // For writing a file in place: made when it is missing, locked for this
-    // writer alone and only then emptied, so that two runs never write one
-    // file at once. A lock that another holds is waited for a while (30 s on
-    // the host), then refused with 5. A link at the name is not followed.
+    // writer alone, so that two runs never write one file at once, and left
+    // as it is: the new bytes go over the old from the start once room for
+    // them is reserved (Reserve), and the file is then cut to their length
+    // (Truncate), so that it is never emptied before they are all in hand.
+    // A lock that another holds is waited for a while (30 s on the host),
+    // then refused with 5. A link at the name is not followed.
     Rewrite,
   };
 
@@ -78,6 +81,15 @@ class Disk {
   virtual DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) = 0;
   // Writes all the bytes, or fails (101 when the disk takes no more).
   virtual DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) = 0;
+  // Room on the disk for a file opened for Rewrite to hold length bytes,
+  // taken before a byte of it is overwritten: 101 when the disk (or the
+  // user's quota) has not that much, the file then as it was. On a file
+  // system that cannot reserve room this does nothing, and the writes find
+  // out for themselves.
+  virtual DiskError Reserve(Handle handle, std::int64_t length) = 0;
+  // Cuts a file open for writing to length bytes: the end of a rewrite in
+  // place whose new text is shorter than the old.
+  virtual DiskError Truncate(Handle handle, std::int64_t length) = 0;
   virtual DiskError Close(Handle handle) = 0;
   // A temporary file renamed over its target: once this returns, the
   // rename itself is on the disk too (the directory is synced).

@@ -49,6 +49,7 @@ void TextWriter::CreateHostFile(Disk& disk, std::string_view hostPath, bool repl
 void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenDone) {
   toConsole_ = false;
   writesInPlace_ = false;
+  inPlace_ = false;
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
   copy_.clear();
@@ -64,6 +65,7 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
     if (DiskError failure = disk.Open(path, mode, handle_, nullptr)) Stop(failure);
     open_ = true;
     ownsHandle_ = true;
+    inPlace_ = mode == Disk::OpenMode::Rewrite;
   };
   if (existing.exists && !existing.directory && !existing.regular) {
     // A pipe or a device where a file of the board's is to be written is
@@ -115,6 +117,7 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
 void TextWriter::UseStandardOutput(const DosFiles& files, bool toConsole) {
   Discard();
   hostNamed_ = false;
+  inPlace_ = false;
   name_.clear();
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
@@ -140,7 +143,9 @@ bool TextWriter::IsTarget(const DosFiles& files, std::string_view dosName) const
 void TextWriter::Write(std::string_view text) {
   if (!open_) Stop({DosError::FileNotOpen, {}});
   if (keepCopy_) copy_.append(text);
-  if (buffer_.size() + text.size() > WriteBufferSize) {
+  // Rewritten in place, the whole text waits here until Close: none of the
+  // old file is written over before all of the new is in hand.
+  if (!inPlace_ && buffer_.size() + text.size() > WriteBufferSize) {
     Flush();
     if (text.size() >= WriteBufferSize && !toConsole_) {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -167,9 +172,24 @@ void TextWriter::Flush() {
   buffer_.clear();
 }
 
+// The new text over the old file, which stays whole where the disk has no
+// room for it: the room is taken first, and nothing is written when there is
+// none (101, the run's stop with the old list in place). Then the bytes from
+// the start, and the file cut to their length where the old was longer.
+void TextWriter::RewriteInPlace() {
+  const auto length = static_cast<std::int64_t>(buffer_.size());
+  if (DiskError error = disk_->Reserve(handle_, length)) Stop(error);
+  Flush();
+  if (DiskError error = disk_->Truncate(handle_, length)) Stop(error);
+}
+
 void TextWriter::Close() {
   if (!open_) return;
-  Flush();
+  if (inPlace_) {
+    RewriteInPlace();
+  } else {
+    Flush();
+  }
   open_ = false;
   if (!ownsHandle_) return;
   ownsHandle_ = false;

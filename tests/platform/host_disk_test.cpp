@@ -439,14 +439,15 @@ TEST_F(HostDiskTest, ALeftOverTemporaryFileGoesWhenTheSameTargetIsReplaced) {
 
 // Written in place, a file is locked for one writer: a second waits for the
 // lock, and when it does not come free in time is refused with 5, the
-// first writer's bytes untouched.
+// first writer's bytes untouched. Neither empties the file on opening it.
 TEST_F(HostDiskTest, ARewriteWaitsForAnothersLockThenGivesUp) {
-  tree_.Put("DIRS.LST", "OLD\r\n");
+  tree_.Put("DIRS.LST", "OLD LIST\r\n");
   Disk::Handle first = -1;
   ASSERT_EQ(disk_.Open(tree_.Host("DIRS.LST"), Disk::OpenMode::Rewrite, first, nullptr).code, 0);
-  EXPECT_EQ(tree_.Read("DIRS.LST"), "") << "emptied once locked";
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "OLD LIST\r\n") << "left as it is once locked";
   const std::uint8_t bytes[] = {'F', 'I', 'R', 'S', 'T'};
   ASSERT_EQ(disk_.Write(first, bytes, sizeof bytes).code, 0);
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRSTIST\r\n") << "written over the old from the start";
 
   HostDisk other;
   other.SetLockWait(300);
@@ -456,16 +457,53 @@ TEST_F(HostDiskTest, ARewriteWaitsForAnothersLockThenGivesUp) {
   EXPECT_EQ(refused.reason,
             "another program (another run of drvn?) holds a lock on it to write it, and has not let go of it "
             "in 0 seconds");
-  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRST") << "the waiting writer emptied nothing";
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRSTIST\r\n") << "the waiting writer changed nothing";
 
+  ASSERT_EQ(disk_.Truncate(first, sizeof bytes).code, 0);
   ASSERT_EQ(disk_.Close(first).code, 0);
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRST");
   ASSERT_EQ(other.Open(tree_.Host("DIRS.LST"), Disk::OpenMode::Rewrite, second, nullptr).code, 0);
-  EXPECT_EQ(tree_.Read("DIRS.LST"), "");
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRST");
   EXPECT_EQ(other.Close(second).code, 0);
 
   // A link at the name is not written through in place.
   ASSERT_EQ(::symlink("DIRS.LST", tree_.Host("LINK.LST").c_str()), 0);
   EXPECT_EQ(OpenResult("LINK.LST", Disk::OpenMode::Rewrite).code, 3);
+}
+
+// A rewrite in place: room for the new length taken while the old bytes stay
+// where they are, the new bytes written over them from the start, the file
+// cut to the new length.
+TEST_F(HostDiskTest, ARewriteReservesRoomThenWritesOverTheOldAndCutsIt) {
+  struct Case {
+    const char* what;
+    std::string old;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a shorter text", "the old list, long\r\n", "new\r\n"},
+      {"a longer text", "old\r\n", "the new list, longer than the old\r\n"},
+      {"as long", "OLD\r\n", "NEW\r\n"},
+      {"much longer than the old", "old\r\n", std::string(300000, 'n')},
+      {"an empty text", "old\r\n", ""},
+      {"a file that was empty", "", "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree_.Put("TOP10.ASC", c.old);
+    Disk::Handle handle = -1;
+    ASSERT_EQ(disk_.Open(tree_.Host("TOP10.ASC"), Disk::OpenMode::Rewrite, handle, nullptr).code, 0);
+    const auto length = static_cast<std::int64_t>(c.written.size());
+    ASSERT_EQ(disk_.Reserve(handle, length).code, 0);
+    const std::string reserved = tree_.Read("TOP10.ASC");
+    EXPECT_EQ(reserved.substr(0, c.old.size()), c.old) << "the old bytes where they were";
+    EXPECT_EQ(reserved.size(), std::max(c.old.size(), c.written.size()));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.written.data());
+    ASSERT_EQ(disk_.Write(handle, bytes, c.written.size()).code, 0);
+    ASSERT_EQ(disk_.Truncate(handle, length).code, 0);
+    ASSERT_EQ(disk_.Close(handle).code, 0);
+    EXPECT_EQ(tree_.Read("TOP10.ASC"), c.written);
+  }
 }
 
 TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {

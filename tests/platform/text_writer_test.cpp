@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,6 +287,91 @@ TEST_F(TextWriterTest, ATemporaryFileOrTheTargetInPlaceUnderTheLockOrNothing) {
     EXPECT_EQ(drive.disk.Rewritten().count("/bbs/TOP10.ASC"), c.inPlace ? 1u : 0u);
     EXPECT_EQ(drive.disk.Paths().size(), c.targetExists || c.exitCode == 0 ? 1u : 0u) << "no stray file";
     EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+  }
+}
+
+// Rewritten in place (the directory refuses a temporary file, or in place
+// as asked), the file keeps its old bytes until Close, which writes the new
+// text over them and cuts the file to its length.
+TEST_F(TextWriterTest, InPlaceTheOldFileStaysWholeUntilTheNewIsAllInHand) {
+  struct Case {
+    const char* what;
+    std::string old;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a shorter list", "the list of the run before, long\r\n", "new\r\n"},
+      {"a longer list", "old\r\n", "the list of this run, longer than the old\r\n"},
+      {"more than is buffered", "old\r\n", std::string(70000, 'n') + "\r\n"},
+      {"an empty list", "old\r\n", ""},
+  };
+  for (const bool asked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (asked ? ", in place as asked" : ", its directory refusing"));
+      drvn::testing::MemoryDrive drive;
+      drive.disk.Put("/bbs/TOP10.ASC", c.old);
+      if (!asked)
+        drive.disk.Fail(MemoryDisk::Operation::CreateTemporary, "/bbs/TOP10.ASC", DosError::AccessDenied);
+      TextWriter writer;
+      writer.Create(drive.files, "C:\\TOP10.ASC", /*replaceWhenDone=*/!asked);
+      EXPECT_EQ(writer.WritesInPlace(), !asked);
+      writer.Write(c.written);
+      EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), c.old) << "nothing written over before Close";
+      writer.Close();
+      EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), c.written);
+      EXPECT_EQ(drive.disk.Rewritten().count("/bbs/TOP10.ASC"), 1u);
+      EXPECT_EQ(drive.disk.Paths(), Paths{"/bbs/TOP10.ASC"});
+      EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+    }
+  }
+}
+
+// Rewritten in place, a list is never emptied for a new one that cannot be
+// written whole: with no room on the disk for the new text nothing is
+// written (101), and a run that ends before Close leaves the old file too.
+TEST_F(TextWriterTest, InPlaceNoRoomForTheNewTextLeavesTheOldFileWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryDisk&)> change;
+    bool endsBeforeClose;
+    int exitCode;
+    const char* runtimeErrorLine;
+  };
+  const Case cases[] = {
+      {"a full disk", [](MemoryDisk& disk) { disk.LimitWrites(1000); }, false, 101,
+       "Runtime error 101: disk write error (C:\\TOP10.ASC)"},
+      {"a full quota",
+       [](MemoryDisk& disk) {
+         disk.Fail(MemoryDisk::Operation::Reserve, "/bbs/TOP10.ASC", DosError::DiskWriteError,
+                   "Disk quota exceeded");
+       },
+       false, 101, "Runtime error 101: disk write error (C:\\TOP10.ASC)"},
+      {"a run ending before Close", [](MemoryDisk&) {}, true, 100,
+       "Runtime error 100: read past the end of a file (C:\\FBASES.DAT)"},
+  };
+  const std::string old = "the list of the run before\r\n";
+  for (const bool asked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (asked ? ", in place as asked" : ", its directory refusing"));
+      drvn::testing::MemoryDrive drive;
+      drive.disk.Put("/bbs/TOP10.ASC", old);
+      if (!asked)
+        drive.disk.Fail(MemoryDisk::Operation::CreateTemporary, "/bbs/TOP10.ASC", DosError::AccessDenied);
+      c.change(drive.disk);
+      const RunEnd end = CatchRunEnd([&] {
+        TextWriter writer;
+        writer.Create(drive.files, "C:\\TOP10.ASC", /*replaceWhenDone=*/!asked);
+        writer.WriteLine(std::string(2000, 'x'));
+        if (c.endsBeforeClose) IoErrorStop(DosError::ReadPastEnd, "C:\\FBASES.DAT");
+        writer.Close();
+      });
+      EXPECT_EQ(end.exitCode, c.exitCode);
+      EXPECT_EQ(end.runtimeErrorLine, c.runtimeErrorLine);
+      EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), old);
+      EXPECT_EQ(drive.disk.Rewritten().count("/bbs/TOP10.ASC"), 1u) << "it was to be rewritten in place";
+      EXPECT_EQ(drive.disk.Paths(), Paths{"/bbs/TOP10.ASC"});
+      EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+    }
   }
 }
 

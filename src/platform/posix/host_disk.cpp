@@ -103,6 +103,18 @@ void WaitOneSlice() {
   CheckBreak();
 }
 
+// Takes the disk's room for the file's first length bytes, its size made at
+// least that: 0, or the errno value of the failure. Linux's own call, which
+// says when a file system cannot do it (EOPNOTSUPP) rather than writing a
+// zero into every block as posix_fallocate then would.
+int AllocateRoom(int descriptor, off_t length) {
+#if defined(__linux__)
+  return ::fallocate(descriptor, 0, 0, length) == 0 ? 0 : errno;
+#else
+  return ::posix_fallocate(descriptor, 0, length);
+#endif
+}
+
 // Makes what was written and renamed in the directory durable: a power cut
 // after a replacement leaves the new file, not an empty name.
 void SyncDirectory(const std::string& directory) {
@@ -282,8 +294,10 @@ DiskError HostDisk::OpenForWriting(const std::string& path, bool rewrite, Handle
   return {};
 }
 
-// The lock that keeps two runs from writing one file in place at once, and
-// only then the file emptied. The lock goes with the descriptor at Close.
+// The lock that keeps two runs from writing one file in place at once. The
+// file is left as it is: its new bytes are all in hand before any of the old
+// is overwritten (Reserve, Write, Truncate). The lock goes with the
+// descriptor at Close.
 DiskError HostDisk::LockForRewrite(Handle handle) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
   for (;;) {
@@ -305,11 +319,7 @@ DiskError HostDisk::LockForRewrite(Handle handle) {
     }
     WaitOneSlice();
   }
-  for (;;) {
-    if (::ftruncate(handle, 0) == 0) return {};
-    if (errno != EINTR) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
-    OnInterrupted();
-  }
+  return {};
 }
 
 DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
@@ -447,6 +457,38 @@ DiskError HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t c
     count -= static_cast<std::size_t>(written);
   }
   return {};
+}
+
+DiskError HostDisk::Reserve(Handle handle, std::int64_t length) {
+  struct stat before;
+  if (::fstat(handle, &before) != 0) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
+  if (length <= 0 || !S_ISREG(before.st_mode)) return {};  // nothing to hold, or no disk's room to take
+  for (;;) {
+    const int failure = AllocateRoom(handle, static_cast<off_t>(length));
+    if (failure == 0) return {};
+    if (failure == EINTR) {
+      OnInterrupted();
+      continue;
+    }
+    // A file system that reserves nothing (some network and FUSE mounts):
+    // the file is written without, as before.
+    if (failure == EOPNOTSUPP || failure == ENOSYS) return {};
+    // A reservation cut short may have lengthened the file: it goes back to
+    // what it was, its old bytes untouched.
+    struct stat after;
+    if (::fstat(handle, &after) == 0 && after.st_size != before.st_size) {
+      [[maybe_unused]] const int restored = ::ftruncate(handle, before.st_size);
+    }
+    return Failure(DosErrorFromErrnoOnWrite(failure), failure);
+  }
+}
+
+DiskError HostDisk::Truncate(Handle handle, std::int64_t length) {
+  for (;;) {
+    if (::ftruncate(handle, static_cast<off_t>(length)) == 0) return {};
+    if (errno != EINTR) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
+    OnInterrupted();
+  }
 }
 
 DiskError HostDisk::Close(Handle handle) {

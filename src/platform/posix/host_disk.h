@@ -66,6 +66,8 @@ class HostDisk final : public Disk {
                    std::size_t& got) override;
   DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override;
   DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) override;
+  DiskError Reserve(Handle handle, std::int64_t length) override;
+  DiskError Truncate(Handle handle, std::int64_t length) override;
   DiskError Close(Handle handle) override;
   DiskError Rename(const std::string& from, const std::string& to) override;
   DiskError Remove(const std::string& path) override;
