@@ -54,9 +54,12 @@ class Disk {
     ReadPlainFile,
     CreateOrTruncate,  // for writing, emptied when it exists
     // For writing a file in place: made when it is missing, locked for this
-    // writer alone and only then emptied, so that two runs never write one
-    // file at once. A lock that another holds is waited for a while (30 s on
-    // the host), then refused with 5. A link at the name is not followed.
+    // writer alone, so that two runs never write one file at once, and left
+    // as it is: the new bytes go over the old from the start once room for
+    // them is reserved (Reserve), and the file is then cut to their length
+    // (Truncate), so that it is never emptied before they are all in hand.
+    // A lock that another holds is waited for a while (30 s on the host),
+    // then refused with 5. A link at the name is not followed.
     Rewrite,
   };
 
@@ -71,10 +74,13 @@ class Disk {
   virtual DiskError Open(const std::string& path, OpenMode mode, Handle& handle, std::int64_t* size) = 0;
   // A new file beside path, for writing, under a name no other file has
   // and no other user can foresee, made only if that name is free; it is
-  // removed if the process dies before it is renamed or removed. 5 when the
-  // directory refuses a new file; a name taken every time it is tried is
-  // DosError::FileExists, never taken for a refusal. Its bytes are on the
-  // disk before it is renamed over its target.
+  // removed if the process dies before it is renamed or removed. 5 only
+  // when the directory refuses a new file (it may not be written, or its
+  // file system is read-only), the one failure after which the target may
+  // be rewritten in place; any other has its own number and never 5: a full
+  // disk or quota 101, too many open files 4, a missing directory 3. A name
+  // taken every time it is tried is DosError::FileExists, never taken for a
+  // refusal. Its bytes are on the disk before it is renamed over its target.
   virtual DiskError CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) = 0;
   // Reads up to count bytes at the offset; got is 0 at the end.
   virtual DiskError ReadAt(Handle handle, std::uint8_t* into, std::size_t count, std::int64_t offset,
@@ -83,6 +89,15 @@ class Disk {
   virtual DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) = 0;
   // Writes all the bytes, or fails (101 when the disk takes no more).
   virtual DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) = 0;
+  // Room on the disk for a file opened for Rewrite to hold length bytes,
+  // taken before a byte of it is overwritten: 101 when the disk (or the
+  // user's quota) has not that much, the file then as it was. On a file
+  // system that cannot reserve room this does nothing, and the writes find
+  // out for themselves.
+  virtual DiskError Reserve(Handle handle, std::int64_t length) = 0;
+  // Cuts a file open for writing to length bytes: the end of a rewrite in
+  // place whose new text is shorter than the old.
+  virtual DiskError Truncate(Handle handle, std::int64_t length) = 0;
   virtual DiskError Close(Handle handle) = 0;
   // A temporary file renamed over its target: once this returns, the
   // rename itself is on the disk too (the directory is synced).
@@ -105,7 +120,11 @@ class Disk {
   // naming the link and its owner.
   virtual DiskError LinkTarget(const std::string& path, std::string& target) = 0;
   // Gives a new file the owner and permissions of the file it replaces,
-  // where the disk allows it.
+  // where the disk allows it, but only when that file belongs to the user
+  // running the program or to the owner of the directory it stands in (the
+  // rule links are judged by): a file that someone else planted at the name
+  // in a shared directory lends only its permissions, less write for group
+  // and others, and the new file stays the running user's.
   virtual void KeepPermissions(Handle handle, const std::string& fromPath) = 0;
   // Whether two paths name one existing file.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;

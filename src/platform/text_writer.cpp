@@ -49,6 +49,7 @@ void TextWriter::CreateHostFile(Disk& disk, std::string_view hostPath, bool repl
 void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenDone) {
   toConsole_ = false;
   writesInPlace_ = false;
+  inPlace_ = false;
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
   copy_.clear();
@@ -64,6 +65,7 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
     if (DiskError failure = disk.Open(path, mode, handle_, nullptr)) Stop(failure);
     open_ = true;
     ownsHandle_ = true;
+    inPlace_ = mode == Disk::OpenMode::Rewrite;
   };
   if (existing.exists && !existing.directory && !existing.regular) {
     // A pipe or a device where a file of the board's is to be written is
@@ -87,13 +89,22 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
     // A file the sysop may write in a directory the sysop may not: it is
     // written in place, as DOS would, under a lock against a second run
     // doing the same, and the caller says the replacement was not atomic.
+    // Only that refusal (5) leads there: written in place on a full disk or
+    // with no descriptor to spare, the list would be lost, not replaced.
     if (failure.code == DosError::AccessDenied && existing.exists) {
       writesInPlace_ = true;
       return open(target, Disk::OpenMode::Rewrite);
     }
-    // Names taken by someone else: no reason to write in place, and a stop
-    // of the usual kind.
+    // Any other failure (a full disk or quota: 101; too many open files: 4;
+    // names taken by someone else, a stop of the usual kind) ends the run
+    // with its own error, the old file as it was.
     if (failure.code == DosError::FileExists) failure.code = DosError::AccessDenied;
+    // The line says that it was the temporary file that could not be made
+    // (a disk with room left but no inode to spare reads "No space left"),
+    // except where the directory is not there, which is said as it is.
+    const bool missing = failure.code == DosError::FileNotFound || failure.code == DosError::PathNotFound;
+    if (!missing && !failure.reason.empty())
+      failure.reason = "no temporary file can be made beside it: " + failure.reason;
     Stop(failure);
   }
   if (existing.exists) disk.KeepPermissions(handle_, target);
@@ -106,6 +117,7 @@ void TextWriter::Open(Disk& disk, const std::string& hostPath, bool replaceWhenD
 void TextWriter::UseStandardOutput(const DosFiles& files, bool toConsole) {
   Discard();
   hostNamed_ = false;
+  inPlace_ = false;
   name_.clear();
   buffer_.clear();
   buffer_.reserve(WriteBufferSize);
@@ -131,7 +143,9 @@ bool TextWriter::IsTarget(const DosFiles& files, std::string_view dosName) const
 void TextWriter::Write(std::string_view text) {
   if (!open_) Stop({DosError::FileNotOpen, {}});
   if (keepCopy_) copy_.append(text);
-  if (buffer_.size() + text.size() > WriteBufferSize) {
+  // Rewritten in place, the whole text waits here until Close: none of the
+  // old file is written over before all of the new is in hand.
+  if (!inPlace_ && buffer_.size() + text.size() > WriteBufferSize) {
     Flush();
     if (text.size() >= WriteBufferSize && !toConsole_) {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -158,9 +172,24 @@ void TextWriter::Flush() {
   buffer_.clear();
 }
 
+// The new text over the old file, which stays whole where the disk has no
+// room for it: the room is taken first, and nothing is written when there is
+// none (101, the run's stop with the old list in place). Then the bytes from
+// the start, and the file cut to their length where the old was longer.
+void TextWriter::RewriteInPlace() {
+  const auto length = static_cast<std::int64_t>(buffer_.size());
+  if (DiskError error = disk_->Reserve(handle_, length)) Stop(error);
+  Flush();
+  if (DiskError error = disk_->Truncate(handle_, length)) Stop(error);
+}
+
 void TextWriter::Close() {
   if (!open_) return;
-  Flush();
+  if (inPlace_) {
+    RewriteInPlace();
+  } else {
+    Flush();
+  }
   open_ = false;
   if (!ownsHandle_) return;
   ownsHandle_ = false;

@@ -3,7 +3,10 @@
 // the target only at Close; a run that ends before that leaves the old file
 // as it was and no temporary file behind. Written in place (without
 // replaceWhenDone, or where the directory may not be written), the file is
-// locked against another run writing it at the same time. A symbolic link
+// locked against another run writing it at the same time and left as it is
+// until Close, which writes the whole new text over it once the disk has
+// room for it, so that a run that ends early or a full disk leaves the old
+// file whole there too. A symbolic link
 // at the name is written through only when its owner is to be trusted (see
 // Disk::LinkTarget). A pipe or a device is refused where the name comes from
 // the board's files, and written straight to where the sysop named it on
@@ -56,6 +59,7 @@ class TextWriter {
  private:
   void Open(Disk& disk, const std::string& hostPath, bool replaceWhenDone);
   void Flush();
+  void RewriteInPlace();
   void Discard();
   [[noreturn]] void Stop(const DiskError& failure) const;  // with the line for standard error
 
@@ -66,6 +70,7 @@ class TextWriter {
   bool ownsHandle_ = false;
   bool toConsole_ = false;
   bool writesInPlace_ = false;
+  bool inPlace_ = false;    // opened to be rewritten in place: the text waits in buffer_ until Close
   bool hostNamed_ = false;  // name_ is a host path, not a DOS name
   bool keepCopy_ = false;
   std::string hostPath_;  // the target as the name resolved

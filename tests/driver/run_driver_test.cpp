@@ -91,6 +91,7 @@ struct RunCase {
   std::vector<ScreenRow> screen{};
   std::string pageHolds{};  // text somewhere on the final screen
   std::string dirList = DirList;
+  bool inPlace = false;  // the list rewritten in place
 };
 
 // The error report: "Error:" blinking light red, the message light red below.
@@ -169,6 +170,60 @@ TEST_F(RunDriverTest, WholeRuns) {
        .runtimeErrorLine = "Runtime error 101: disk write error (C:\\RG\\MISC\\TOPTEN.ASC)",
        .list = std::string(PreviousList),
        .screen = {Processing("UTILS")}},
+      {.name = "no room for the new list beside the old",
+       .parameters = {ConfigSwitch},
+       .change =
+           [](MemoryDisk& disk) {
+             disk.Fail(MemoryDisk::Operation::CreateTemporary, Board.listPath,
+                       platform::DosError::DiskWriteError, "No space left on device");
+           },
+       .exitCode = platform::DosError::DiskWriteError,
+       .runtimeErrorLine = "Runtime error 101: disk write error (C:\\RG\\MISC\\TOPTEN.ASC)",
+       .list = std::string(PreviousList)},  // made before the scan: nothing is scanned
+      {.name = "no descriptor left for the new list",
+       .parameters = {ConfigSwitch},
+       .change =
+           [](MemoryDisk& disk) {
+             disk.Fail(MemoryDisk::Operation::CreateTemporary, Board.listPath,
+                       platform::DosError::TooManyOpenFiles, "Too many open files");
+           },
+       .exitCode = platform::DosError::TooManyOpenFiles,
+       .runtimeErrorLine = "Runtime error 4: too many open files (C:\\RG\\MISC\\TOPTEN.ASC)",
+       .list = std::string(PreviousList)},  // made before the scan: nothing is scanned
+      {.name = "no room for the tagger's new DIR list",
+       .parameters = {"/M", ConfigSwitch},
+       .change =
+           [](MemoryDisk& disk) {
+             disk.Fail(MemoryDisk::Operation::CreateTemporary, Board.dirListPath,
+                       platform::DosError::DiskWriteError, "Disk quota exceeded");
+           },
+       .keys = " \r",
+       .exitCode = platform::DosError::DiskWriteError,
+       .runtimeErrorLine = "Runtime error 101: disk write error (C:\\DIRS.LST)",
+       .list = std::string(PreviousList)},
+      {.name = "the list's directory refuses a new file: rewritten in place",
+       .parameters = {ConfigSwitch},
+       .change =
+           [](MemoryDisk& disk) {
+             disk.Fail(MemoryDisk::Operation::CreateTemporary, Board.listPath,
+                       platform::DosError::AccessDenied);
+           },
+       .list = BothBasesList,
+       .screen = {Processing("UTILS")},
+       .inPlace = true},
+      {.name = "rewritten in place, with no room for the new list",
+       .parameters = {ConfigSwitch},
+       .change =
+           [](MemoryDisk& disk) {
+             disk.Fail(MemoryDisk::Operation::CreateTemporary, Board.listPath,
+                       platform::DosError::AccessDenied);
+             disk.LimitWrites(100);
+           },
+       .exitCode = platform::DosError::DiskWriteError,
+       .runtimeErrorLine = "Runtime error 101: disk write error (C:\\RG\\MISC\\TOPTEN.ASC)",
+       .list = std::string(PreviousList),
+       .screen = {Processing("UTILS")},
+       .inPlace = true},
       {.name = "the finished list refused its place",
        .parameters = {ConfigSwitch},
        .change =
@@ -223,6 +278,8 @@ TEST_F(RunDriverTest, WholeRuns) {
     EXPECT_EQ(drive.disk.Bytes(Board.listPath), c.list);
     EXPECT_EQ(drive.disk.Bytes(Board.dirListPath), c.dirList);
     EXPECT_EQ(drive.disk.Paths(), pathsBefore) << "no temporary file left, no other file made";
+    EXPECT_EQ(drive.disk.Rewritten().count(Board.listPath), c.inPlace ? 1u : 0u);
+    EXPECT_EQ(drive.disk.Rewritten().size(), c.inPlace ? 1u : 0u) << "no other file rewritten in place";
     for (const ScreenRow& expected : c.screen) {
       EXPECT_EQ(RowText(expected.row).substr(0, expected.text.size()), expected.text)
           << "row " << expected.row << "\n"

@@ -2,7 +2,8 @@
 // may write too (a shared upload or web directory, mode 1777), tried against
 // the built program run as an ordinary user (the sysop) where ownership
 // matters: a link planted at an output is not followed unless its owner is
-// to be trusted; temporary names planted ahead change nothing; the longest
+// to be trusted, nor does a plain file planted there lend the new one its
+// owner and mode; temporary names planted ahead change nothing; the longest
 // file name still gets its temporary file; a temporary file left by a killed
 // run goes with the next run; and two runs writing one list in place take
 // turns.
@@ -225,6 +226,94 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedLinkCase{"TheSysopsOwnLinkAtTheList", Output::List, Sysop, true, true},
         PlantedLinkCase{"TheSysopsOwnLinkAtThePage", Output::Page, Sysop, true, true},
         PlantedLinkCase{"ALinkOfTheDirectorysOwner", Output::List, Root, true, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// ---------------------------------------------------------------------------
+// Plain files planted at an output's path by another user, open to all (mode
+// 0666), where the nightly run goes as the superuser: the run's new file is
+// the superuser's, with the old mode less write for group and others, so the
+// planter cannot edit the lists that follow. A file of the running user's or
+// of the directory's owner keeps its owner and mode. (Run as the sysop, the
+// sticky bit of such a directory keeps the sysop from replacing another
+// user's file at all.)
+
+enum class Form { List, DirList, Page, Json, Ans, Output };
+
+struct PlantedFileCase {
+  const char* name;
+  Form form;
+  uid_t directoryOwner;  // of SHARED, mode 1777
+  uid_t fileOwner;
+  bool kept;  // the old file's owner and mode are the new one's
+};
+void PrintTo(const PlantedFileCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class PlantedFiles : public ::testing::TestWithParam<PlantedFileCase> {};
+
+TEST_P(PlantedFiles, LendTheirOwnerAndModeOnlyWhenTheirOwnerIsTheUserOrTheDirectorys) {
+  const PlantedFileCase& c = GetParam();
+  if (geteuid() != Root) GTEST_SKIP() << "only the superuser can make files of other users";
+  if (c.form == Form::Json && !JsonAvailable()) GTEST_SKIP() << "built without JSON support";
+  SharedBoard board;
+  Own(board.dir / "SHARED", c.directoryOwner, fs::perms(01777));
+  std::vector<std::string> parameters{"/CC:\\DRVN.CFG"};
+  std::string planted;
+  std::string keys;
+  switch (c.form) {
+    case Form::List:
+      planted = "SHARED/TOPTEN.ASC";
+      break;
+    case Form::DirList:
+      planted = "SHARED/DIRS.LST";
+      board.Config({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\SHARED\\DIRS.LST"});
+      parameters.push_back("/M");
+      keys = " \r";  // Space tags the base, Enter ends the tagger
+      break;
+    case Form::Page:
+      planted = "SHARED/top.html";
+      parameters.insert(parameters.begin(), {"--html", board.dir / planted});
+      break;
+    case Form::Json:
+      planted = "SHARED/top.json";
+      parameters.insert(parameters.begin(), {"--json", board.dir / planted});
+      break;
+    case Form::Ans:
+      planted = "SHARED/top.ans";
+      parameters.insert(parameters.begin(), {"--ans", board.dir / planted});
+      break;
+    case Form::Output:
+      planted = "SHARED/PREVIEW.ASC";
+      parameters.insert(parameters.begin(), {"--output", board.dir / planted});
+      break;
+  }
+  const std::string path = board.dir / planted;
+  WriteFile(path, "planted\r\n");
+  Own(path, c.fileOwner, fs::perms(0666));
+
+  const auto result = board.Run(parameters, {}, keys);
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(ReadFile(path), "planted\r\n") << "the run wrote it";
+  struct stat info;
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, c.kept ? c.fileOwner : Root);
+  EXPECT_EQ(info.st_gid, c.kept ? c.fileOwner : getegid());
+  EXPECT_EQ(info.st_mode & 07777, c.kept ? 0666u : 0644u);
+  EXPECT_EQ(result.err.find("rewritten in place"), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PlantedFiles,
+    ::testing::Values(
+        PlantedFileCase{"AnotherUsersFileAtTheList", Form::List, Root, Other, false},
+        PlantedFileCase{"AnotherUsersFileAtTheDirListUnderM", Form::DirList, Root, Other, false},
+        PlantedFileCase{"AnotherUsersFileAtThePage", Form::Page, Root, Other, false},
+        PlantedFileCase{"AnotherUsersFileAtTheJson", Form::Json, Root, Other, false},
+        PlantedFileCase{"AnotherUsersFileAtTheAnsiFile", Form::Ans, Root, Other, false},
+        PlantedFileCase{"AnotherUsersFileAtTheOutput", Form::Output, Root, Other, false},
+        PlantedFileCase{"AnotherUsersFileInTheSysopsDirectory", Form::List, Sysop, Other, false},
+        PlantedFileCase{"AFileOfTheDirectorysOwner", Form::List, Sysop, Sysop, true},
+        PlantedFileCase{"APageOfTheDirectorysOwner", Form::Page, Sysop, Sysop, true},
+        PlantedFileCase{"AFileOfTheRunningUsersOwn", Form::List, Sysop, Root, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -40,24 +40,69 @@ namespace {
 using drvn::testing::ScratchTree;
 using Names = std::vector<std::string>;
 
+// The host's errors as DOS numbers, by the call that met them. A new file
+// that cannot be made (the temporary file beside a list) is 5 only where
+// its directory refuses it, so that nothing else is taken for a directory
+// that may not be written and the list rewritten in place.
 TEST(HostErrorNumbers, HostErrorsMapToTheirDosNumbers) {
   struct Case {
     int hostErrno;
     int onOpen;
     int onRead;
     int onWrite;
+    int onCreate;
   };
   const Case cases[] = {
-      {ENOENT, 2, 2, 2},  {ENOTDIR, 3, 3, 3},  {ENAMETOOLONG, 3, 3, 3}, {ELOOP, 3, 3, 3},
-      {EMFILE, 4, 4, 4},  {ENFILE, 4, 4, 4},   {EACCES, 5, 5, 5},       {EPERM, 5, 5, 5},
-      {EROFS, 5, 5, 5},   {EISDIR, 5, 5, 5},   {EIO, 5, 100, 101},      {ENOSPC, 5, 5, 101},
-      {EFBIG, 5, 5, 101}, {EDQUOT, 5, 5, 101}, {EPIPE, 5, 5, 101},
+      {ENOENT, 2, 2, 2, 2},    {ENOTDIR, 3, 3, 3, 3},      {ENAMETOOLONG, 3, 3, 3, 3},
+      {ELOOP, 3, 3, 3, 3},     {EMFILE, 4, 4, 4, 4},       {ENFILE, 4, 4, 4, 4},
+      {EACCES, 5, 5, 5, 5},    {EPERM, 5, 5, 5, 5},        {EROFS, 5, 5, 5, 5},
+      {EISDIR, 5, 5, 5, 101},  {EIO, 5, 100, 101, 101},    {ENOSPC, 5, 5, 101, 101},
+      {EFBIG, 5, 5, 101, 101}, {EDQUOT, 5, 5, 101, 101},   {EPIPE, 5, 5, 101, 101},
+      {ENOMEM, 5, 5, 5, 101},  {EINVAL, 5, 5, 5, 101},     {ETXTBSY, 5, 5, 5, 101},
+      {ESTALE, 5, 5, 5, 101},  {EOPNOTSUPP, 5, 5, 5, 101},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hostErrno);
+    SCOPED_TRACE(std::strerror(c.hostErrno));
     EXPECT_EQ(DosErrorFromErrno(c.hostErrno), c.onOpen);
     EXPECT_EQ(DosErrorFromErrnoOnRead(c.hostErrno), c.onRead);
     EXPECT_EQ(DosErrorFromErrnoOnWrite(c.hostErrno), c.onWrite);
+    EXPECT_EQ(DosErrorFromErrnoOnCreate(c.hostErrno), c.onCreate);
+  }
+}
+
+// A new file takes the owner and mode of the file it replaces only from an
+// owner to be trusted: the running user or the directory's owner. Anyone
+// else's file gives its mode without write for group and others, and
+// without the set-ID and sticky bits, the owner staying the running user.
+TEST(PermissionsKept, OnlyATrustedOwnerLendsOwnerAndMode) {
+  constexpr uid_t Self = 1000;
+  constexpr uid_t Directory = 1001;
+  constexpr uid_t Planter = 65534;
+  struct Case {
+    const char* what;
+    uid_t fileOwner;
+    mode_t fileMode;
+    uid_t directoryOwner;
+    bool owner;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"the running user's own file", Self, 0100666, Directory, true, 0666},
+      {"the directory owner's file", Directory, 0100666, Directory, true, 0666},
+      {"the running user's in its own directory", Self, 0100640, Self, true, 0640},
+      {"a trusted owner's set-ID bits stay", Self, 0106755, Directory, true, 06755},
+      {"a planted file open to all", Planter, 0100666, Directory, false, 0644},
+      {"a planted file in the running user's directory", Planter, 0100666, Self, false, 0644},
+      {"a planted file's group write goes too", Planter, 0100664, Directory, false, 0644},
+      {"a planted file keeps what it withholds", Planter, 0100600, Directory, false, 0600},
+      {"a planted file's set-ID and sticky bits go", Planter, 0107777, Directory, false, 0755},
+      {"a planted file in a directory of the planter's own", Planter, 0100666, Planter, true, 0666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KeptPermissions kept = PermissionsToKeep(c.fileOwner, c.fileMode, Self, c.directoryOwner);
+    EXPECT_EQ(kept.owner, c.owner);
+    EXPECT_EQ(kept.mode, c.mode);
   }
 }
 
@@ -409,14 +454,15 @@ TEST_F(HostDiskTest, ALeftOverTemporaryFileGoesWhenTheSameTargetIsReplaced) {
 
 // Written in place, a file is locked for one writer: a second waits for the
 // lock, and when it does not come free in time is refused with 5, the
-// first writer's bytes untouched.
+// first writer's bytes untouched. Neither empties the file on opening it.
 TEST_F(HostDiskTest, ARewriteWaitsForAnothersLockThenGivesUp) {
-  tree_.Put("DIRS.LST", "OLD\r\n");
+  tree_.Put("DIRS.LST", "OLD LIST\r\n");
   Disk::Handle first = -1;
   ASSERT_EQ(disk_.Open(tree_.Host("DIRS.LST"), Disk::OpenMode::Rewrite, first, nullptr).code, 0);
-  EXPECT_EQ(tree_.Read("DIRS.LST"), "") << "emptied once locked";
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "OLD LIST\r\n") << "left as it is once locked";
   const std::uint8_t bytes[] = {'F', 'I', 'R', 'S', 'T'};
   ASSERT_EQ(disk_.Write(first, bytes, sizeof bytes).code, 0);
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRSTIST\r\n") << "written over the old from the start";
 
   HostDisk other;
   other.SetLockWait(300);
@@ -426,16 +472,53 @@ TEST_F(HostDiskTest, ARewriteWaitsForAnothersLockThenGivesUp) {
   EXPECT_EQ(refused.reason,
             "another program (another run of drvn?) holds a lock on it to write it, and has not let go of it "
             "in 0 seconds");
-  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRST") << "the waiting writer emptied nothing";
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRSTIST\r\n") << "the waiting writer changed nothing";
 
+  ASSERT_EQ(disk_.Truncate(first, sizeof bytes).code, 0);
   ASSERT_EQ(disk_.Close(first).code, 0);
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRST");
   ASSERT_EQ(other.Open(tree_.Host("DIRS.LST"), Disk::OpenMode::Rewrite, second, nullptr).code, 0);
-  EXPECT_EQ(tree_.Read("DIRS.LST"), "");
+  EXPECT_EQ(tree_.Read("DIRS.LST"), "FIRST");
   EXPECT_EQ(other.Close(second).code, 0);
 
   // A link at the name is not written through in place.
   ASSERT_EQ(::symlink("DIRS.LST", tree_.Host("LINK.LST").c_str()), 0);
   EXPECT_EQ(OpenResult("LINK.LST", Disk::OpenMode::Rewrite).code, 3);
+}
+
+// A rewrite in place: room for the new length taken while the old bytes stay
+// where they are, the new bytes written over them from the start, the file
+// cut to the new length.
+TEST_F(HostDiskTest, ARewriteReservesRoomThenWritesOverTheOldAndCutsIt) {
+  struct Case {
+    const char* what;
+    std::string old;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a shorter text", "the old list, long\r\n", "new\r\n"},
+      {"a longer text", "old\r\n", "the new list, longer than the old\r\n"},
+      {"as long", "OLD\r\n", "NEW\r\n"},
+      {"much longer than the old", "old\r\n", std::string(300000, 'n')},
+      {"an empty text", "old\r\n", ""},
+      {"a file that was empty", "", "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree_.Put("TOP10.ASC", c.old);
+    Disk::Handle handle = -1;
+    ASSERT_EQ(disk_.Open(tree_.Host("TOP10.ASC"), Disk::OpenMode::Rewrite, handle, nullptr).code, 0);
+    const auto length = static_cast<std::int64_t>(c.written.size());
+    ASSERT_EQ(disk_.Reserve(handle, length).code, 0);
+    const std::string reserved = tree_.Read("TOP10.ASC");
+    EXPECT_EQ(reserved.substr(0, c.old.size()), c.old) << "the old bytes where they were";
+    EXPECT_EQ(reserved.size(), std::max(c.old.size(), c.written.size()));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.written.data());
+    ASSERT_EQ(disk_.Write(handle, bytes, c.written.size()).code, 0);
+    ASSERT_EQ(disk_.Truncate(handle, length).code, 0);
+    ASSERT_EQ(disk_.Close(handle).code, 0);
+    EXPECT_EQ(tree_.Read("TOP10.ASC"), c.written);
+  }
 }
 
 TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {

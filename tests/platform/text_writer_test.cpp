@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,6 +245,12 @@ TEST_F(TextWriterTest, ATemporaryFileOrTheTargetInPlaceUnderTheLockOrNothing) {
        MemoryDisk::Operation::CreateTemporary, DosError::AccessDenied, 5, false},
       {"every temporary name taken: no reason to write in place", true, true,
        MemoryDisk::Operation::CreateTemporary, DosError::FileExists, 5, false},
+      {"no room for a temporary file (a full disk or quota): the old file whole", true, true,
+       MemoryDisk::Operation::CreateTemporary, DosError::DiskWriteError, 101, false},
+      {"no descriptor left for a temporary file: the old file whole", true, true,
+       MemoryDisk::Operation::CreateTemporary, DosError::TooManyOpenFiles, 4, false},
+      {"no room for a new file, and no old one", true, false, MemoryDisk::Operation::CreateTemporary,
+       DosError::DiskWriteError, 101, false},
       {"a link the disk will not follow", true, true, MemoryDisk::Operation::FollowLink,
        DosError::AccessDenied, 5, false},
       {"a link the disk will not follow, in place", false, true, MemoryDisk::Operation::FollowLink,
@@ -268,13 +275,103 @@ TEST_F(TextWriterTest, ATemporaryFileOrTheTargetInPlaceUnderTheLockOrNothing) {
     } else {
       const RunEnd end = CatchRunEnd(write);
       EXPECT_EQ(end.exitCode, c.exitCode);
-      EXPECT_EQ(end.diagnostic, "C:\\TOP10.ASC (/bbs/TOP10.ASC): the disk's reason");
+      EXPECT_EQ(end.runtimeErrorLine, "Runtime error " + std::to_string(c.exitCode) + ": " +
+                                          DosErrorMeaning(c.exitCode) + " (C:\\TOP10.ASC)");
+      const std::string making = c.fails == MemoryDisk::Operation::CreateTemporary
+                                     ? "no temporary file can be made beside it: "
+                                     : "";
+      EXPECT_EQ(end.diagnostic, "C:\\TOP10.ASC (/bbs/TOP10.ASC): " + making + "the disk's reason");
       EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), c.targetExists ? "OLD\r\n" : "");
     }
     EXPECT_EQ(writer.WritesInPlace(), c.inPlace && c.replaceWhenDone);
     EXPECT_EQ(drive.disk.Rewritten().count("/bbs/TOP10.ASC"), c.inPlace ? 1u : 0u);
     EXPECT_EQ(drive.disk.Paths().size(), c.targetExists || c.exitCode == 0 ? 1u : 0u) << "no stray file";
     EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+  }
+}
+
+// Rewritten in place (the directory refuses a temporary file, or in place
+// as asked), the file keeps its old bytes until Close, which writes the new
+// text over them and cuts the file to its length.
+TEST_F(TextWriterTest, InPlaceTheOldFileStaysWholeUntilTheNewIsAllInHand) {
+  struct Case {
+    const char* what;
+    std::string old;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a shorter list", "the list of the run before, long\r\n", "new\r\n"},
+      {"a longer list", "old\r\n", "the list of this run, longer than the old\r\n"},
+      {"more than is buffered", "old\r\n", std::string(70000, 'n') + "\r\n"},
+      {"an empty list", "old\r\n", ""},
+  };
+  for (const bool asked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (asked ? ", in place as asked" : ", its directory refusing"));
+      drvn::testing::MemoryDrive drive;
+      drive.disk.Put("/bbs/TOP10.ASC", c.old);
+      if (!asked)
+        drive.disk.Fail(MemoryDisk::Operation::CreateTemporary, "/bbs/TOP10.ASC", DosError::AccessDenied);
+      TextWriter writer;
+      writer.Create(drive.files, "C:\\TOP10.ASC", /*replaceWhenDone=*/!asked);
+      EXPECT_EQ(writer.WritesInPlace(), !asked);
+      writer.Write(c.written);
+      EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), c.old) << "nothing written over before Close";
+      writer.Close();
+      EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), c.written);
+      EXPECT_EQ(drive.disk.Rewritten().count("/bbs/TOP10.ASC"), 1u);
+      EXPECT_EQ(drive.disk.Paths(), Paths{"/bbs/TOP10.ASC"});
+      EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+    }
+  }
+}
+
+// Rewritten in place, a list is never emptied for a new one that cannot be
+// written whole: with no room on the disk for the new text nothing is
+// written (101), and a run that ends before Close leaves the old file too.
+TEST_F(TextWriterTest, InPlaceNoRoomForTheNewTextLeavesTheOldFileWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryDisk&)> change;
+    bool endsBeforeClose;
+    int exitCode;
+    const char* runtimeErrorLine;
+  };
+  const Case cases[] = {
+      {"a full disk", [](MemoryDisk& disk) { disk.LimitWrites(1000); }, false, 101,
+       "Runtime error 101: disk write error (C:\\TOP10.ASC)"},
+      {"a full quota",
+       [](MemoryDisk& disk) {
+         disk.Fail(MemoryDisk::Operation::Reserve, "/bbs/TOP10.ASC", DosError::DiskWriteError,
+                   "Disk quota exceeded");
+       },
+       false, 101, "Runtime error 101: disk write error (C:\\TOP10.ASC)"},
+      {"a run ending before Close", [](MemoryDisk&) {}, true, 100,
+       "Runtime error 100: read past the end of a file (C:\\FBASES.DAT)"},
+  };
+  const std::string old = "the list of the run before\r\n";
+  for (const bool asked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (asked ? ", in place as asked" : ", its directory refusing"));
+      drvn::testing::MemoryDrive drive;
+      drive.disk.Put("/bbs/TOP10.ASC", old);
+      if (!asked)
+        drive.disk.Fail(MemoryDisk::Operation::CreateTemporary, "/bbs/TOP10.ASC", DosError::AccessDenied);
+      c.change(drive.disk);
+      const RunEnd end = CatchRunEnd([&] {
+        TextWriter writer;
+        writer.Create(drive.files, "C:\\TOP10.ASC", /*replaceWhenDone=*/!asked);
+        writer.WriteLine(std::string(2000, 'x'));
+        if (c.endsBeforeClose) IoErrorStop(DosError::ReadPastEnd, "C:\\FBASES.DAT");
+        writer.Close();
+      });
+      EXPECT_EQ(end.exitCode, c.exitCode);
+      EXPECT_EQ(end.runtimeErrorLine, c.runtimeErrorLine);
+      EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), old);
+      EXPECT_EQ(drive.disk.Rewritten().count("/bbs/TOP10.ASC"), 1u) << "it was to be rewritten in place";
+      EXPECT_EQ(drive.disk.Paths(), Paths{"/bbs/TOP10.ASC"});
+      EXPECT_EQ(drive.disk.OpenFiles(), 0u);
+    }
   }
 }
 
@@ -370,6 +467,59 @@ TEST_F(TextWriterOnHostTest, AReplacedFileKeepsItsPermissionsAndLinks) {
   ASSERT_EQ(stat(tree_.Host("REAL.ASC").c_str(), &real), 0);
   EXPECT_EQ(real.st_mode & 0777, 0640u);
   EXPECT_EQ(tree_.Entries(), (Paths{"LINK.ASC", "REAL.ASC"}));
+}
+
+// A file at the list's name in a directory others may write (mode 1777):
+// the new file is the running user's unless the old one's owner is to be
+// trusted (the running user, the directory's owner), so that whoever
+// planted a file there open to all cannot edit the lists that follow.
+// Files of other users are made by the superuser only.
+TEST_F(TextWriterOnHostTest, AReplacedFileKeepsItsOwnerOnlyFromATrustedOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make a file of another user's";
+  constexpr uid_t Other = 65534;
+  const uid_t self = geteuid();
+  const gid_t group = getegid();
+  struct Case {
+    const char* what;
+    uid_t directoryOwner;
+    uid_t fileOwner;
+    mode_t fileMode;
+    uid_t owner;  // of the new file
+    gid_t ownerGroup;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"another user's file in the running user's directory", self, Other, 0666, self, group, 0644},
+      {"another user's file, set-ID bits and all", self, Other, 06777, self, group, 0755},
+      {"the directory owner's file", Other, Other, 0666, Other, Other, 0666},
+      {"the running user's file in another's directory", Other, self, 0666, self, group, 0666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchTree tree;
+    tree.MakeDir("SHARED");
+    const std::string list = tree.Host("SHARED/TOP10.ASC");
+    ASSERT_EQ(chown(tree.Host("SHARED").c_str(), c.directoryOwner, c.directoryOwner), 0);
+    ASSERT_EQ(chmod(tree.Host("SHARED").c_str(), 01777), 0);
+    tree.Put("SHARED/TOP10.ASC", "planted\r\n");
+    ASSERT_EQ(chown(list.c_str(), c.fileOwner, c.fileOwner), 0);
+    ASSERT_EQ(chmod(list.c_str(), c.fileMode), 0);
+    DriveMap drives;
+    drives.Map('C', tree.path());
+    const DosFiles files(disk_, drives);
+    TextWriter writer;
+    writer.Create(files, "C:\\SHARED\\TOP10.ASC", /*replaceWhenDone=*/true);
+    writer.WriteLine("NEW");
+    writer.Close();
+    EXPECT_FALSE(writer.WritesInPlace());
+    EXPECT_EQ(tree.Read("SHARED/TOP10.ASC"), "NEW\r\n");
+    struct stat info;
+    ASSERT_EQ(lstat(list.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner);
+    EXPECT_EQ(info.st_gid, c.ownerGroup);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    EXPECT_EQ(tree.Entries("SHARED"), Paths{"TOP10.ASC"});
+  }
 }
 
 TEST_F(TextWriterOnHostTest, ANewFileGetsTheUsualPermissions) {

@@ -36,6 +36,12 @@ class BreakingDisk final : public platform::Disk {
   platform::DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) override {
     return disk_.Write(handle, from, count);
   }
+  platform::DiskError Reserve(Handle handle, std::int64_t length) override {
+    return disk_.Reserve(handle, length);
+  }
+  platform::DiskError Truncate(Handle handle, std::int64_t length) override {
+    return disk_.Truncate(handle, length);
+  }
   platform::DiskError Close(Handle handle) override { return disk_.Close(handle); }
   platform::DiskError Rename(const std::string& from, const std::string& to) override {
     return disk_.Rename(from, to);

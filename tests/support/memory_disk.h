@@ -22,8 +22,21 @@ namespace drvn::testing {
 class MemoryDisk final : public platform::Disk {
  public:
   // Create is an open for writing; CreateTemporary the file beside a target
-  // (its path is the target's).
-  enum class Operation { Open, Create, CreateTemporary, Read, Write, Close, Rename, Remove, FollowLink };
+  // (its path is the target's); Reserve and Truncate the room taken for a
+  // rewrite in place and the cut at its end.
+  enum class Operation {
+    Open,
+    Create,
+    CreateTemporary,
+    Read,
+    Write,
+    Reserve,
+    Truncate,
+    Close,
+    Rename,
+    Remove,
+    FollowLink
+  };
 
   static constexpr Handle StandardOutputHandle = 1;
 
@@ -35,7 +48,8 @@ class MemoryDisk final : public platform::Disk {
   // The time a file's bytes last changed, as Attributes tells it (seconds
   // since 1970 UTC; 0 for a file never given one).
   void SetModified(std::string_view path, std::int64_t seconds) { modified_[Normal(path)] = seconds; }
-  // The disk holds at most this many bytes of files written through it.
+  // The disk holds at most this many bytes of files written through it
+  // (and reserves room for no more).
   void LimitWrites(std::size_t bytes) { writeCapacity_ = bytes; }
   // Every read on from the position gives at most this many bytes, as a
   // pipe hands over what its writer has written so far.
@@ -86,9 +100,14 @@ class MemoryDisk final : public platform::Disk {
     } else {
       if (!IsDirectory(Parent(name))) return Refuse(platform::DosError::PathNotFound, "no such directory");
       if (readOnly_.count(name) != 0) return Refuse(platform::DosError::AccessDenied, "read-only");
-      files_[name].clear();
+      // Rewritten in place, a file keeps its bytes until they are written over.
+      if (mode == OpenMode::Rewrite) {
+        files_[name];
+        rewritten_.insert(name);
+      } else {
+        files_[name].clear();
+      }
       written_.insert(name);
-      if (mode == OpenMode::Rewrite) rewritten_.insert(name);
     }
     handle = NewHandle(name);
     if (size != nullptr) *size = static_cast<std::int64_t>(files_[name].size());
@@ -145,7 +164,28 @@ class MemoryDisk final : public platform::Disk {
     if (writtenBytes_ + count > writeCapacity_)
       return Refuse(platform::DosError::DiskWriteError, "disk full");
     writtenBytes_ += count;
-    files_[open->second.path].append(reinterpret_cast<const char*>(from), count);
+    // At the position: over the old bytes of a file rewritten in place, and on past its end.
+    std::string& bytes = files_[open->second.path];
+    const auto at = static_cast<std::size_t>(open->second.position);
+    bytes.replace(at, std::min(count, bytes.size() - at), reinterpret_cast<const char*>(from), count);
+    open->second.position += static_cast<std::int64_t>(count);
+    return {};
+  }
+
+  platform::DiskError Reserve(Handle handle, std::int64_t length) override {
+    const auto open = handles_.find(handle);
+    if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
+    if (platform::DiskError error = Injected(Operation::Reserve, open->second.path)) return error;
+    if (writtenBytes_ + static_cast<std::size_t>(length) > writeCapacity_)
+      return Refuse(platform::DosError::DiskWriteError, "disk full");
+    return {};
+  }
+
+  platform::DiskError Truncate(Handle handle, std::int64_t length) override {
+    const auto open = handles_.find(handle);
+    if (open == handles_.end()) return Refuse(platform::DosError::FileNotOpen, "not open");
+    if (platform::DiskError error = Injected(Operation::Truncate, open->second.path)) return error;
+    files_[open->second.path].resize(static_cast<std::size_t>(length));
     return {};
   }
 

@@ -103,6 +103,18 @@ void WaitOneSlice() {
   CheckBreak();
 }
 
+// Takes the disk's room for the file's first length bytes, its size made at
+// least that: 0, or the errno value of the failure. Linux's own call, which
+// says when a file system cannot do it (EOPNOTSUPP) rather than writing a
+// zero into every block as posix_fallocate then would.
+int AllocateRoom(int descriptor, off_t length) {
+#if defined(__linux__)
+  return ::fallocate(descriptor, 0, 0, length) == 0 ? 0 : errno;
+#else
+  return ::posix_fallocate(descriptor, 0, length);
+#endif
+}
+
 // Makes what was written and renamed in the directory durable: a power cut
 // after a replacement leaves the new file, not an empty name.
 void SyncDirectory(const std::string& directory) {
@@ -148,12 +160,37 @@ int DosErrorFromErrnoOnWrite(int hostErrno) {
   }
 }
 
+int DosErrorFromErrnoOnCreate(int hostErrno) {
+  switch (hostErrno) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return DosError::AccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EMFILE:
+    case ENFILE:
+      return DosErrorFromErrno(hostErrno);
+    default:
+      // ENOSPC, EDQUOT, EIO and whatever else keeps the file from being made.
+      return DosError::DiskWriteError;
+  }
+}
+
 int DosErrorForMissing(const std::string& hostPath, int hostErrno) {
   if (hostErrno != ENOENT) return DosErrorFromErrno(hostErrno);
   const std::string parent = DirectoryOf(hostPath);
   struct stat info;
   const bool parentIsDirectory = ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   return parentIsDirectory ? DosError::FileNotFound : DosError::PathNotFound;
+}
+
+KeptPermissions PermissionsToKeep(uid_t fileOwner, mode_t fileMode, uid_t runningUser, uid_t directoryOwner) {
+  if (fileOwner == runningUser || fileOwner == directoryOwner)
+    return {true, static_cast<mode_t>(fileMode & 07777)};
+  return {false, static_cast<mode_t>(fileMode & 0777 & ~mode_t{022})};
 }
 
 HostDisk::HostDisk() {
@@ -314,8 +351,10 @@ DiskError HostDisk::AwaitFifoReader(const std::string& path, Handle& handle) {
   }
 }
 
-// The lock that keeps two runs from writing one file in place at once, and
-// only then the file emptied. The lock goes with the descriptor at Close.
+// The lock that keeps two runs from writing one file in place at once. The
+// file is left as it is: its new bytes are all in hand before any of the old
+// is overwritten (Reserve, Write, Truncate). The lock goes with the
+// descriptor at Close.
 DiskError HostDisk::LockForRewrite(Handle handle) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
   for (;;) {
@@ -337,11 +376,7 @@ DiskError HostDisk::LockForRewrite(Handle handle) {
     }
     WaitOneSlice();
   }
-  for (;;) {
-    if (::ftruncate(handle, 0) == 0) return {};
-    if (errno != EINTR) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
-    OnInterrupted();
-  }
+  return {};
 }
 
 DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handle, std::string& tempPath) {
@@ -369,9 +404,10 @@ DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handl
       return {};
     }
     const int failure = errno;
-    if (failure != EEXIST) return Failure(DosErrorForMissing(name, failure), failure);
+    if (failure == ENOENT) return Failure(DosErrorForMissing(name, failure), failure);
+    if (failure != EEXIST) return Failure(DosErrorFromErrnoOnCreate(failure), failure);
   }
-  return {DosError::FileExists, "every temporary name tried beside it was taken"};
+  return {DosError::FileExists, "every name tried was taken"};
 }
 
 // A run killed before its rename (SIGKILL, a power cut) leaves its
@@ -478,6 +514,38 @@ DiskError HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t c
     count -= static_cast<std::size_t>(written);
   }
   return {};
+}
+
+DiskError HostDisk::Reserve(Handle handle, std::int64_t length) {
+  struct stat before;
+  if (::fstat(handle, &before) != 0) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
+  if (length <= 0 || !S_ISREG(before.st_mode)) return {};  // nothing to hold, or no disk's room to take
+  for (;;) {
+    const int failure = AllocateRoom(handle, static_cast<off_t>(length));
+    if (failure == 0) return {};
+    if (failure == EINTR) {
+      OnInterrupted();
+      continue;
+    }
+    // A file system that reserves nothing (some network and FUSE mounts):
+    // the file is written without, as before.
+    if (failure == EOPNOTSUPP || failure == ENOSYS) return {};
+    // A reservation cut short may have lengthened the file: it goes back to
+    // what it was, its old bytes untouched.
+    struct stat after;
+    if (::fstat(handle, &after) == 0 && after.st_size != before.st_size) {
+      [[maybe_unused]] const int restored = ::ftruncate(handle, before.st_size);
+    }
+    return Failure(DosErrorFromErrnoOnWrite(failure), failure);
+  }
+}
+
+DiskError HostDisk::Truncate(Handle handle, std::int64_t length) {
+  for (;;) {
+    if (::ftruncate(handle, static_cast<off_t>(length)) == 0) return {};
+    if (errno != EINTR) return Failure(DosErrorFromErrnoOnWrite(errno), errno);
+    OnInterrupted();
+  }
 }
 
 DiskError HostDisk::Close(Handle handle) {
@@ -604,14 +672,23 @@ DiskError HostDisk::LinkTarget(const std::string& path, std::string& target) {
 }
 
 void HostDisk::KeepPermissions(Handle handle, const std::string& fromPath) {
-  // What truncating the file in place would have kept: its owner where we
-  // may give it away, and its permissions. Neither is worth stopping for.
-  // The path is the file itself, its links followed already: a link found
-  // there now was put there since, and lends nothing.
+  // What truncating the file in place would have kept (its owner where we
+  // may give it away, and its permissions), but only from an owner to be
+  // trusted: see PermissionsToKeep. None of it is worth stopping for. The
+  // path is the file itself, its links followed already: a link found there
+  // now was put there since, and lends nothing.
   struct stat info;
   if (::lstat(fromPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  [[maybe_unused]] const int ownerKept = ::fchown(handle, info.st_uid, info.st_gid);
-  [[maybe_unused]] const int modeKept = ::fchmod(handle, info.st_mode & 07777);
+  const uid_t self = ::geteuid();
+  struct stat directory;
+  // A directory that cannot be looked at vouches for no one but the user.
+  const uid_t directoryOwner =
+      ::stat(DirectoryOf(fromPath).c_str(), &directory) == 0 ? directory.st_uid : self;
+  const KeptPermissions kept = PermissionsToKeep(info.st_uid, info.st_mode, self, directoryOwner);
+  if (kept.owner) {
+    [[maybe_unused]] const int ownerKept = ::fchown(handle, info.st_uid, info.st_gid);
+  }
+  [[maybe_unused]] const int modeKept = ::fchmod(handle, kept.mode);
 }
 
 bool HostDisk::SameFile(const std::string& a, const std::string& b) {

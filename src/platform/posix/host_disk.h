@@ -5,6 +5,8 @@
 // write is.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,13 +16,34 @@
 namespace drvn::platform::posix {
 
 // The DOS error number for a host errno value: in general, after a read
-// (EIO is 100), and after a write (a full disk or a file too large is 101).
+// (EIO is 100), and after a write (a full disk or quota, or a file too large,
+// is 101).
 int DosErrorFromErrno(int hostErrno);
 int DosErrorFromErrnoOnRead(int hostErrno);
 int DosErrorFromErrnoOnWrite(int hostErrno);
 // For a failed open or create: a missing name is 2 when its directory
 // exists and 3 when the directory is missing.
 int DosErrorForMissing(const std::string& hostPath, int hostErrno);
+// For a new file that could not be made beside a target (the temporary
+// file): only the directory's refusal (EACCES, EPERM, EROFS) is 5, the one
+// failure after which the target may still be rewritten in place. A full
+// disk or quota is 101 and too many open files 4, as for any call; and
+// whatever else the host refuses with is 101 too, never 5, so that no other
+// failure is taken for a directory that may not be written.
+int DosErrorFromErrnoOnCreate(int hostErrno);
+
+// What a new file takes from the file it replaces. Its owner and group, and
+// its mode as it was, only when that owner is to be trusted: the user running
+// drvn, or the owner of the directory the file stands in (the rule links are
+// judged by). A file of anyone else's, planted at an output's name in a
+// directory others may write, gives its mode alone, without write for group
+// and others and without set-user-ID, set-group-ID or sticky bits; the new
+// file stays the running user's, so the planter cannot edit later lists.
+struct KeptPermissions {
+  bool owner = false;  // the old file's owner and group are given to the new file
+  mode_t mode = 0;     // the new file's permission bits
+};
+KeptPermissions PermissionsToKeep(uid_t fileOwner, mode_t fileMode, uid_t runningUser, uid_t directoryOwner);
 
 class HostDisk final : public Disk {
  public:
@@ -43,6 +66,8 @@ class HostDisk final : public Disk {
                    std::size_t& got) override;
   DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override;
   DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) override;
+  DiskError Reserve(Handle handle, std::int64_t length) override;
+  DiskError Truncate(Handle handle, std::int64_t length) override;
   DiskError Close(Handle handle) override;
   DiskError Rename(const std::string& from, const std::string& to) override;
   DiskError Remove(const std::string& path) override;

@@ -139,6 +139,20 @@ int DosErrorFromWin32OnWrite(unsigned long code) {
   }
 }
 
+int DosErrorFromWin32OnCreate(unsigned long code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return DosError::AccessDenied;
+    default: {
+      const int dosError = DosErrorFromWin32(code);
+      // ERROR_DISK_FULL, a disk quota and whatever else keeps the file from
+      // being made: never taken for a directory that may not be written.
+      return dosError == DosError::AccessDenied ? DosError::DiskWriteError : dosError;
+    }
+  }
+}
+
 HostDisk::HostDisk() : handles_{GetStdHandle(STD_OUTPUT_HANDLE)} {}
 
 HostDisk::~HostDisk() {
@@ -178,8 +192,9 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
       return {DosError::AccessDenied, "the file is read-only"};
     }
   }
-  // Rewritten in place, the file is opened as it is and emptied only under
-  // the lock; others may open it meanwhile (the lock is what keeps them out).
+  // Rewritten in place, the file is opened as it is and left so under the
+  // lock until its new bytes are all in hand; others may open it meanwhile
+  // (the lock is what keeps them out).
   const bool rewrite = mode == OpenMode::Rewrite;
   const HANDLE file = CreateFileW(name.c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
                                   reading   ? ShareAll
@@ -220,8 +235,9 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
   return {};
 }
 
-// The lock that keeps two runs from writing one file in place at once, and
-// only then the file emptied. The lock goes with the handle at Close.
+// The lock that keeps two runs from writing one file in place at once. The
+// file is left as it is (see Reserve and Truncate). The lock goes with the
+// handle at Close.
 DiskError HostDisk::LockForRewrite(void* file) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs_);
   for (;;) {
@@ -240,11 +256,6 @@ DiskError HostDisk::LockForRewrite(void* file) {
     }
     Sleep(LockWaitSliceMs);
     CheckBreak();
-  }
-  LARGE_INTEGER start{};
-  if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(file) == 0) {
-    const DWORD code = GetLastError();
-    return Failure(DosErrorFromWin32OnWrite(code), code);
   }
   return {};
 }
@@ -271,9 +282,9 @@ DiskError HostDisk::CreateTemporary(const std::string& besidePath, Handle& handl
     }
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
-      return Failure(DosErrorFromWin32(code), code);
+      return Failure(DosErrorFromWin32OnCreate(code), code);
   }
-  return {DosError::FileExists, "every temporary name tried beside it was taken"};
+  return {DosError::FileExists, "every name tried was taken"};
 }
 
 // A run ended before its rename (the process killed, a power cut) leaves
@@ -351,6 +362,38 @@ DiskError HostDisk::Write(Handle handle, const std::uint8_t* from, std::size_t c
     if (written == 0) return Failure(DosError::DiskWriteError, ERROR_WRITE_FAULT);
     from += written;
     count -= written;
+  }
+  return {};
+}
+
+DiskError HostDisk::Reserve(Handle handle, std::int64_t length) {
+  const HANDLE file = Native(handle);
+  if (file == nullptr) return Failure(DosError::AccessDenied, ERROR_INVALID_HANDLE);
+  LARGE_INTEGER size{};
+  // A pipe or a device has no room to take; a file as long already has it.
+  if (GetFileType(file) != FILE_TYPE_DISK || GetFileSizeEx(file, &size) == 0 || length <= size.QuadPart)
+    return {};
+  // The clusters for the new length, its end of file left where it is.
+  FILE_ALLOCATION_INFO room{};
+  room.AllocationSize.QuadPart = length;
+  if (SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room) != 0) return {};
+  const DWORD code = GetLastError();
+  // A file system that reserves nothing (some network shares): written
+  // without, as before.
+  if (code == ERROR_INVALID_PARAMETER || code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
+      code == ERROR_CALL_NOT_IMPLEMENTED)
+    return {};
+  return Failure(DosErrorFromWin32OnWrite(code), code);
+}
+
+DiskError HostDisk::Truncate(Handle handle, std::int64_t length) {
+  const HANDLE file = Native(handle);
+  if (file == nullptr) return Failure(DosError::AccessDenied, ERROR_INVALID_HANDLE);
+  LARGE_INTEGER end{};
+  end.QuadPart = length;
+  if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(file) == 0) {
+    const DWORD code = GetLastError();
+    return Failure(DosErrorFromWin32OnWrite(code), code);
   }
   return {};
 }
@@ -496,8 +539,12 @@ std::string HostDisk::FinalPath(const std::string& path) {
 }
 
 void HostDisk::KeepPermissions(Handle, const std::string&) {
-  // A new file takes its directory's access list, as the one it replaces
-  // did; there is no owner or mode to carry over.
+  // Nothing of the replaced file is carried over, whoever made it: the new
+  // file is created by the user running drvn, who owns it, and takes the
+  // access list its directory hands on to new files, and the rename over
+  // the old file keeps those. So a file another user planted at the name
+  // lends the new one neither its owner nor its access list, and there is
+  // no mode to carry over.
 }
 
 bool HostDisk::SameFile(const std::string& a, const std::string& b) {

@@ -17,6 +17,13 @@ namespace drvn::platform::windows {
 // (a full disk or a broken pipe is 101).
 int DosErrorFromWin32(unsigned long code);
 int DosErrorFromWin32OnWrite(unsigned long code);
+// For a new file that could not be made beside a target (the temporary
+// file): only the refusals of the directory or its disk (access denied,
+// write-protected) are 5, the failures after which the target may still be
+// rewritten in place. The rest are numbered as in general, except that what
+// would be 5 there (a disk quota, a sharing violation, whatever else) is 101:
+// never taken for a directory that may not be written.
+int DosErrorFromWin32OnCreate(unsigned long code);
 
 class HostDisk final : public Disk {
  public:
@@ -37,6 +44,8 @@ class HostDisk final : public Disk {
                    std::size_t& got) override;
   DiskError Read(Handle handle, std::uint8_t* into, std::size_t count, std::size_t& got) override;
   DiskError Write(Handle handle, const std::uint8_t* from, std::size_t count) override;
+  DiskError Reserve(Handle handle, std::int64_t length) override;
+  DiskError Truncate(Handle handle, std::int64_t length) override;
   DiskError Close(Handle handle) override;
   DiskError Rename(const std::string& from, const std::string& to) override;
   DiskError Remove(const std::string& path) override;

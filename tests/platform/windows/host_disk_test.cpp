@@ -25,26 +25,42 @@ using drvn::testing::ReadOnlyFile;
 using drvn::testing::ScratchTree;
 using Names = std::vector<std::string>;
 
+// Windows' errors as DOS numbers, by the call that met them. A new file that
+// cannot be made (the temporary file beside a list) is 5 only where its
+// directory or its disk refuses it, so that nothing else is taken for a
+// directory that may not be written and the list rewritten in place.
 TEST(Win32ErrorNumbers, WindowsErrorCodesMapToTheirDosNumbers) {
+  constexpr DWORD DiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, not in every SDK's headers
   struct Case {
     DWORD code;
     int general;
     int onWrite;
+    int onCreate;
   };
   const Case cases[] = {
-      {ERROR_FILE_NOT_FOUND, 2, 2},      {ERROR_PATH_NOT_FOUND, 3, 3},
-      {ERROR_TOO_MANY_OPEN_FILES, 4, 4}, {ERROR_ACCESS_DENIED, 5, 5},
-      {ERROR_SHARING_VIOLATION, 5, 5},   {ERROR_LOCK_VIOLATION, 5, 5},
-      {ERROR_INVALID_NAME, 3, 3},        {ERROR_INVALID_DRIVE, 3, 3},
-      {ERROR_HANDLE_EOF, 100, 100},      {ERROR_HANDLE_DISK_FULL, 101, 101},
-      {ERROR_DISK_FULL, 101, 101},       {ERROR_BROKEN_PIPE, 5, 101},
-      {ERROR_NO_DATA, 5, 101},           {ERROR_WRITE_FAULT, 5, 101},
-      {ERROR_NOT_READY, 5, 5},
+      {ERROR_FILE_NOT_FOUND, 2, 2, 2},
+      {ERROR_PATH_NOT_FOUND, 3, 3, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, 4, 4, 4},
+      {ERROR_ACCESS_DENIED, 5, 5, 5},
+      {ERROR_WRITE_PROTECT, 5, 5, 5},
+      {ERROR_SHARING_VIOLATION, 5, 5, 101},
+      {ERROR_LOCK_VIOLATION, 5, 5, 101},
+      {ERROR_INVALID_NAME, 3, 3, 3},
+      {ERROR_INVALID_DRIVE, 3, 3, 3},
+      {ERROR_HANDLE_EOF, 100, 100, 100},
+      {ERROR_HANDLE_DISK_FULL, 101, 101, 101},
+      {ERROR_DISK_FULL, 101, 101, 101},
+      {DiskQuotaExceeded, 5, 5, 101},
+      {ERROR_BROKEN_PIPE, 5, 101, 101},
+      {ERROR_NO_DATA, 5, 101, 101},
+      {ERROR_WRITE_FAULT, 5, 101, 101},
+      {ERROR_NOT_READY, 5, 5, 101},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(DosErrorFromWin32(c.code), c.general);
     EXPECT_EQ(DosErrorFromWin32OnWrite(c.code), c.onWrite);
+    EXPECT_EQ(DosErrorFromWin32OnCreate(c.code), c.onCreate);
   }
 }
 
@@ -176,9 +192,11 @@ TEST_F(Win32DiskTest, ALeftOverTemporaryFileOfAGoneProcessGoes) {
       << disk_.Notes()[0];
 }
 
+// Written in place, a file is locked for one writer, and neither writer
+// empties it on opening it.
 TEST_F(Win32DiskTest, ARewriteWaitsForAnothersLockThenGivesUp) {
   const std::string list = tree_.Host("RG/Misc/DIRS.LST");
-  tree_.Put("RG/Misc/DIRS.LST", "OLD\r\n");
+  tree_.Put("RG/Misc/DIRS.LST", "OLD LIST\r\n");
   Disk::Handle first = -1;
   ASSERT_EQ(disk_.Open(list, Disk::OpenMode::Rewrite, first, nullptr).code, 0);
   const std::string bytes = "FIRST";
@@ -190,10 +208,42 @@ TEST_F(Win32DiskTest, ARewriteWaitsForAnothersLockThenGivesUp) {
   EXPECT_EQ(refused.code, 5);
   EXPECT_NE(refused.reason.find("holds a lock on it"), std::string::npos) << refused.reason;
   ASSERT_EQ(disk_.Close(first).code, 0);
-  EXPECT_EQ(tree_.Read("RG/Misc/DIRS.LST"), "FIRST") << "the waiting writer emptied nothing";
+  EXPECT_EQ(tree_.Read("RG/Misc/DIRS.LST"), "FIRSTIST\r\n") << "written over from the start, nothing emptied";
   ASSERT_EQ(other.Open(list, Disk::OpenMode::Rewrite, second, nullptr).code, 0);
   EXPECT_EQ(other.Close(second).code, 0);
-  EXPECT_EQ(tree_.Read("RG/Misc/DIRS.LST"), "");
+  EXPECT_EQ(tree_.Read("RG/Misc/DIRS.LST"), "FIRSTIST\r\n") << "left as it is";
+}
+
+// A rewrite in place: room for the new length taken while the old bytes stay
+// as they are, the new bytes written over them from the start, the file cut
+// to the new length.
+TEST_F(Win32DiskTest, ARewriteReservesRoomThenWritesOverTheOldAndCutsIt) {
+  struct Case {
+    const char* what;
+    std::string old;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a shorter text", "the old list, long\r\n", "new\r\n"},
+      {"a longer text", "old\r\n", "the new list, longer than the old\r\n"},
+      {"much longer than the old", "old\r\n", std::string(300000, 'n')},
+      {"an empty text", "old\r\n", ""},
+  };
+  const std::string list = tree_.Host("RG/Misc/TOPTEN.ASC");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree_.Put("RG/Misc/TOPTEN.ASC", c.old);
+    Disk::Handle handle = -1;
+    ASSERT_EQ(disk_.Open(list, Disk::OpenMode::Rewrite, handle, nullptr).code, 0);
+    const auto length = static_cast<std::int64_t>(c.written.size());
+    ASSERT_EQ(disk_.Reserve(handle, length).code, 0);
+    EXPECT_EQ(tree_.Read("RG/Misc/TOPTEN.ASC"), c.old) << "the old bytes as they were";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.written.data());
+    ASSERT_EQ(disk_.Write(handle, bytes, c.written.size()).code, 0);
+    ASSERT_EQ(disk_.Truncate(handle, length).code, 0);
+    ASSERT_EQ(disk_.Close(handle).code, 0);
+    EXPECT_EQ(tree_.Read("RG/Misc/TOPTEN.ASC"), c.written);
+  }
 }
 
 TEST_F(Win32DiskTest, ATemporaryFileNotRenamedGoesWithTheDisk) {
