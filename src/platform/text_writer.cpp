@@ -178,7 +178,11 @@ void TextWriter::Flush() {
 // the start, and the file cut to their length where the old was longer.
 void TextWriter::RewriteInPlace() {
   const auto length = static_cast<std::int64_t>(buffer_.size());
-  if (DiskError error = disk_->Reserve(handle_, length)) Stop(error);
+  if (DiskError error = disk_->Reserve(handle_, length)) {
+    if (!error.reason.empty())
+      error.reason = "no room on the disk for its new text, so it is left as it was: " + error.reason;
+    Stop(error);
+  }
   Flush();
   if (DiskError error = disk_->Truncate(handle_, length)) Stop(error);
 }

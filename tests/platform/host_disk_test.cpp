@@ -33,6 +33,7 @@
 #include "platform/record_file.h"
 #include "platform/run_end.h"
 #include "support/dos_file_fixture.h"
+#include "support/small_file_system.h"
 
 namespace drvn::platform::posix {
 namespace {
@@ -519,6 +520,37 @@ TEST_F(HostDiskTest, ARewriteReservesRoomThenWritesOverTheOldAndCutsIt) {
     ASSERT_EQ(disk_.Close(handle).code, 0);
     EXPECT_EQ(tree_.Read("TOP10.ASC"), c.written);
   }
+}
+
+// A disk that is full: with no inode left no temporary file can be made,
+// which is a disk write error (101), not a directory that may not be
+// written; with no block left no room for a longer rewrite in place can be
+// reserved, and the file stays as it was, its length too.
+TEST_F(HostDiskTest, AFullDiskMakesNoTemporaryFileAndReservesNoRoom) {
+  tree_.MakeDir("FULL");
+  const drvn::testing::SmallFileSystem full(tree_.Host("FULL"), 64 * 1024, 16);
+  if (!full.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  const std::string old = "the list of the run before\r\n";
+  tree_.Put("FULL/TOP10.ASC", old);
+  ASSERT_TRUE(full.FillRoom());
+
+  Disk::Handle handle = -1;
+  ASSERT_EQ(disk_.Open(tree_.Host("FULL/TOP10.ASC"), Disk::OpenMode::Rewrite, handle, nullptr).code, 0);
+  const DiskError noRoom = disk_.Reserve(handle, 128 * 1024);
+  EXPECT_EQ(noRoom.code, DosError::DiskWriteError);
+  EXPECT_EQ(noRoom.reason, std::strerror(ENOSPC));
+  EXPECT_EQ(disk_.Reserve(handle, static_cast<std::int64_t>(old.size())).code, 0) << "the room it has";
+  ASSERT_EQ(disk_.Close(handle).code, 0);
+  EXPECT_EQ(tree_.Read("FULL/TOP10.ASC"), old);
+
+  ASSERT_GT(full.FillInodes(), 0);
+  const Names filled = tree_.Entries("FULL");
+  std::string temporary;
+  const DiskError noInode = disk_.CreateTemporary(tree_.Host("FULL/TOP10.ASC"), handle, temporary);
+  EXPECT_EQ(noInode.code, DosError::DiskWriteError);
+  EXPECT_EQ(noInode.reason, std::strerror(ENOSPC));
+  EXPECT_EQ(tree_.Entries("FULL"), filled);
+  EXPECT_EQ(tree_.Read("FULL/TOP10.ASC"), old);
 }
 
 TEST_F(HostDiskTest, AttributesTellLinksFilesAndDirectoriesApart) {

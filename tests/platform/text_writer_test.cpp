@@ -336,18 +336,21 @@ TEST_F(TextWriterTest, InPlaceNoRoomForTheNewTextLeavesTheOldFileWhole) {
     bool endsBeforeClose;
     int exitCode;
     const char* runtimeErrorLine;
+    std::string diagnostic;
   };
+  const std::string noRoom =
+      "C:\\TOP10.ASC (/bbs/TOP10.ASC): no room on the disk for its new text, so it is left as it was: ";
   const Case cases[] = {
       {"a full disk", [](MemoryDisk& disk) { disk.LimitWrites(1000); }, false, 101,
-       "Runtime error 101: disk write error (C:\\TOP10.ASC)"},
+       "Runtime error 101: disk write error (C:\\TOP10.ASC)", noRoom + "disk full"},
       {"a full quota",
        [](MemoryDisk& disk) {
          disk.Fail(MemoryDisk::Operation::Reserve, "/bbs/TOP10.ASC", DosError::DiskWriteError,
                    "Disk quota exceeded");
        },
-       false, 101, "Runtime error 101: disk write error (C:\\TOP10.ASC)"},
+       false, 101, "Runtime error 101: disk write error (C:\\TOP10.ASC)", noRoom + "Disk quota exceeded"},
       {"a run ending before Close", [](MemoryDisk&) {}, true, 100,
-       "Runtime error 100: read past the end of a file (C:\\FBASES.DAT)"},
+       "Runtime error 100: read past the end of a file (C:\\FBASES.DAT)", ""},
   };
   const std::string old = "the list of the run before\r\n";
   for (const bool asked : {false, true}) {
@@ -367,6 +370,7 @@ TEST_F(TextWriterTest, InPlaceNoRoomForTheNewTextLeavesTheOldFileWhole) {
       });
       EXPECT_EQ(end.exitCode, c.exitCode);
       EXPECT_EQ(end.runtimeErrorLine, c.runtimeErrorLine);
+      EXPECT_EQ(end.diagnostic, c.diagnostic);
       EXPECT_EQ(drive.disk.Bytes("/bbs/TOP10.ASC"), old);
       EXPECT_EQ(drive.disk.Rewritten().count("/bbs/TOP10.ASC"), 1u) << "it was to be rewritten in place";
       EXPECT_EQ(drive.disk.Paths(), Paths{"/bbs/TOP10.ASC"});
