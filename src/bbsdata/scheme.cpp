@@ -37,7 +37,8 @@ ColourScheme ReadColourScheme(const platform::DosFiles& files, std::string_view 
   if (!files.Resolve(WithBackslash(dataDirectory) + "SCHEME.DAT", path)) return DefaultColourScheme(layout);
   platform::Disk& disk = files.disk();
   platform::Disk::Handle handle = -1;
-  if (disk.Open(path, platform::Disk::OpenMode::ReadPlainFile, handle, nullptr)) return DefaultColourScheme(layout);
+  if (disk.Open(path, platform::Disk::OpenMode::ReadPlainFile, handle, nullptr))
+    return DefaultColourScheme(layout);
   std::uint8_t record[ColourScheme::RecordSize];
   std::size_t have = 0;
   while (have < sizeof record) {

@@ -45,7 +45,8 @@ DiskError RecordFile::Open(const DosFiles& files, std::string_view dosName, std:
   int error = 0;
   files_.emplace(files);
   if (!files.Resolve(dosName, hostPath, &error)) return {error, {}};
-  if (DiskError failure = files.disk().Open(hostPath, Disk::OpenMode::ReadPlainFile, handle_, &size_)) return failure;
+  if (DiskError failure = files.disk().Open(hostPath, Disk::OpenMode::ReadPlainFile, handle_, &size_))
+    return failure;
   disk_ = &files.disk();
   streamed_.reset();
   // A FIFO tells no size: its bytes are what its writer sends until it
