@@ -179,7 +179,7 @@ void TextWriter::Flush() {
 void TextWriter::RewriteInPlace() {
   const auto length = static_cast<std::int64_t>(buffer_.size());
   if (DiskError error = disk_->Reserve(handle_, length)) {
-    if (!error.reason.empty())
+    if (error.code == DosError::DiskWriteError && !error.reason.empty())
       error.reason = "no room on the disk for its new text, so it is left as it was: " + error.reason;
     Stop(error);
   }
