@@ -10,12 +10,12 @@
 #include <string>
 
 #include "bbsdata/board.h"
+#include "dosfiles/dos_name.h"
 #include "driver/status_screen.h"
 #include "listing/list_model.h"
 #include "listing/top_table.h"
-#include "platform/console.h"
-#include "platform/dos_name.h"
 #include "support/memory_disk.h"
+#include "terminal/text_console.h"
 
 namespace {
 

@@ -70,6 +70,11 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+    # The system's SQLite, where the binary links it rather than compiling
+    # the amalgamation in.
+    if(drvn_sqlite_library STREQUAL "SQLite::SQLite3")
+      string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsqlite3-0")
+    endif()
   endif()
 endif()
 

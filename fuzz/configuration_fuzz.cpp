@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dosfiles/dos_name.h"
 #include "driver/configuration.h"
 #include "driver/run_settings.h"
-#include "platform/console.h"
-#include "platform/diagnostics.h"
-#include "platform/dos_name.h"
-#include "platform/run_end.h"
 #include "support/memory_disk.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
+#include "values/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   drvn::testing::MemoryDisk disk;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/crunched_image.h"
-#include "platform/console.h"
+#include "terminal/text_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "console/pipe_text.h"
-#include "platform/console.h"
-#include "platform/run_end.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 255));

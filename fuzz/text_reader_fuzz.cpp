@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_name.h"
-#include "platform/run_end.h"
-#include "platform/text_reader.h"
+#include "dosfiles/dos_name.h"
+#include "dosfiles/text_reader.h"
 #include "support/memory_disk.h"
+#include "terminal/run_end.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   drvn::testing::MemoryDisk disk;

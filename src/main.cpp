@@ -7,22 +7,22 @@
 #include <vector>
 
 #include "console/credits.h"
+#include "dosfiles/dos_name.h"
+#include "driver/history_command.h"
 #include "driver/host_options.h"
+#include "driver/option_rules.h"
 #include "driver/run_driver.h"
 #include "driver/switches.h"
 #include "driver/view_command.h"
-#include "history/count_history.h"
-#include "listing/json_list.h"
-#include "platform/diagnostic_text.h"
-#include "platform/diagnostics.h"
-#include "platform/dos_name.h"
-#include "platform/host_disk.h"
-#include "platform/host_output.h"
-#include "platform/local_time.h"
-#include "platform/process_arguments.h"
-#include "platform/run_end.h"
-#include "platform/standard_streams.h"
-#include "platform/terminal_session.h"
+#include "host/host_disk.h"
+#include "host/host_output.h"
+#include "host/local_time.h"
+#include "host/process_arguments.h"
+#include "host/standard_streams.h"
+#include "host/terminal_session.h"
+#include "terminal/run_end.h"
+#include "values/diagnostic_text.h"
+#include "values/diagnostics.h"
 
 namespace {
 
@@ -44,11 +44,24 @@ void WriteDiagnostics(const drvn::platform::Diagnostics& diagnostics) {
   for (const std::string& line : diagnostics.Lines()) WriteDiagnostic(line);
 }
 
+constexpr const char* UsageHint = "Try 'drvn --help' for the options.\n";
+
 // A host-option error: the line, the hint to the usage, exit code 2.
 int OptionError(const std::string& line) {
   WriteDiagnostic(line);
-  std::fputs("Try 'drvn --help' for the options.\n", stderr);
+  std::fputs(UsageHint, stderr);
   return drvn::platform::ExitCode::Usage;
+}
+
+// A rule of the host options broken: its line written as the rule says.
+int RuleBroken(const drvn::OptionRule& rule) {
+  if (rule.form == drvn::RuleLine::Untimed) {
+    std::fprintf(stderr, "drvn: %s\n", rule.line);
+  } else {
+    WriteDiagnostic(rule.line);
+  }
+  if (rule.form == drvn::RuleLine::Usage) std::fputs(UsageHint, stderr);
+  return rule.exitCode;
 }
 
 // --drive X=DIR with a DIR that is not a directory would make every name on
@@ -69,11 +82,9 @@ int main(int argc, char** argv) {
   using namespace drvn;
   platform::OpenClosedStandardStreams();
   const platform::ProcessArguments arguments(argc, argv);
-  HostOptions options;
+  RunOptions options;
   const std::vector<std::string> parameters = TakeHostOptions(arguments.Count(), arguments.Values(), options);
   if (!options.error.empty()) return OptionError(options.error);
-  RunOptions runOptions;
-  runOptions.layout = options.layout;
   if (options.help) {
     std::fputs(HostUsage().c_str(), stdout);
     return platform::ExitCode::Done;
@@ -93,15 +104,14 @@ int main(int argc, char** argv) {
       return OptionError(fault);
   }
   const platform::DosFiles files(disk, drives);
+  if (const OptionRule* rule = BrokenOptionRule(options)) return RuleBroken(*rule);
+  if (options.runs || !options.countsOf.empty()) {
+    platform::Diagnostics diagnostics;
+    const int exitCode = ShowHistory(options, diagnostics);
+    WriteDiagnostics(diagnostics);
+    return exitCode;
+  }
   if (options.view) {
-    if (!options.jsonFile.empty() || !options.exclude.empty()) {
-      return OptionError("--json and --exclude are for a run, not for --view");
-    }
-    if (!options.historyFile.empty() || options.newDays) {
-      return OptionError("--history, --since and --new are for a run, not for --view");
-    }
-    if (!options.outputFile.empty()) return OptionError("--output is for a run, not for --view");
-    if (options.unvalidated) return OptionError("--unvalidated is for a run, not for --view");
     platform::Diagnostics diagnostics;
     int exitCode = platform::ExitCode::Done;
     if (!options.htmlFile.empty() || !options.ansFile.empty()) {
@@ -118,38 +128,16 @@ int main(int argc, char** argv) {
     WriteDiagnostics(diagnostics);
     return exitCode;
   }
-  if (!options.jsonFile.empty() && !JsonListAvailable()) {
-    WriteDiagnostic(
-        "this drvn was built without JSON support (--json): build it again with nlohmann-json "
-        "installed (apt-get install nlohmann-json3-dev)");
-    return platform::ExitCode::Usage;
-  }
-  if (!options.historyFile.empty() && !HistoryAvailable()) {
-    std::fputs(
-        "drvn: this drvn was built without SQLite, so it keeps no history (--history): build it again with "
-        "SQLite installed (apt-get install libsqlite3-dev)\n",
-        stderr);
-    return platform::ExitCode::Usage;
-  }
-  runOptions.historyFile = options.historyFile;
-  runOptions.sinceDays = options.sinceDays;
-  runOptions.newDays = options.newDays;
-  runOptions.htmlFile = options.htmlFile;
-  runOptions.jsonFile = options.jsonFile;
-  runOptions.outputFile = options.outputFile;
-  runOptions.ansFile = options.ansFile;
-  runOptions.excluded = options.exclude;
-  runOptions.keepUnvalidated = options.unvalidated;
-  runOptions.timedDiagnostics = !platform::StandardErrorIsTerminal();
+  options.timedDiagnostics = !platform::StandardErrorIsTerminal();
 
   const CommandLine commandLine{parameters};
   platform::Diagnostics diagnostics;
   platform::TerminalSession session({options.plain, options.noMouse});
-  if (session.TerminalOutput()) session.ScreenSize(runOptions.terminalColumns, runOptions.terminalRows);
+  if (session.TerminalOutput()) session.ScreenSize(options.terminalColumns, options.terminalRows);
   int exitCode = platform::ExitCode::Done;
   std::string runtimeErrorLine;
   try {
-    RunDriver(commandLine, files, session.Keys(), diagnostics, runOptions);
+    RunDriver(commandLine, files, session.Keys(), diagnostics, options);
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
     runtimeErrorLine = end.runtimeErrorLine;

@@ -12,7 +12,7 @@
 // Board layout under --out DIR (names in brackets depend on options):
 //   drvn.cfg          the six-line configuration file
 //   DIRS.LST          the DIR list file: every base, in FBASES.DAT order
-//   RENEGADE.DAT      record 0: dataDir, outputDir (--config-size bytes)
+//   RENEGADE.DAT      record 0: dataDir, outputDir, the BBS's name (--config-size bytes)
 //   [data/]FBASES.DAT, [data/]<BASE>.DIR, [data/]EXTENDED.DAT
 //   [data/]<BASE>.EXT instead of EXTENDED.DAT with --layout 1.x
 //   FILES/<BASE>/<BASE>.DIR (and .EXT) instead, for a base with the flag
@@ -93,6 +93,8 @@ struct FileLayout {
   // clear: every file is listed. The other bits (offline, resume later,
   // hatched, ...) keep their junk, as files the BBS lists all the same.
   std::size_t fileFlagsOffset;
+  // RENEGADE.DAT: the BBS's name, string[40] (the ANSI file's SAUCE author).
+  std::size_t bbsNameOffset;
 };
 
 // The 2000 release lengthened the upload date of the file record; the 1.x
@@ -100,12 +102,12 @@ struct FileLayout {
 constexpr FileLayout kLayouts[] = {
     {"1996", 9471,  0,   41,  237,   false, 41,    12, 54,
      163,    146,   60,  76,  false, 131,   false, 0,  DateFields::Text8AndDay,
-     78,     false, 138, 164, 135},
+     78,     false, 138, 164, 135,   369},
     {"2000", 9473,  0,   41,  237,   false, 41,    12, 54,
      163,    148,   60,  76,  false, 133,   false, 0,  DateFields::Text10AndDay,
-     78,     false, 138, 164, 137},
+     78,     false, 138, 164, 137,   369},
     {"1.x", 11401, 275, 316, 221, true, 41, 8, 50, 220, 124, 50, 66, true, 117, true, 121, DateFields::Packed,
-     70,    true,  134, 157, 123},
+     70,    true,  134, 157, 123, 808},
 };
 // The 1.x line's older name, still taken by --layout.
 constexpr std::string_view kLayout1xAlias = "1.20";
@@ -862,6 +864,13 @@ void WriteBbsConfig(Board& board, Random& junk) {
   junk.Fill(record.data(), record.size());
   PutCounted(record.data(), layout.dataDirOffset, kDataDirCapacity, dataDir);
   PutCounted(record.data(), layout.outputDirOffset, 255, outputDir);
+  // A name, not junk, where the BBS keeps it: --ans writes it into the ANSI
+  // file as its author. A RENEGADE.DAT cut short by --config-size keeps none.
+  constexpr std::size_t kBbsNameCapacity = 40;
+  if (record.size() >= layout.bbsNameOffset + 1 + kBbsNameCapacity) {
+    PutCounted(record.data(), layout.bbsNameOffset, kBbsNameCapacity,
+               options.demo ? "DRVN Demo BBS" : "DRVN Test BBS");
+  }
   OutputFile file(fs::path(options.out) / DiskName(options, "RENEGADE.DAT", false));
   file.Write(record.data(), record.size());
   Finish(board, file);

@@ -7,16 +7,14 @@
 #include <limits>
 #include <string>
 
-#include "platform/dos_error.h"
+#include "dosfiles/dos_error.h"
 
 namespace drvn {
 namespace {
 
 platform::DiskError OpenIn(platform::RecordFile& file, const platform::DosFiles& files,
                            std::string_view directory, std::string_view fileName, std::size_t recordSize) {
-  std::string name = WithBackslash(directory);
-  name += fileName;
-  return file.Open(files, name, recordSize);
+  return file.Open(files, FileIn(directory, fileName), recordSize);
 }
 
 std::int32_t WholeRecords(const platform::RecordFile& file) {
@@ -34,9 +32,15 @@ std::string WithBackslash(std::string_view directory) {
 
 bool FileExists(const platform::DosFiles& files, std::string_view dosName) { return files.Exists(dosName); }
 
+std::string FileIn(std::string_view directory, std::string_view fileName) {
+  std::string name = WithBackslash(directory);
+  name += fileName;
+  return name;
+}
+
 platform::DiskError OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files,
                                   std::string_view directory) {
-  return OpenIn(file.records, files, directory, "RENEGADE.DAT", BbsConfigRecord::Size);
+  return OpenIn(file.records, files, directory, board_files::Config, BbsConfigRecord::Size);
 }
 
 void ReadBbsConfig(BbsConfigFile& file, BbsConfigRecord& record, std::optional<BbsLayout> layout) {
@@ -64,7 +68,7 @@ void CloseBbsConfig(BbsConfigFile& file) { file.records.Close(); }
 
 platform::DiskError OpenBaseFile(BaseFile& file, const platform::DosFiles& files,
                                  std::string_view dataDirectory) {
-  return OpenIn(file.records, files, dataDirectory, "FBASES.DAT", Describe(file.layout).baseRecordSize);
+  return OpenIn(file.records, files, dataDirectory, board_files::Bases, Describe(file.layout).baseRecordSize);
 }
 
 std::int32_t BaseCount(const BaseFile& file) { return WholeRecords(file.records); }
@@ -100,7 +104,7 @@ void CloseDirFile(DirFile& file) { file.records.Close(); }
 platform::DiskError OpenExtendedFile(ExtendedFile& file, const platform::DosFiles& files,
                                      std::string_view dataDirectory, ExtendedFormat format) {
   file.format = format;
-  return OpenIn(file.records, files, dataDirectory, "EXTENDED.DAT", ExtendedRecord::Size(format));
+  return OpenIn(file.records, files, dataDirectory, board_files::Extended, ExtendedRecord::Size(format));
 }
 
 void ReadExtendedLines(platform::RecordFile& records, ExtendedLines& lines, std::int32_t offset,

@@ -10,10 +10,23 @@
 #include <string_view>
 
 #include "bbsdata/records.h"
-#include "platform/dos_name.h"
-#include "platform/record_file.h"
+#include "dosfiles/dos_name.h"
+#include "dosfiles/record_file.h"
 
 namespace drvn {
+
+// The names the BBS gives its files: the configuration in the BBS
+// directory, the rest in the data path; a base's .DIR, and the 1.x line's
+// .EXT beside it, take the base's name. Spelled here alone: the layers
+// above ask the board for the names of its files.
+namespace board_files {
+inline constexpr std::string_view Config = "RENEGADE.DAT";
+inline constexpr std::string_view Bases = "FBASES.DAT";
+inline constexpr std::string_view Extended = "EXTENDED.DAT";
+inline constexpr std::string_view Scheme = "SCHEME.DAT";
+inline constexpr std::string_view DirExtension = ".DIR";
+inline constexpr std::string_view StreamExtension = ".EXT";
+}  // namespace board_files
 
 struct BbsConfigFile {
   platform::RecordFile records;
@@ -38,6 +51,8 @@ struct ExtendedFile {
 std::string WithBackslash(std::string_view directory);
 // A file or directory of that DOS name exists; an empty name is false.
 bool FileExists(const platform::DosFiles& files, std::string_view dosName);
+// The DOS name of a file of that name in the directory.
+std::string FileIn(std::string_view directory, std::string_view fileName);
 
 platform::DiskError OpenBbsConfig(BbsConfigFile& file, const platform::DosFiles& files,
                                   std::string_view directory);

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
-#include "platform/console.h"
-#include "platform/dos_error.h"
+#include "dosfiles/dos_error.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {
@@ -46,26 +47,102 @@ Board::Board(const platform::DosFiles& files) : files_(files) {}
 Board::Board(const platform::DosFiles& files, const BbsConfigRecord& config)
     : files_(files), config_(config) {}
 
+Board::ConfigLook Board::FindConfig(const platform::DosFiles& files, std::string_view bbsDirectory) {
+  ConfigLook look;
+  look.fileName = FileIn(bbsDirectory, board_files::Config);
+  look.found = FileExists(files, look.fileName);
+  return look;
+}
+
 platform::DiskError Board::Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout) {
   if (platform::DiskError error = OpenBbsConfig(configFile_, files_, bbsDirectory)) return error;
+  // Kept before the record is read: a layout named that the file is too
+  // short for stops the read.
+  givenLayout_ = layout;
+  configSize_ = configFile_.records.SizeBytes();
   ReadBbsConfig(configFile_, config_, layout);
+  if (std::string note = LayoutNote(); !note.empty()) warnings_.push_back(std::move(note));
   return {};
 }
+
+std::vector<std::string> Board::TakeWarnings() { return std::exchange(warnings_, {}); }
 
 std::string Board::LayoutNote() const {
   if (config_.layoutChoice != LayoutChoice::ByPaths) return {};
   const LayoutDescription d = Describe(config_.layout);
-  return "RENEGADE.DAT is " + WithThousands(config_.fileSize) +
+  return std::string(board_files::Config) + " is " + WithThousands(config_.fileSize) +
          " bytes, a size no release is known to write; read as the " + std::string(LayoutName()) +
          " layout (its paths at " + std::to_string(d.dataDirOffset) + " and " +
          std::to_string(d.outputDirOffset) + " look right); --layout overrides";
+}
+
+std::string Board::GivenLayoutHint() const {
+  if (!givenLayout_ || configSize_ < 0) return {};
+  const std::optional<BbsLayout> fits = LayoutForConfigSize(configSize_);
+  if (fits == givenLayout_) return {};
+  const std::string given(drvn::LayoutName(*givenLayout_));
+  std::string hint = ConfigFileName() + " was read as the " + given + " layout (--layout " + given +
+                     "); its size, " + WithThousands(configSize_) + " bytes, ";
+  if (fits) {
+    hint += "fits the " + std::string(drvn::LayoutName(*fits)) + " layout: try without --layout";
+  } else {
+    hint += "fits no release's layout (the file may be cut short or padded)";
+  }
+  return hint;
 }
 
 bool Board::HasFourLineFormat() const { return config_.layout == BbsLayout::Dos1996; }
 
 platform::DiskError Board::OpenExtended(ExtendedFormat format) {
   if (Describe(config_.layout).extendedStorage != ExtendedStorage::Records) return {};
-  return OpenExtendedFile(extendedFile_, files_, config_.dataDir.view(), format);
+  if (platform::DiskError error = OpenExtendedFile(extendedFile_, files_, config_.dataDir.view(), format))
+    return error;
+  NoteExtendedFormat();
+  return {};
+}
+
+// EXTENDED.DAT's size tells its format where it is a whole number of
+// records of one format only: a /5 given or left out against it reads
+// every extended line wrong.
+void Board::NoteExtendedFormat() {
+  if (!HasFourLineFormat()) return;
+  const std::string& name = ExtendedFileName();
+  std::string hostPath;
+  if (!files_.Resolve(name, hostPath)) return;
+  const platform::FileAttributes found = files_.disk().Attributes(hostPath, /*followLinks=*/true);
+  if (!found.regular) return;
+  static_assert(ExtendedRecord::NineLineSize == 459 && ExtendedRecord::FourLineSize == 204,
+                "the lines below name the record sizes");
+  const bool nineLine = found.size % static_cast<std::int64_t>(ExtendedRecord::NineLineSize) == 0;
+  const bool fourLine = found.size % static_cast<std::int64_t>(ExtendedRecord::FourLineSize) == 0;
+  const std::string bytes = std::to_string(found.size) + " bytes";
+  if (extendedFile_.format == ExtendedFormat::FourLine && nineLine && !fourLine) {
+    warnings_.push_back("/5 does not fit " + name + ": its " + bytes +
+                        " are whole 459-byte records of nine lines, not 204-byte records of four");
+  } else if (extendedFile_.format == ExtendedFormat::NineLine && fourLine && !nineLine) {
+    warnings_.push_back(name + " wants /5: its " + bytes +
+                        " are whole 204-byte records of four lines, not 459-byte records of nine");
+  }
+}
+
+std::string Board::SchemeFileName() const { return FileIn(config_.dataDir.view(), board_files::Scheme); }
+
+std::string Board::BaseFileName() const { return FileIn(config_.dataDir.view(), board_files::Bases); }
+
+std::string Board::MissingPathNote(ConfiguredPath path) const {
+  const std::string_view directory =
+      path == ConfiguredPath::Data ? config_.dataDir.view() : config_.outputDir.view();
+  std::string_view name = directory;
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') && name[name.size() - 2] != ':') {
+    name.remove_suffix(1);
+  }
+  std::string hostPath;
+  if (name.empty() || !files_.Resolve(name, hostPath)) return {};
+  const platform::FileAttributes found = files_.disk().Attributes(hostPath, /*followLinks=*/true);
+  if (found.directory) return {};
+  return "; " + std::string(directory) + ", " + std::string(board_files::Config) + "'s " +
+         (path == ConfiguredPath::Data ? "data" : "misc") + " path, " +
+         (found.exists ? "is not a directory" : "does not exist");
 }
 
 platform::DiskError Board::ReadBases(BaseList& list, std::size_t upTo) const {
@@ -145,7 +222,8 @@ const BaseRecord* Board::BaseNamed(std::string_view baseName) {
 
 platform::DiskError Board::OpenDirIn(std::string_view directory, std::string_view dirFileName) {
   platform::DiskError failure = OpenDirFile(dirFile_, files_, dirFileName, directory);
-  dirPlacesTried_.push_back({dirFile_.records.Name(), failure});
+  const std::string& name = dirFile_.records.Name();
+  dirPlacesTried_.push_back({name, failure, name.rfind(WithBackslash(config_.dataDir.view()), 0) == 0});
   return failure;
 }
 
@@ -153,7 +231,7 @@ platform::DiskError Board::ScanBase(std::string_view baseName, RecordSink& sink,
   dirFile_.layout = config_.layout;
   dirPlacesTried_.clear();
   std::string dirFileName(baseName);
-  dirFileName += ".DIR";
+  dirFileName += board_files::DirExtension;
   // Where the base's download path holds its .DIR, as FBASES.DAT says.
   const auto downloadPath = [&]() -> std::string {
     const BaseRecord* base = BaseNamed(baseName);
@@ -270,7 +348,7 @@ platform::RecordFile& Board::StreamOf(std::uint32_t base) {
   // base none of whose files has extended lines may have no such file.
   std::string name = WithBackslash(scannedDirectories_[base]);
   name += scannedBases_[base];
-  name += ".EXT";
+  name += board_files::StreamExtension;
   const platform::DiskError error = streamFile_.Open(files_, name, 1);
   if (error.code == platform::DosError::FileNotFound) {
     streamFile_.Stop(error.code, "a file record has extended lines, but the base has no .EXT file");

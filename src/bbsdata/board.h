@@ -1,8 +1,9 @@
 // The board: the BBS's data files behind one seam. Opened from RENEGADE.DAT,
 // it offers its file bases (FBASES.DAT), a scan of one base that offers each
 // file's record to a sink, and a file's extended lines on request. Which
-// layout the board's files have, where its .DIR, EXTENDED.DAT and .EXT files
-// lie, their record sizes and offsets: known here alone.
+// layout the board's files have, their names, where its .DIR, EXTENDED.DAT
+// and .EXT files lie, their record sizes and offsets, and what a sysop
+// should know of them: known here alone.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +15,10 @@
 
 #include "bbsdata/bbs_files.h"
 #include "bbsdata/records.h"
-#include "platform/counted_string.h"
-#include "platform/disk.h"
-#include "platform/dos_name.h"
-#include "platform/record_file.h"
+#include "dosfiles/disk.h"
+#include "dosfiles/dos_name.h"
+#include "dosfiles/record_file.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 
@@ -83,15 +84,33 @@ class Board {
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 
+  // Where Open looks for the board's configuration (RENEGADE.DAT) in the
+  // BBS directory, as a DOS name, and whether a file of that name is there:
+  // the sysop's configuration is checked for a board before one is opened.
+  struct ConfigLook {
+    std::string fileName;
+    bool found = false;
+  };
+  static ConfigLook FindConfig(const platform::DosFiles& files, std::string_view bbsDirectory);
+
   // Opens RENEGADE.DAT in the directory and reads its record, in the layout
   // given or else the one the file's size tells. The open's failure, if any
   // (ConfigFileName() names the file); a failed read is the I/O-error stop.
   platform::DiskError Open(std::string_view bbsDirectory, std::optional<BbsLayout> layout);
   const std::string& ConfigFileName() const { return configFile_.records.Name(); }
   const BbsConfigRecord& Config() const { return config_; }
-  // What a sysop should know of how the layout was chosen (a size no release
-  // is known to write); empty when there is nothing to say.
-  std::string LayoutNote() const;
+  // What a sysop should know of the board as it is opened, none of which
+  // stops the run, each line taken once in the order found: from Open, how
+  // the layout was chosen (a size no release is known to write); from
+  // OpenExtended, EXTENDED.DAT's size against the format asked for.
+  std::vector<std::string> TakeWarnings();
+  // Where --layout named the layout and a read ran past a file's end
+  // (Runtime error 100): what RENEGADE.DAT's size says of that layout, for
+  // standard error: "C:\RG\RENEGADE.DAT was read as the 1.x layout
+  // (--layout 1.x); its size, 9,471 bytes, fits the 1996 layout: try without
+  // --layout". Empty when the layout was told by the file, or its size fits
+  // the layout named.
+  std::string GivenLayoutHint() const;
   BbsLayout Layout() const { return config_.layout; }
   std::string_view LayoutName() const { return drvn::LayoutName(config_.layout); }
   // Whether the board's extended descriptions may be in the four-line
@@ -104,6 +123,19 @@ class Board {
   // lines beside its .DIR opens nothing here.
   platform::DiskError OpenExtended(ExtendedFormat format);
   const std::string& ExtendedFileName() const { return extendedFile_.records.Name(); }
+
+  // The DOS names of the board's colour schemes (SCHEME.DAT) and of its
+  // bases (FBASES.DAT), in its data path.
+  std::string SchemeFileName() const;
+  std::string BaseFileName() const;
+
+  // The directories RENEGADE.DAT names that the board's files lie in or go to.
+  enum class ConfiguredPath { Data, Misc };
+  // What a failure under that directory adds when the directory is not
+  // there: the setting to mend is RENEGADE.DAT's (or the drive map), not a
+  // file in it. Empty when the directory is there, or when its drive letter
+  // is not mapped (the failure's line says so already).
+  std::string MissingPathNote(ConfiguredPath path) const;
 
   // Reads FBASES.DAT, at most upTo records. The open's failure, if any
   // (list.fileName names the file either way).
@@ -128,6 +160,7 @@ class Board {
   struct DirPlace {
     std::string dirFileName;  // DOS name
     platform::DiskError failure;
+    bool underDataPath = false;  // the name lies in the data path or below it
   };
   const std::vector<DirPlace>& DirPlacesTried() const { return dirPlacesTried_; }
   // The bases scanned, in order: FileRef::base counts in this list.
@@ -143,6 +176,11 @@ class Board {
   void Close();
 
  private:
+  // How the layout was chosen, where a sysop should know it; empty otherwise.
+  std::string LayoutNote() const;
+  // EXTENDED.DAT's size against the format it was opened in, where the
+  // layout may have either.
+  void NoteExtendedFormat();
   // What a file the sink keeps needs at once: its EXTENDED.DAT record must
   // lie inside the file, its stream must read well.
   void CheckExtended(const FileRef& ref);
@@ -165,6 +203,10 @@ class Board {
   std::vector<DirPlace> dirPlacesTried_;
   std::optional<BaseList> bases_;
   bool basesRead_ = false;
+  std::vector<std::string> warnings_;  // not yet taken
+  // --layout's, and RENEGADE.DAT's size as Open found it (-1 before).
+  std::optional<BbsLayout> givenLayout_;
+  std::int64_t configSize_ = -1;
   // The .EXT stream of one base at a time, and which base it is.
   platform::RecordFile streamFile_;
   std::optional<std::uint32_t> streamBase_;

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "values/civil_days.h"
+
 namespace drvn {
 namespace {
 
@@ -184,6 +186,10 @@ std::optional<UploadDate> DateOfText(std::string_view text) {
   const int day = DigitsAt(text, 3, 2);
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
   return UploadDate{year, month, day};
+}
+
+std::int32_t DaysSince1970(const UploadDate& date) {
+  return platform::DaysFromCivil(date.year, date.month, date.day);
 }
 
 std::string KnownLayoutNames() {

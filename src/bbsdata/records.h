@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/counted_string.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 
@@ -355,6 +355,9 @@ std::optional<UploadDate> DateOfPackedDate(std::int32_t packed);
 // MM/DD/YY (a year before 85 is in the 2000s) or MM-DD-YYYY; none when the
 // text is not a date.
 std::optional<UploadDate> DateOfText(std::string_view text);
+// Days since 1970-01-01 of an upload date (negative before it): the BBS's
+// calendar agrees with the civil one from 1901 to 2099.
+std::int32_t DaysSince1970(const UploadDate& date);
 
 // A base's .DIR file, one record per file.
 struct DirRecord {

@@ -32,10 +32,16 @@ ColourScheme ParseColourScheme(const std::uint8_t* record) {
 }
 
 ColourScheme ReadColourScheme(const platform::DosFiles& files, std::string_view dataDirectory,
-                              BbsLayout layout) {
+                              BbsLayout layout, std::string* foreign) {
   std::string path;
-  if (!files.Resolve(WithBackslash(dataDirectory) + "SCHEME.DAT", path)) return DefaultColourScheme(layout);
+  if (!files.Resolve(FileIn(dataDirectory, board_files::Scheme), path)) return DefaultColourScheme(layout);
   platform::Disk& disk = files.disk();
+  // Resolved once: a missing SCHEME.DAT lists its directory, which may
+  // hold a hundred thousand .DIR files.
+  if (foreign != nullptr) {
+    *foreign = disk.Find(path, /*followLinks=*/true).foreign;
+    if (!foreign->empty()) return DefaultColourScheme(layout);
+  }
   platform::Disk::Handle handle = -1;
   if (disk.Open(path, platform::Disk::OpenMode::ReadPlainFile, handle, nullptr))
     return DefaultColourScheme(layout);

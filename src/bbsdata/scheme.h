@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "bbsdata/records.h"
-#include "platform/dos_name.h"
+#include "dosfiles/dos_name.h"
 
 namespace drvn {
 
@@ -35,8 +35,10 @@ ColourScheme ParseColourScheme(const std::uint8_t* record);
 
 // The first record of SCHEME.DAT in the data directory; the layout's default
 // scheme when the file is missing, cannot be read or is shorter than a
-// record.
+// record. foreign (when given) gets why the file is not read when it is
+// another user's where others may write (see platform::FoundName), so that
+// the caller can say so; empty otherwise.
 ColourScheme ReadColourScheme(const platform::DosFiles& files, std::string_view dataDirectory,
-                              BbsLayout layout);
+                              BbsLayout layout, std::string* foreign = nullptr);
 
 }  // namespace drvn

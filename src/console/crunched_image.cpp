@@ -3,8 +3,8 @@
 // cells go straight into the text page.
 #include "console/crunched_image.h"
 
-#include "platform/console.h"
-#include "platform/text_page.h"
+#include "terminal/text_console.h"
+#include "terminal/text_page.h"
 
 namespace drvn {
 namespace {

@@ -8,9 +8,9 @@
 #include "console/credits.h"
 #include "console/pipe_text.h"
 #include "console/video.h"
-#include "platform/console.h"
-#include "platform/counted_string.h"
-#include "platform/run_end.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 namespace {

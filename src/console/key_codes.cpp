@@ -5,8 +5,8 @@
 // scan code.
 #include "console/key_codes.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

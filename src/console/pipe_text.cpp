@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/console.h"
-#include "platform/pascal_number.h"
+#include "terminal/text_console.h"
+#include "values/pascal_number.h"
 
 namespace drvn {
 namespace {

@@ -3,8 +3,8 @@
 // cursor except MoveCursor, and nothing scrolls.
 #include "console/video.h"
 
-#include "platform/console.h"
-#include "platform/text_page.h"
+#include "terminal/text_console.h"
+#include "terminal/text_page.h"
 
 namespace drvn {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/counted_string.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "bbsdata/bbs_files.h"
+#include "bbsdata/board.h"
 #include "console/error_report.h"
-#include "platform/dos_error.h"
-#include "platform/pascal_number.h"
+#include "dosfiles/dos_error.h"
+#include "values/pascal_number.h"
 
 namespace drvn {
 namespace {
@@ -79,10 +79,9 @@ void ReadConfiguration(const platform::DosFiles& files, RunSettings& settings,
   settings.dirListFile.Assign(reader.ReadLine(LineLimit));
 
   const std::string configName(settings.configPath.view());
-  if (const std::string renegadeDat = WithBackslash(settings.bbsDir.view()) + "RENEGADE.DAT";
-      !FileExists(files, renegadeDat)) {
+  if (const Board::ConfigLook board = Board::FindConfig(files, settings.bbsDir.view()); !board.found) {
     ReportError("RENEGADE.DAT not found in specified path.",
-                files.Explain(renegadeDat, platform::DiskErrorOf(platform::DosError::FileNotFound)) +
+                files.Explain(board.fileName, platform::DiskErrorOf(platform::DosError::FileNotFound)) +
                     " (line 1 of " + configName + ")");
   }
   if (listName.size() > ListNameLimit || listName.find('.') != std::string::npos) {

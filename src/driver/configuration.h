@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "dosfiles/dos_name.h"
+#include "dosfiles/text_reader.h"
 #include "driver/run_settings.h"
-#include "platform/diagnostics.h"
-#include "platform/dos_name.h"
-#include "platform/text_reader.h"
+#include "values/diagnostics.h"
 
 namespace drvn {
 

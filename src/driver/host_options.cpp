@@ -50,7 +50,7 @@ void TakeNamed(std::string_view name, std::string_view value, HostOptions& optio
   } else if (name == "--ans") {
     options.ansFile = std::string(value);
   } else {
-    options.exclude.emplace_back(value);
+    options.excluded.emplace_back(value);
   }
 }
 
@@ -82,7 +82,10 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
     if (parameter.substr(0, 2) != "--") {
       // DOS parameters never hold a blank; one that the shell passed whole
       // is kept whole, so a path with blanks needs no DOS quoting.
-      if (!parameter.empty()) parameters.emplace_back(parameter);
+      if (!parameter.empty()) {
+        parameters.emplace_back(parameter);
+        options.switchesGiven = true;
+      }
       continue;
     }
 
@@ -93,7 +96,7 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
 
     const bool named =
         name == "--html" || name == "--json" || name == "--ans" || name == "--output" || name == "--exclude";
-    const bool history = name == "--history" || name == "--since" || name == "--new";
+    const bool history = name == "--history" || name == "--since" || name == "--new" || name == "--file";
     if (name == "--drive" || name == "--view" || name == "--layout" || named || history) {
       std::string_view value = inlineValue;
       if (!hasValue) {
@@ -115,6 +118,12 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
         } else {
           options.historyFile = std::string(value);
         }
+      } else if (name == "--file") {
+        if (value.empty()) {
+          SetError(options, "missing file name for --file");
+        } else {
+          options.countsOf = std::string(value);
+        }
       } else if (name == "--since" || name == "--new") {
         TakeDays(name, value, options);
       } else {
@@ -134,7 +143,9 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
     } else if (name == "--no-mouse") {
       flag = &options.noMouse;
     } else if (name == "--unvalidated") {
-      flag = &options.unvalidated;
+      flag = &options.keepUnvalidated;
+    } else if (name == "--runs") {
+      flag = &options.runs;
     }
     if (flag == nullptr) {
       SetError(options, "unknown option " + std::string(parameter));
@@ -202,6 +213,10 @@ std::string HostUsage() {
          "  --new DAYS     Only the files uploaded in the last DAYS days (1: today's).\n"
          "  --unvalidated  List the files not yet validated too (a sysop's own list);\n"
          "                 without it they are left out, as most callers never see them.\n"
+         "  --runs         With --history only: print the stored runs, what each stored.\n"
+         "  --file NAME    With --history only: print the file NAME's counts over the\n"
+         "                 stored runs, in every base where it is known (any letter case).\n"
+         "                 With --json - either prints JSON instead.\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"
          "  --no-mouse     Leave the terminal's mouse alone.\n"
          "  --help         This text.\n"

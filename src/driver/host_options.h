@@ -11,6 +11,8 @@
 
 namespace drvn {
 
+// The options as taken; a run reads them as its RunOptions
+// (driver/run_driver.h), so each one reaches the run under its name here.
 struct HostOptions {
   bool help = false;                                 // --help
   bool version = false;                              // --version
@@ -19,17 +21,20 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, --drive=X=DIR
   std::string viewFile;                              // --view FILE, --view=FILE
   bool view = false;
-  std::optional<BbsLayout> layout;   // --layout NAME: the BBS data layout
-  std::string htmlFile;              // --html FILE: the list (or --view's file) as a web page
-  std::string jsonFile;              // --json FILE: the table as data
-  std::string outputFile;            // --output FILE: the list file here instead of the configured one
-  std::string ansFile;               // --ans FILE: the list (or --view's file) as an ANSI file
-  std::vector<std::string> exclude;  // --exclude PATTERN: file names kept out of the table
-  std::string historyFile;           // --history FILE: the SQLite history of counts
-  std::optional<int> sinceDays;      // --since DAYS: rank by the downloads gained since
-  std::optional<int> newDays;        // --new DAYS: only the files uploaded in the last DAYS days
-  bool unvalidated = false;          // --unvalidated: files not yet validated listed too
-  std::string error;                 // a malformed or unknown host option
+  std::optional<BbsLayout> layout;    // --layout NAME: the BBS data layout
+  std::string htmlFile;               // --html FILE: the list (or --view's file) as a web page
+  std::string jsonFile;               // --json FILE: the table as data
+  std::string outputFile;             // --output FILE: the list file here instead of the configured one
+  std::string ansFile;                // --ans FILE: the list (or --view's file) as an ANSI file
+  std::vector<std::string> excluded;  // --exclude PATTERN: file names kept out of the table
+  std::string historyFile;            // --history FILE: the SQLite history of counts
+  std::optional<int> sinceDays;       // --since DAYS: rank by the downloads gained since
+  std::optional<int> newDays;         // --new DAYS: only the files uploaded in the last DAYS days
+  bool keepUnvalidated = false;       // --unvalidated: files not yet validated listed too
+  bool runs = false;                  // --runs: print the history's stored runs
+  std::string countsOf;               // --file NAME: print a file's counts over the stored runs
+  bool switchesGiven = false;         // a parameter other than ours (a DOS switch, the configuration)
+  std::string error;                  // a malformed or unknown host option
 };
 
 // Takes the host options off argv[1..]; returns the remaining parameters,

@@ -2,17 +2,17 @@
 // switches to the finished list file, and the help screen.
 #include "driver/run_driver.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bbsdata/bbs_files.h"
 #include "bbsdata/board.h"
+#include "bbsdata/dir_list_namings.h"
 #include "bbsdata/scheme.h"
 #include "console/credits.h"
 #include "console/crunched_image.h"
@@ -21,36 +21,31 @@
 #include "console/pipe_text.h"
 #include "console/screen_images.h"
 #include "console/video.h"
+#include "dosfiles/dos_error.h"
+#include "dosfiles/text_reader.h"
 #include "driver/configuration.h"
 #include "driver/run_settings.h"
 #include "driver/status_screen.h"
 #include "driver/switches.h"
-#include "history/count_history.h"
-#include "history/file_key.h"
-#include "history/history_sink.h"
+#include "history/history_run.h"
+#include "host/host_output.h"
+#include "host/local_time.h"
 #include "listing/ansi_file.h"
 #include "listing/chart.h"
-#include "listing/display_choice.h"
-#include "listing/display_file.h"
-#include "listing/file_pattern.h"
 #include "listing/html_page.h"
 #include "listing/json_list.h"
 #include "listing/list_file.h"
 #include "listing/list_model.h"
 #include "listing/list_style.h"
+#include "listing/list_warnings.h"
 #include "listing/new_files.h"
 #include "listing/top_table.h"
-#include "platform/civil_days.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos_error.h"
-#include "platform/host_output.h"
-#include "platform/local_time.h"
-#include "platform/run_end.h"
-#include "platform/text_page.h"
-#include "platform/text_reader.h"
 #include "tagger/base_tagger.h"
 #include "tagger/pick_list.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
+#include "terminal/text_page.h"
+#include "values/civil_days.h"
 
 namespace drvn {
 namespace {
@@ -72,7 +67,8 @@ struct Run {
         keyboard(keys),
         diagnostics(lines),
         options(chosen),
-        board(dosFiles) {}
+        board(dosFiles),
+        history({chosen.historyFile, chosen.sinceDays, chosen.newDays, !chosen.htmlFile.empty()}) {}
 
   const CommandLine& commandLine;
   const platform::DosFiles& files;
@@ -105,25 +101,13 @@ struct Run {
   // What the scan offers its records to: the table, or the sinks of
   // --history and --new in front of it.
   RecordSink* sink = &table;
-  std::unique_ptr<class ExclusionWatch> exclusion;
   std::unique_ptr<NewFilesSink> newFiles;
-  std::unique_ptr<HistorySink> historySink;
   // The run's time, set at the start when the history or --new needs it.
   std::string runTime;
-  // --history: the database, while it can be used; with --since, the run
-  // the gains count from and every file's count then.
-  std::unique_ptr<CountHistory> history;
-  std::optional<StoredRun> sinceRun;
-  EarlierCounts earlier;
-  // The history could not be opened or stored: the run ends with exit code
-  // 3 once the list is written.
-  bool historyFailed = false;
+  // --history and --since: what the run reads of the history, stores in it
+  // and adds to the list model.
+  HistoryRun history;
 };
-
-ListStyle StyleOf(const RunSettings& settings) {
-  return {settings.fileNameColour, settings.downloadsColour, settings.descriptionColour,
-          settings.extendedColour, settings.stripCodes};
-}
 
 // The status screen's progress bar, told after the records of a scan.
 class StatusProgress final : public ScanProgress {
@@ -140,35 +124,6 @@ class StatusProgress final : public ScanProgress {
 
 void DrawImage(std::span<const std::uint8_t> image) {
   DrawCrunchedImage(image.data(), 0, static_cast<std::uint16_t>(image.size()));
-}
-
-// A colour switch's value as its pipe code; the default stays when the
-// switch is not given or has no value. Any other value is the error report.
-void TakeColourSwitch(const CommandLine& line, char letter, CountedString<3>& colour) {
-  if (!HasSwitch(line, static_cast<std::uint8_t>(letter))) return;
-  const Text255 value = SwitchValue(line, static_cast<std::uint8_t>(letter));
-  if (value.empty()) return;
-  const std::optional<CountedString<3>> text = ColourText(value.view());
-  if (!text) {
-    ReportError(std::string("Invalid color for /") + letter + ": use two digits from 00 to 31.");
-  }
-  colour = *text;
-}
-
-RunSettings SettingsFromSwitches(const CommandLine& line) {
-  RunSettings settings;
-  if (HasSwitch(line, '5')) {
-    settings.fourLineFormat = true;
-  }
-  settings.configPath = SwitchValue(line, 'C').view();
-  TakeColourSwitch(line, 'F', settings.fileNameColour);
-  TakeColourSwitch(line, 'N', settings.downloadsColour);
-  TakeColourSwitch(line, 'D', settings.descriptionColour);
-  TakeColourSwitch(line, 'E', settings.extendedColour);
-  if (HasSwitch(line, 'S')) {
-    settings.stripCodes = true;
-  }
-  return settings;
 }
 
 // Shows the base in the status screen's "Processing:" field.
@@ -189,213 +144,33 @@ std::string FullHostPath(const platform::DosFiles& files, std::string_view dosNa
   return files.disk().FullPath(hostPath);
 }
 
-// What a failure under a directory that RENEGADE.DAT names adds when that
-// directory is not there: the setting to mend is RENEGADE.DAT's (or the
-// drive map), not a file in it. Empty when the directory is there, or when
-// its drive letter is not mapped (the line says so already).
-std::string MissingPathNote(const Run& run, std::string_view directory, std::string_view which) {
-  std::string_view name = directory;
-  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') && name[name.size() - 2] != ':') {
-    name.remove_suffix(1);
-  }
-  std::string hostPath;
-  if (name.empty() || !run.files.Resolve(name, hostPath)) return {};
-  const platform::FileAttributes found = run.files.disk().Attributes(hostPath, /*followLinks=*/true);
-  if (found.directory) return {};
-  return "; " + std::string(directory) + ", RENEGADE.DAT's " + std::string(which) + " path, " +
-         (found.exists ? "is not a directory" : "does not exist");
-}
-
-// The table as the scan's sink, noting which --exclude patterns have matched
-// a file. While one has matched none, every record is offered (the bar is
-// 0, so the scan parses each one's name): a pattern that matches no file of
-// the bases is then known for certain. Once all have matched, the scan
-// passes records by their count again.
-class ExclusionWatch final : public RecordSink {
- public:
-  ExclusionWatch(TopTable& table, const std::vector<std::string>& patterns)
-      : table_(table), patterns_(patterns), matched_(patterns.size(), false), unmatched_(patterns.size()) {}
-
-  DownloadCount Bar() const override { return unmatched_ > 0 ? 0 : table_.Bar(); }
-  bool Offer(const DirRecord& record, const FileRef& ref) override {
-    for (std::size_t k = 0; unmatched_ > 0 && k < patterns_.size(); ++k) {
-      if (!matched_[k] && MatchesFilePattern(patterns_[k], record.fileName.view())) {
-        matched_[k] = true;
-        --unmatched_;
-      }
-    }
-    return table_.Offer(record, ref);
-  }
-  // The patterns that matched no file offered, in the order given.
-  std::vector<std::string> Unmatched() const {
-    std::vector<std::string> unmatched;
-    for (std::size_t k = 0; k < patterns_.size(); ++k) {
-      if (!matched_[k]) unmatched.push_back(patterns_[k]);
-    }
-    return unmatched;
-  }
-
- private:
-  TopTable& table_;
-  const std::vector<std::string>& patterns_;
-  std::vector<bool> matched_;
-  std::size_t unmatched_;
-};
-
-// The history cannot be used: the line that says which file and why, and
-// the run goes on without it.
-void HistoryFailed(Run& run, const std::string& why) {
-  run.diagnostics.Add(why + "; the history is left as it is and this run's counts are not stored");
-  run.history.reset();
-  run.historyFailed = true;
-}
-
 std::int32_t RunDay(const Run& run) { return platform::DayOfIsoTime(run.runTime).value_or(0); }
 
-// "2026-12-24".
-std::string DateOfDay(std::int32_t day) {
-  // The civil date of a day count, by trying the years and months: runs
-  // are few and this is for a message.
-  int year = 1970;
-  while (platform::DaysFromCivil(year + 1, 1, 1) <= day) ++year;
-  while (year > 1 && platform::DaysFromCivil(year, 1, 1) > day) --year;
-  int month = 1;
-  while (month < 12 && platform::DaysFromCivil(year, month + 1, 1) <= day) ++month;
-  const int dayOfMonth = day - platform::DaysFromCivil(year, month, 1) + 1;
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
-  return text;
+// What the history has to say, in the order found.
+void AddHistoryLines(Run& run) {
+  for (std::string& line : run.history.TakeLines()) run.diagnostics.Add(std::move(line));
 }
 
-// --history and --since before the scan: the stored runs, the run the gains
-// count from and every file's count then. With --since a history that
-// cannot be read, or has no run yet, is an error report: the list it asks
-// for cannot be made.
+// --history and --since before the scan. A list that cannot be made
+// without the history is the error report; the history's faults have
+// nothing to do with the board's layout.
 void OpenHistory(Run& run) {
-  const RunOptions& options = run.options;
-  if (options.historyFile.empty()) return;
-  run.history = std::make_unique<CountHistory>(options.historyFile);
-  if (!run.history->Open()) {
-    if (options.sinceDays) ReportError("The history cannot be read.", run.history->Error());
-    HistoryFailed(run, run.history->Error());
-    return;
-  }
-  if (!options.sinceDays) return;
-  const std::vector<StoredRun>& runs = run.history->Runs();
-  if (runs.empty()) {
-    ReportError(
-        "--since needs an earlier run with --history.",
-        options.historyFile +
-            ": no run is stored in it yet; a run with --history FILE and without --since stores the first");
-  }
-  const std::int32_t today = RunDay(run);
-  const int days = *options.sinceDays;
-  const auto from =
-      std::find_if(runs.rbegin(), runs.rend(), [&](const StoredRun& r) { return today - r.day >= days; });
-  if (from == runs.rend()) {
-    const StoredRun& oldest = runs.front();
-    const std::int32_t covered = today - oldest.day;
-    run.diagnostics.Add(options.historyFile + ": the history covers " + std::to_string(covered) +
-                        (covered == 1 ? " day" : " days") + " (since " + DateOfDay(oldest.day) + "), not " +
-                        std::to_string(days) + "; the gains count from its oldest run");
-    run.sinceRun = oldest;
-  } else {
-    run.sinceRun = *from;
-  }
-  if (!run.history->LoadCountsAsOf(run.sinceRun->run, run.earlier)) {
-    ReportError("The history cannot be read.", run.history->Error());
+  const std::optional<HistoryRefusal> refusal = run.history.Open(run.runTime);
+  AddHistoryLines(run);
+  if (refusal) {
+    run.readingBoard = false;
+    ReportError(refusal->message, refusal->diagnostic);
   }
 }
 
-// The history's faults have nothing to do with the board's layout.
-void OpenHistoryOfRun(Run& run) {
-  const bool readingBoard = run.readingBoard;
-  run.readingBoard = false;
-  OpenHistory(run);
-  run.readingBoard = readingBoard;
-}
-
-// The sinks in front of the table: the watch of --exclude's patterns,
-// --new's window, then the history's.
+// The sinks in front of the table: --new's window, then the history's.
 void ChooseSinks(Run& run) {
-  const RunOptions& options = run.options;
-  run.exclusion = std::make_unique<ExclusionWatch>(run.table, options.excluded);
-  run.sink = run.exclusion.get();
-  if (options.newDays) {
-    run.newFiles = std::make_unique<NewFilesSink>(*run.sink, RunDay(run), *options.newDays);
-    run.sink = run.newFiles.get();
-  }
-  if (run.history) {
-    run.historySink = std::make_unique<HistorySink>(*run.sink, run.board.ScannedBases(),
-                                                    run.sinceRun ? &run.earlier : nullptr);
-    run.sink = run.historySink.get();
-  }
-}
-
-// With --since the table holds the gains: each listed file's gain, and its
-// all-time count as the scan read it.
-void SetGains(Run& run) {
-  if (!run.sinceRun) return;
-  std::size_t next = 0;
-  for (int p = 1; p <= run.table.Positions() && next < run.model.files.size(); ++p) {
-    const RankedFile& entry = run.table.At(p);
-    if (entry.fileName.empty()) continue;
-    ListedFile& file = run.model.files[next++];
-    file.gained = entry.downloads;
-    file.downloads = run.historySink->CountRead(entry.source.base, entry.fileName, DateOf(entry.uploaded));
-  }
-}
-
-// Charts on the page with --history: each listed file's count at the last
-// stored runs and at this one.
-constexpr std::size_t TrendRuns = 30;
-
-void SetTrends(Run& run) {
-  if (!run.history || run.options.htmlFile.empty()) return;
-  const std::vector<StoredRun>& runs = run.history->Runs();
-  std::vector<std::int64_t> window;
-  for (std::size_t i = runs.size() > TrendRuns - 1 ? runs.size() - (TrendRuns - 1) : 0; i < runs.size(); ++i)
-    window.push_back(runs[i].run);
-  const std::vector<std::string>& bases = run.board.ScannedBases();
-  std::string base;
-  std::string name;
-  std::size_t next = 0;
-  for (int p = 1; p <= run.table.Positions() && next < run.model.files.size(); ++p) {
-    const RankedFile& entry = run.table.At(p);
-    if (entry.fileName.empty()) continue;
-    ListedFile& file = run.model.files[next++];
-    StoredName(entry.source.base < bases.size() ? bases[entry.source.base] : std::string(), base);
-    StoredName(entry.fileName.view(), name);
-    if (!run.history->CountsAt(base, name, StoredDay(entry.uploaded), window, file.trend)) {
-      HistoryFailed(run, run.history->Error());
-      for (ListedFile& each : run.model.files) each.trend.clear();
-      return;
-    }
-    file.trend.push_back(
-        run.historySink->CountRead(entry.source.base, entry.fileName, DateOf(entry.uploaded)));
-  }
-}
-
-// What the chart's caption says the bars and the lines are, a line each.
-std::string ChartCaption(const Run& run) {
-  std::string caption =
-      run.sinceRun ? "Downloads gained since " + run.sinceRun->at.substr(0, 10) : "Downloads";
+  RankingSink* ranking = &run.table;
   if (const std::optional<int> days = run.options.newDays) {
-    caption += *days == 1 ? "\nFiles uploaded today"
-                          : "\nFiles uploaded in the last " + std::to_string(*days) + " days";
+    run.newFiles = std::make_unique<NewFilesSink>(*ranking, RunDay(run), *days);
+    ranking = run.newFiles.get();
   }
-  const std::size_t runs = run.model.files.empty() ? 0 : run.model.files.front().trend.size();
-  if (runs >= 2) caption += "\nLines: each file's count, the last " + std::to_string(runs) + " runs";
-  return caption;
-}
-
-// After the list and its other forms are in place: the run's counts into
-// the history.
-void StoreHistory(Run& run) {
-  if (!run.history) return;
-  if (!run.history->Store(run.runTime, run.board.ScannedBases(), run.historySink->Files())) {
-    HistoryFailed(run, run.history->Error());
-  }
+  run.sink = &run.history.Sink(*ranking, run.board.ScannedBases());
 }
 
 void ScanBases(Run& run) {
@@ -404,11 +179,15 @@ void ScanBases(Run& run) {
   platform::TextReader dirList;
   dirList.OpenOrStop(run.files, dirListName, platform::Disk::OpenMode::ReadPlainFile);
   if (dirList.SkipByteOrderMark()) run.diagnostics.Add(ByteOrderMarkNote(dirListName));
-  const std::string dataDirectory = WithBackslash(run.board.Config().dataDir.view());
   int lineNumber = 0;
+  // The lines each base is named on: a base named again is scanned again
+  // and its files listed once more, as the DOS program did; said once for
+  // each such base when the scan is done.
+  DirListNamings namings;
   while (!dirList.AtEof()) {
     ++lineNumber;
     run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
+    if (!run.currentBase.empty()) namings.Add(run.currentBase.view(), lineNumber);
     ShowCurrentBase(run.currentBase);
     if (const platform::DiskError error = run.board.ScanBase(run.currentBase.view(), *run.sink, &progress)) {
       // Every place the .DIR was looked for, in order, and where its name
@@ -418,16 +197,17 @@ void ScanBases(Run& run) {
       for (const Board::DirPlace& place : run.board.DirPlacesTried()) {
         if (!where.empty()) where += "; nor in the base's download path: ";
         where += run.files.Explain(place.dirFileName, place.failure);
-        inDataPath = inDataPath || place.dirFileName.rfind(dataDirectory, 0) == 0;
+        inDataPath = inDataPath || place.underDataPath;
       }
-      if (inDataPath) where += MissingPathNote(run, run.board.Config().dataDir.view(), "data");
+      if (inDataPath) where += run.board.MissingPathNote(Board::ConfiguredPath::Data);
       where += "; " + std::string(run.currentBase.empty() ? "" : "the base named on ") + "line " +
                std::to_string(lineNumber) + " of " + dirListName +
                (run.currentBase.empty() ? " is empty" : "");
       ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.", where);
     }
   }
-  for (const std::string& pattern : run.exclusion->Unmatched()) {
+  for (const std::string& line : namings.RepeatNotes(dirListName)) run.diagnostics.Add(line);
+  for (const std::string& pattern : run.table.UnmatchedPatterns()) {
     run.diagnostics.Add("--exclude " + pattern + " matched no file of the bases read");
   }
 }
@@ -447,10 +227,12 @@ bool IsListFile(const Run& run, std::string_view dosName) {
 }
 
 // A header or footer file as the configuration names it: copied in, not
-// there (the list goes on without it), or the list file itself (taken as
-// empty, as copying the previous list in would grow it on every run). The
-// last two are warned of.
-enum class TextFileUse { Copied, Missing, TheListItself };
+// there (the list goes on without it), the list file itself (taken as
+// empty, as copying the previous list in would grow it on every run), or
+// another user's where others may write (not read: whoever put it there
+// could put words in front of every caller; the list goes on as without
+// it). All but the first are warned of.
+enum class TextFileUse { Copied, Missing, TheListItself, NotTrusted };
 
 TextFileUse CheckTextFile(Run& run, std::string_view dosName, int line, std::string_view role,
                           std::string_view missingMeans) {
@@ -468,6 +250,12 @@ TextFileUse CheckTextFile(Run& run, std::string_view dosName, int line, std::str
     run.diagnostics.Add(std::string(dosName) + where + " is the list file itself: taken as empty");
     return TextFileUse::TheListItself;
   }
+  if (const std::string foreign = run.files.Foreign(dosName); !foreign.empty()) {
+    run.diagnostics.Add(
+        run.files.Explain(dosName, {platform::DosError::AccessDenied, foreign + ": not read"}) + where +
+        ": " + std::string(missingMeans));
+    return TextFileUse::NotTrusted;
+  }
   return TextFileUse::Copied;
 }
 
@@ -484,7 +272,7 @@ void CreateList(Run& run) {
   try {
     CreateListFile(run.listFile, run.files, outputDir, run.settings.listName.view());
   } catch (platform::RunEnd& end) {
-    if (!end.diagnostic.empty()) end.diagnostic += MissingPathNote(run, outputDir, "misc");
+    if (!end.diagnostic.empty()) end.diagnostic += run.board.MissingPathNote(Board::ConfiguredPath::Misc);
     throw;
   }
   run.listPath = FullHostPath(run.files, ListFileName(outputDir, run.settings.listName.view()));
@@ -513,14 +301,22 @@ void WriteOtherForms(Run& run) {
   const BbsConfigRecord& config = run.board.Config();
   ColourScheme scheme;
   if (!options.htmlFile.empty() || !options.ansFile.empty()) {
-    scheme = ReadColourScheme(run.files, config.dataDir.view(), run.board.Layout());
+    // Another user's SCHEME.DAT where others may write colours nothing.
+    std::string foreign;
+    scheme = ReadColourScheme(run.files, config.dataDir.view(), run.board.Layout(), &foreign);
+    if (!foreign.empty()) {
+      const std::string schemeName = run.board.SchemeFileName();
+      run.diagnostics.Add(
+          run.files.Explain(schemeName, {platform::DosError::AccessDenied, foreign + ": not read"}) +
+          ": the default colours are used");
+    }
   }
   try {
     if (!options.htmlFile.empty()) {
       platform::WriteHostFile(
           disk, options.htmlFile,
           HtmlPage(run.listFile.out.Copy(), scheme, run.settings.listName.view(),
-                   run.model.written.substr(0, 10), ListChart(run.model.files, ChartCaption(run))));
+                   run.model.written.substr(0, 10), ListChart(run.model.files, run.model.chartCaption)));
       run.written.push_back({"the page", disk.FullPath(options.htmlFile)});
     }
     if (!options.jsonFile.empty()) {
@@ -548,86 +344,22 @@ void WriteOtherForms(Run& run) {
   }
 }
 
-// A base that asks for a password keeps its files from every caller who
-// does not know it, yet the list shows them to all: each such base of a
-// listed file is warned of, once, in the order the bases were read.
-void WarnOfPrivateBases(Run& run) {
-  if (!run.model.bases) return;
-  for (const BaseFacts& base : *run.model.bases) {
-    if (!base.password) continue;
-    const auto listed = std::count_if(run.model.files.begin(), run.model.files.end(),
-                                      [&](const ListedFile& file) { return file.base == base.base; });
-    if (listed == 0) continue;
-    const std::string title = platform::Cp437ToUtf8(StripDisplayCodes(base.title));
-    std::string line = "base " + base.base;
-    if (!title.empty()) {
-      line += " (";
-      line += title;
-      line += ")";
-    }
-    line += " has a password: callers who do not know it never see its files, yet the list names ";
-    line += listed == 1 ? std::string("one") : std::to_string(listed);
-    line += " of them; leave ";
-    line += base.base;
-    line += " out of ";
-    line += run.settings.dirListFile.view();
-    line += " if they are not for every caller";
-    run.diagnostics.Add(std::move(line));
-  }
+// What the list's layer has to say of the finished list.
+void AddLines(Run& run, std::vector<std::string> lines) {
+  for (std::string& line : lines) run.diagnostics.Add(std::move(line));
 }
 
-// Files beside the list that the BBS shows some callers in its place: the
-// copy for their terminal, a random pick among its numbered copies, the
-// copy for the day of the week. Each that this run did not write keeps
-// those callers from the new list. They are found in one listing of the
-// list's directory; only the list the configuration names is the one the
-// BBS shows (--output's is a preview).
+// Older files beside the list that the BBS shows some callers in its place.
+// Only the list the configuration names is the one the BBS shows: --output's
+// is a preview, and has none.
 void WarnOfStandIns(Run& run) {
   if (!run.options.outputFile.empty()) return;
-  std::string listPath;
-  if (!run.files.Resolve(ListFileName(run.board.Config().outputDir.view(), run.settings.listName.view()),
-                         listPath))
-    return;
-  const std::size_t slash = listPath.find_last_of("/\\");
-  const std::string directory = slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
-  const std::string listName = listPath.substr(directory.size());
-  constexpr std::size_t ExtensionSize = 4;  // ".ASC"
-  if (listName.size() <= ExtensionSize) return;
-  platform::Disk& disk = run.files.disk();
-  std::vector<std::string> names;
-  if (!disk.ListDirectory(directory, names)) return;
-  for (const StandIn& standIn : StandInsFor(listName.substr(0, listName.size() - ExtensionSize), names)) {
-    const std::string path = directory + standIn.name;
-    if (std::any_of(run.written.begin(), run.written.end(),
-                    [&](const Run::WrittenFile& file) { return disk.SameFile(path, file.path); }))
-      continue;
-    const platform::FileAttributes found = disk.Attributes(path, /*followLinks=*/true);
-    if (!found.exists || found.directory) continue;
-    std::string line = disk.FullPath(path);
-    if (const std::string date = platform::LocalDateOf(found.modified); !date.empty()) {
-      line += " (last written ";
-      line += date;
-      line += ")";
-    }
-    line += " is what callers";
-    if (!standIn.terminal.empty()) {
-      line += " with ";
-      line += standIn.terminal;
-    }
-    line += " see";
-    if (standIn.reason == StandInReason::RandomPick) line += " now and then";
-    if (standIn.reason == StandInReason::DayOfWeek) {
-      line += " on ";
-      line += WeekdayName(standIn.weekday);
-      line += "s";
-    }
-    line += " in place of ";
-    line += standIn.inPlaceOf;
-    line += ", not this run's list; remove it";
-    if (standIn.reason == StandInReason::Terminal && standIn.terminal == "ANSI")
-      line += ", or write it with --ans";
-    run.diagnostics.Add(std::move(line));
-  }
+  std::vector<std::string> written;
+  for (const Run::WrittenFile& file : run.written) written.push_back(file.path);
+  AddLines(run,
+           StandInWarnings(run.files,
+                           ListFileName(run.board.Config().outputDir.view(), run.settings.listName.view()),
+                           written));
 }
 
 // The tagger's screen takes 80 x 25 cells: on a smaller terminal its box
@@ -643,26 +375,9 @@ void WarnOfSmallTerminal(Run& run) {
       ", smaller than the 80x25 of the tagger's screen: its box and its key help are cut off");
 }
 
-// EXTENDED.DAT's size tells its format where it is a whole number of
-// records of one format only: a /5 given or left out against it reads
-// every extended line wrong.
-void WarnOfExtendedFormat(Run& run, ExtendedFormat format) {
-  const std::string& name = run.board.ExtendedFileName();
-  if (!run.board.HasFourLineFormat() || name.empty()) return;
-  std::string hostPath;
-  if (!run.files.Resolve(name, hostPath)) return;
-  const platform::FileAttributes found = run.files.disk().Attributes(hostPath, /*followLinks=*/true);
-  if (!found.regular) return;
-  const bool nineLine = found.size % static_cast<std::int64_t>(ExtendedRecord::NineLineSize) == 0;
-  const bool fourLine = found.size % static_cast<std::int64_t>(ExtendedRecord::FourLineSize) == 0;
-  const std::string bytes = std::to_string(found.size) + " bytes";
-  if (format == ExtendedFormat::FourLine && nineLine && !fourLine) {
-    run.diagnostics.Add("/5 does not fit " + name + ": its " + bytes +
-                        " are whole 459-byte records of nine lines, not 204-byte records of four");
-  } else if (format == ExtendedFormat::NineLine && fourLine && !nineLine) {
-    run.diagnostics.Add(name + " wants /5: its " + bytes +
-                        " are whole 204-byte records of four lines, not 459-byte records of nine");
-  }
+// What the board has to say of its files as it is opened.
+void AddBoardWarnings(Run& run) {
+  for (std::string& line : run.board.TakeWarnings()) run.diagnostics.Add(std::move(line));
 }
 
 void RunMainSequence(Run& run) {
@@ -698,7 +413,7 @@ void RunMainSequence(Run& run) {
     ReportError("An error occurred reading RENEGADE.DAT.", run.files.Explain(board.ConfigFileName(), error));
   }
   run.readingBoard = true;
-  if (const std::string note = board.LayoutNote(); !note.empty()) run.diagnostics.Add(note);
+  AddBoardWarnings(run);
   if (settings.fourLineFormat && !board.HasFourLineFormat()) {
     settings.fourLineFormat = false;
     run.diagnostics.Add("/5 is for the 1996-99 data layout only; ignored for the " +
@@ -714,8 +429,7 @@ void RunMainSequence(Run& run) {
     } catch (platform::RunEnd& end) {
       // FBASES.DAT is the tagger's first read, in the data path: with that
       // directory missing, it is what failed.
-      if (!end.diagnostic.empty())
-        end.diagnostic += MissingPathNote(run, board.Config().dataDir.view(), "data");
+      if (!end.diagnostic.empty()) end.diagnostic += board.MissingPathNote(Board::ConfiguredPath::Data);
       throw;
     }
   }
@@ -730,22 +444,27 @@ void RunMainSequence(Run& run) {
   if (const platform::DiskError error = board.OpenExtended(format)) {
     ReportError("An error occurred reading EXTENDED.DAT.",
                 run.files.Explain(board.ExtendedFileName(), error) +
-                    MissingPathNote(run, board.Config().dataDir.view(), "data"));
+                    board.MissingPathNote(Board::ConfiguredPath::Data));
   }
-  WarnOfExtendedFormat(run, format);
+  AddBoardWarnings(run);
 
   if (!run.options.historyFile.empty() || run.options.newDays) {
     run.runTime = run.options.writtenAt.empty() ? platform::LocalTimeIso8601() : run.options.writtenAt;
   }
-  OpenHistoryOfRun(run);
+  OpenHistory(run);
 
   // The page and the ANSI file show the same lines.
   if (!run.options.htmlFile.empty() || !run.options.ansFile.empty()) run.listFile.out.KeepCopy();
   CreateList(run);
   if (run.listFile.out.WritesInPlace()) run.diagnostics.Add(run.listFile.out.InPlaceNote());
-  if (CheckTextFile(run, settings.headerFile.view(), 3, "header", "the built-in header is used") !=
-      TextFileUse::TheListItself) {
-    WriteHeader(run.listFile, run.files, settings.headerFile.view(), settings.filesToList);
+  switch (CheckTextFile(run, settings.headerFile.view(), 3, "header", "the built-in header is used")) {
+    case TextFileUse::TheListItself:
+      break;
+    case TextFileUse::NotTrusted:
+      WriteHeader(run.listFile, run.files, {}, settings.filesToList);  // the built-in one
+      break;
+    default:
+      WriteHeader(run.listFile, run.files, settings.headerFile.view(), settings.filesToList);
   }
 
   platform::ClearScreen();
@@ -760,15 +479,12 @@ void RunMainSequence(Run& run) {
   const ListStyle style = StyleOf(settings);
   run.model.listName = settings.listName.view();
   run.model.basesRead = board.ScannedBases();
+  run.model.newDays = run.options.newDays;
   run.model.files = ListedFiles(run.table, board, style.stripCodes);
   run.readingBoard = false;
-  SetGains(run);
-  SetTrends(run);
-  if (run.sinceRun && run.historySink->FilesGaining() == 0) {
-    // Every count is as it was then: no file to list.
-    run.diagnostics.Add("no file gained a download since the run of " + run.sinceRun->at +
-                        ": the list names no file");
-  } else if (run.model.files.empty()) {
+  run.history.Annotate(run.model);
+  AddHistoryLines(run);
+  if (run.model.files.empty() && !run.history.NothingGained()) {
     const std::size_t bases = board.ScannedBases().size();
     run.diagnostics.Add("the list names no file: the " + std::to_string(bases) +
                         (bases == 1 ? " base" : " bases") + " read from " +
@@ -798,9 +514,11 @@ void RunMainSequence(Run& run) {
     if (const auto bases = board.BasesNamed(listed)) NameBases(run.model, *bases, /*everyBase=*/false);
   }
   WriteOtherForms(run);
-  WarnOfPrivateBases(run);
+  AddLines(run, PrivateBaseWarnings(run.model, settings.dirListFile.view(), run.files, board.BaseFileName(),
+                                    !run.options.jsonFile.empty()));
   WarnOfStandIns(run);
-  StoreHistory(run);
+  run.history.Store();
+  AddHistoryLines(run);
 
   MoveCursor(1, 12);
   SetTextColour(7);
@@ -833,6 +551,14 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
     if (run->readingBoard && !end.diagnostic.empty()) {
       end.diagnostic += " (" + std::string(run->board.LayoutName()) + " data layout)";
     }
+    // A read past the end of a board read in a layout the sysop named:
+    // the hint follows the failure's own line.
+    if (end.exitCode == platform::DosError::ReadPastEnd) {
+      if (std::string hint = run->board.GivenLayoutHint(); !hint.empty()) {
+        if (!end.diagnostic.empty()) diagnostics.Add(std::exchange(end.diagnostic, {}));
+        diagnostics.Add(std::move(hint));
+      }
+    }
     throw;
   }
   if (!platform::StandardOutputIsTerminal()) {
@@ -853,7 +579,7 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
     diagnostics.Add(summary);
   }
   // The list is in place, but the history could not be used.
-  if (run->historyFailed) platform::EndRun(platform::ExitCode::HistoryNotUsable);
+  if (run->history.Failed()) platform::EndRun(platform::ExitCode::HistoryNotUsable);
 }
 
 }  // namespace drvn

@@ -2,44 +2,24 @@
 // help screen.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "bbsdata/records.h"
+#include "dosfiles/dos_name.h"
+#include "driver/host_options.h"
 #include "driver/switches.h"
-#include "platform/diagnostics.h"
-#include "platform/dos_name.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
+#include "values/diagnostics.h"
 
 namespace drvn {
 
-// What the host options choose for a run. With none given the run is the
-// DOS program's.
-struct RunOptions {
-  std::optional<BbsLayout> layout;  // --layout: read the files in this layout
-  // Host paths of the other forms of the list, written after the list file
-  // (none when empty): --html, the list as a web page; --json, the table;
-  // --ans, the list as an ANSI file.
-  std::string htmlFile;
-  std::string jsonFile;
-  std::string ansFile;
-  // --output: the host path the list file is written to instead of the one
-  // the configuration names (none when empty).
-  std::string outputFile;
-  std::vector<std::string> excluded;  // --exclude: DOS wildcard patterns of file names
-  // --history: the host path of the history's database (none when empty);
-  // --since: rank by the downloads gained since a run that many days old;
-  // --new: only the files uploaded in the last that many days.
-  std::string historyFile;
-  std::optional<int> sinceDays;
-  std::optional<int> newDays;
-  // --unvalidated: files not yet validated are listed too; without it they
-  // are left out of every list (the history still keeps their counts).
-  bool keepUnvalidated = false;
-  // The run's time (ISO 8601): written into those files, stored with the
-  // history's run, and the day that --since and --new count back from; the
-  // local time when empty.
+// What the host options choose for a run, taken off the command line into
+// it directly (with none given the run is the DOS program's), and what main
+// learns of the host for it. The options that are not the run's (--help,
+// --view, --drive, ...) are main's business before the run starts.
+struct RunOptions : HostOptions {
+  // The run's time (ISO 8601): written into the other forms of the list,
+  // stored with the history's run, and the day that --since and --new count
+  // back from; the local time when empty.
   std::string writtenAt;
   // Every line for standard error is written after the time (a log): the
   // summary line then leaves its own time out.

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/counted_string.h"
+#include "driver/switches.h"
+#include "listing/list_style.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 
@@ -24,5 +26,15 @@ struct RunSettings {
   std::uint8_t filesToList = 0;
   CountedString<255> dirListFile;
 };
+
+// The settings the switches give: /5, /C's configuration file, the colours
+// of /F, /N, /D and /E (each one's default where it is not given or has no
+// value) and /S; the rest keep their defaults for the configuration file to
+// fill. A colour that ColourText does not take is the error report naming
+// its switch, the first of /F, /N, /D, /E that has one.
+RunSettings SettingsFromSwitches(const CommandLine& line);
+
+// How the list writes its rows under these settings.
+ListStyle StyleOf(const RunSettings& settings);
 
 }  // namespace drvn

@@ -9,7 +9,7 @@
 #include "console/credits.h"
 #include "console/pipe_text.h"
 #include "console/video.h"
-#include "platform/console.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

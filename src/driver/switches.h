@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/counted_string.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "bbsdata/scheme.h"
+#include "dosfiles/file_bytes.h"
+#include "dosfiles/text_writer.h"
+#include "host/host_output.h"
+#include "host/local_time.h"
+#include "host/terminal_session.h"
 #include "listing/ansi_file.h"
 #include "listing/display_terminal.h"
 #include "listing/html_page.h"
-#include "platform/diagnostic_text.h"
-#include "platform/file_bytes.h"
-#include "platform/host_output.h"
-#include "platform/local_time.h"
-#include "platform/run_end.h"
-#include "platform/terminal_session.h"
-#include "platform/text_writer.h"
+#include "terminal/run_end.h"
+#include "values/diagnostic_text.h"
 
 namespace drvn {
 namespace {

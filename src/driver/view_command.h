@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/diagnostics.h"
-#include "platform/dos_name.h"
+#include "dosfiles/dos_name.h"
+#include "values/diagnostics.h"
 
 namespace drvn {
 

@@ -11,23 +11,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "history/base_snapshot.h"
 #include "history/file_key.h"
-#include "platform/civil_days.h"
+#include "values/civil_days.h"
 
 namespace drvn {
 namespace {
 
 // How long a run waits for another run's write transaction.
 constexpr int BusyTimeoutMs = 120000;
-// The pages the WAL may hold before the run that passed them writes them
-// into the database: a small board's run adds a few, read again by the
-// next run's open.
-constexpr int WalPages = 64;
+// How long the checkpoint at a store's end waits for a reader of an older
+// snapshot, or another run's write, before it leaves the rest to a later
+// run's.
+constexpr int CheckpointWaitMs = 2000;
 
 constexpr const char* Schema =
     "CREATE TABLE runs(run INTEGER PRIMARY KEY, at TEXT NOT NULL);"
@@ -90,16 +89,6 @@ class Statement {
   int rc_ = SQLITE_OK;
 };
 
-std::filesystem::path Utf8Path(const std::string& path) {
-  return std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str()));
-}
-
-bool Exists(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(Utf8Path(path), error);
-  return !error && std::filesystem::exists(status);
-}
-
 std::int64_t PragmaNumber(sqlite3* db, const char* sql, int& rc) {
   Statement pragma(db, sql);
   if (!pragma.Ok()) {
@@ -112,10 +101,45 @@ std::int64_t PragmaNumber(sqlite3* db, const char* sql, int& rc) {
   return value;
 }
 
+// What a database is by its schema version, its tables and its application
+// id: one without a schema yet (an empty database), a history of a schema
+// this drvn reads, or neither.
+enum class SchemaFound { None, History, Refused };
+
+// The check of every open and of every store, which another run may have
+// made the schema for or changed it since this one looked. On Refused, why
+// says why: empty for SQLite's own words.
+SchemaFound CheckSchema(sqlite3* db, std::string& why) {
+  int rc = SQLITE_OK;
+  const std::int64_t version = PragmaNumber(db, "PRAGMA user_version", rc);
+  if (rc != SQLITE_OK) return SchemaFound::Refused;
+  if (version == 0) {
+    const std::int64_t tables = PragmaNumber(db, "SELECT count(*) FROM sqlite_schema", rc);
+    if (rc != SQLITE_OK) return SchemaFound::Refused;
+    if (tables == 0) return SchemaFound::None;
+    why = "not a DRVN history: it holds tables of another program";
+    return SchemaFound::Refused;
+  }
+  const std::int64_t application = PragmaNumber(db, "PRAGMA application_id", rc);
+  if (rc != SQLITE_OK) return SchemaFound::Refused;
+  if (application != CountHistory::ApplicationId) {
+    why = "not a DRVN history: its application id is another program's";
+    return SchemaFound::Refused;
+  }
+  if (version > CountHistory::SchemaVersion) {
+    why = "a history of schema version " + std::to_string(version) + ", newer than this drvn's " +
+          std::to_string(CountHistory::SchemaVersion) + ": refused (a newer drvn wrote it)";
+    return SchemaFound::Refused;
+  }
+  return SchemaFound::History;
+}
+
 }  // namespace
 
-CountHistory::CountHistory(std::string path) : path_(std::move(path)) {}
+CountHistory::CountHistory(std::string path) : path_(std::move(path)), files_(path_) {}
 
+// The connection goes before the files it was opened through (files_ is
+// released after the body).
 CountHistory::~CountHistory() { sqlite3_close(db_); }
 
 bool CountHistory::Fail(std::string_view what) {
@@ -124,15 +148,33 @@ bool CountHistory::Fail(std::string_view what) {
     error_ += what;
   } else if (db_ != nullptr) {
     error_ += sqlite3_errmsg(db_);
+    // A lock SQLite could not take (its busy timeout out, or its protocol's
+    // retries spent): held by another run, or by a reader of the files,
+    // named where the host tells who.
+    const int code = sqlite3_errcode(db_) & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_PROTOCOL || code == SQLITE_LOCKED) {
+      const std::string holders = files_.LockHolders();
+      error_ += holders.empty()
+                    ? ": another process (another run, or a reader of the history) holds its locks"
+                    : ": another process holds its locks: " + holders;
+      error_ += "; every run stored before is intact";
+    }
   } else {
     error_ += "cannot be opened";
   }
   return false;
 }
 
+bool CountHistory::FailWith(const std::string& line) {
+  error_ = line;
+  return false;
+}
+
 bool CountHistory::OpenDatabase(int flags) {
   if (db_ != nullptr) return true;
-  const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+  // The name SQLite is given is the held directory's (history_file.h); a
+  // link found there now was put there since, and is not followed.
+  const int rc = sqlite3_open_v2(files_.SqliteName().c_str(), &db_, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     Fail(db_ != nullptr ? std::string_view(sqlite3_errmsg(db_)) : std::string_view(sqlite3_errstr(rc)));
     sqlite3_close(db_);
@@ -146,14 +188,15 @@ bool CountHistory::OpenDatabase(int flags) {
   // trigger) and no statement may write its internals.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  // A run's few pages stay in the WAL until enough have gathered for a
-  // checkpoint (below), so that a small board's nightly run does not wait
-  // for the disk: WAL with synchronous=NORMAL may lose the last runs on a
-  // power cut, never the file.
+  // The WAL is written into the file by the store's own checkpoint (see
+  // Checkpoint), not by SQLite's count of pages or at the close; the WAL
+  // file stays, empty, with its -shm, so that a reader of the history finds
+  // them there and no other user's file can be put in their place.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   int persist = 1;
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-  if (sqlite3_db_readonly(db_, "main") == 1) return Fail(sqlite3_errstr(SQLITE_READONLY));
+  if ((flags & SQLITE_OPEN_READWRITE) != 0 && sqlite3_db_readonly(db_, "main") == 1)
+    return Fail(sqlite3_errstr(SQLITE_READONLY));
   return true;
 }
 
@@ -174,41 +217,43 @@ bool CountHistory::UseWal() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (mode != "wal") return Fail("cannot keep a WAL journal (journal mode " + mode + ")");
-  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
-  // The WAL is checkpointed and emptied by the run whose commit leaves more
-  // than WalPages in it (see Store), not by SQLite's own count: the hook
-  // takes the place of SQLite's.
-  sqlite3_wal_hook(
-      db_,
-      [](void* full, sqlite3*, const char*, int pages) {
-        *static_cast<bool*>(full) = pages > WalPages;
-        return SQLITE_OK;
-      },
-      &walFull_);
+  // The commit is on the disk before the store's end: a run whose
+  // checkpoint a reader holds off is stored all the same, in the WAL.
+  if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
+  sqlite3_wal_autocheckpoint(db_, 0);
   return true;
 }
 
-bool CountHistory::Open() {
+bool CountHistory::Open(Access access) {
   runs_.clear();
-  if (!Exists(path_)) return true;  // made when the run stores
-  if (!OpenDatabase(SQLITE_OPEN_READWRITE)) return false;
-  int rc = SQLITE_OK;
-  const std::int64_t version = PragmaNumber(db_, "PRAGMA user_version", rc);
-  if (rc != SQLITE_OK) return Fail({});
-  const std::int64_t application = PragmaNumber(db_, "PRAGMA application_id", rc);
-  if (rc != SQLITE_OK) return Fail({});
-  if (version == 0) {
-    const std::int64_t tables = PragmaNumber(db_, "SELECT count(*) FROM sqlite_schema", rc);
-    if (rc != SQLITE_OK) return Fail({});
-    if (tables != 0) return Fail("not a DRVN history: it holds tables of another program");
-    return UseWal();  // an empty database: the schema comes with the first run stored
+  tables_ = false;
+  found_ = false;
+  const bool readOnly = access == Access::ReadOnly;
+  if (!files_.Prepare()) return FailWith(files_.Error());
+  if (!files_.DatabaseExists()) {
+    // Made when the run stores; one only read is looked for where it is.
+    return !readOnly || Fail("no history there: no run with --history has stored one yet");
   }
-  if (application != ApplicationId)
-    return Fail("not a DRVN history: its application id is another program's");
-  if (version > SchemaVersion) {
-    return Fail("a history of schema version " + std::to_string(version) + ", newer than this drvn's " +
-                std::to_string(SchemaVersion) + ": refused (a newer drvn wrote it)");
+  found_ = true;
+  if (!files_.InspectWalBeforeOpen(notes_)) return FailWith(files_.Error());
+  if (!OpenDatabase(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)) return false;
+  std::string why;
+  switch (CheckSchema(db_, why)) {
+    case SchemaFound::Refused:
+      return Fail(why);
+    case SchemaFound::None:
+      // An empty database: the schema comes with the first run stored.
+      return readOnly || UseWal();
+    case SchemaFound::History:
+      tables_ = true;
+      break;
   }
+  if (!CheckContents()) return false;
+  // Only a file known to be a history of this schema is written to.
+  return (readOnly || UseWal()) && ReadRuns();
+}
+
+bool CountHistory::CheckContents() {
   // drvn makes no trigger and no view: one there was put in by another
   // program or another user, to run when drvn stores.
   {
@@ -221,15 +266,12 @@ bool CountHistory::Open() {
   }
   // A damaged page would be read as counts, or written over by the store:
   // every page is looked at before the history is ranked from or stored in.
-  {
-    Statement check(db_, "PRAGMA quick_check(1)");
-    rc = check.Ok() ? check.Step() : SQLITE_ERROR;
-    if (rc != SQLITE_ROW) return Fail({});
-    if (const std::string_view verdict = check.Text(0); verdict != "ok")
-      return Fail("damaged (" + std::string(verdict) + "): refused, the file left as it is");
-  }
-  // Only a file known to be a history of this schema is written to.
-  return UseWal() && ReadRuns();
+  Statement check(db_, "PRAGMA quick_check(1)");
+  const int rc = check.Ok() ? check.Step() : SQLITE_ERROR;
+  if (rc != SQLITE_ROW) return Fail({});
+  if (const std::string_view verdict = check.Text(0); verdict != "ok")
+    return Fail("damaged (" + std::string(verdict) + "): refused, the file left as it is");
+  return true;
 }
 
 bool CountHistory::ReadRuns() {
@@ -311,54 +353,200 @@ bool CountHistory::CountsAt(std::string_view base, std::string_view name, std::i
   return true;
 }
 
-bool CountHistory::Store(std::string_view at, const std::vector<std::string>& scannedBases,
-                         const ScannedFiles& files) {
-  // A new history (SQLite takes no WAL left beside a deleted one for it).
-  if (db_ == nullptr && (!OpenDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) || !UseWal())) {
-    return false;
-  }
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
-  const auto rollBack = [this](std::string_view what) {
-    Fail(what);
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  };
-  // Another run may have made the schema, or changed it, since this one
-  // looked.
+bool CountHistory::RunSummaries(std::vector<RunSummary>& summaries) {
+  summaries.clear();
+  if (db_ == nullptr || !tables_) return true;
+  // One statement, so one snapshot. A file's first count is the row of the
+  // least run of its key; the counts' key begins with the run, so a run's
+  // own rows are looked up, not scanned for.
+  Statement runs(db_,
+                 "SELECT runs.run, runs.at, coalesce(firsts.files, 0),"
+                 " (SELECT count(*) FROM counts WHERE counts.run = runs.run),"
+                 " (SELECT count(DISTINCT base) FROM counts WHERE counts.run = runs.run)"
+                 " FROM runs LEFT JOIN (SELECT run, count(*) AS files FROM"
+                 " (SELECT min(run) AS run FROM counts GROUP BY base, name, uploaded) GROUP BY run) AS firsts"
+                 " USING (run) ORDER BY runs.run");
+  if (!runs.Ok()) return Fail({});
   int rc = SQLITE_OK;
-  const std::int64_t version = PragmaNumber(db_, "PRAGMA user_version", rc);
-  if (rc != SQLITE_OK) return rollBack({});
-  if (version == 0) {
-    const std::int64_t tables = PragmaNumber(db_, "SELECT count(*) FROM sqlite_schema", rc);
-    if (rc != SQLITE_OK) return rollBack({});
-    if (tables != 0) return rollBack("not a DRVN history: it holds tables of another program");
-    const std::string create = std::string(Schema) + std::string(HistoryView) + ";" +
-                               "PRAGMA application_id=" + std::to_string(ApplicationId) +
-                               ";PRAGMA user_version=" + std::to_string(SchemaVersion) + ";";
-    if (sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return rollBack({});
-  } else if (version > SchemaVersion) {
-    return rollBack("a history of schema version " + std::to_string(version) + ", newer than this drvn's " +
-                    std::to_string(SchemaVersion) + ": refused (a newer drvn wrote it)");
+  while ((rc = runs.Step()) == SQLITE_ROW) {
+    RunSummary summary;
+    summary.run = runs.Integer(0);
+    summary.at = std::string(runs.Text(1));
+    summary.newFiles = runs.Integer(2);
+    summary.changed = runs.Integer(3) - summary.newFiles;
+    summary.bases = runs.Integer(4);
+    summaries.push_back(std::move(summary));
   }
+  return rc == SQLITE_DONE || Fail({});
+}
 
-  Statement addRun(db_, "INSERT INTO runs(at) VALUES(?1)");
-  if (!addRun.Ok()) return rollBack({});
-  addRun.Bind(1, at);
-  if (addRun.Step() != SQLITE_DONE) return rollBack({});
-  const std::int64_t run = sqlite3_last_insert_rowid(db_);
+bool CountHistory::FileCounts(std::string_view name, std::vector<FileOverRuns>& files) {
+  files.clear();
+  if (db_ == nullptr || !tables_) return true;
+  // The runs and the counts of one snapshot: a run stored meanwhile is in
+  // both or in neither.
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
+  const auto end = [this](bool ok) {
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return ok;
+  };
+  if (!ReadRuns()) return end(false);
+  Statement counts(db_,
+                   "SELECT bases.name, counts.name, counts.uploaded, counts.run, counts.count"
+                   " FROM counts JOIN bases USING (base) WHERE counts.name = ?1 COLLATE NOCASE"
+                   " ORDER BY bases.name, counts.name, counts.uploaded, counts.run");
+  if (!counts.Ok()) return end(Fail({}));
+  counts.Bind(1, name);
+  // Each file's stored counts, in run order, then filled in over the runs
+  // from its first on.
+  struct Stored {
+    std::int64_t run;
+    DownloadCount count;
+  };
+  std::vector<std::vector<Stored>> stored;
+  int rc = SQLITE_OK;
+  while ((rc = counts.Step()) == SQLITE_ROW) {
+    const std::string_view base = counts.Text(0);
+    const std::string_view file = counts.Text(1);
+    const auto day = static_cast<std::int32_t>(counts.Integer(2));
+    if (files.empty() || files.back().base != base || files.back().name != file || files.back().day != day) {
+      files.push_back({std::string(base), std::string(file), day, {}});
+      stored.emplace_back();
+    }
+    stored.back().push_back({counts.Integer(3), static_cast<DownloadCount>(counts.Integer(4))});
+  }
+  if (rc != SQLITE_DONE) return end(Fail({}));
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::vector<Stored>& rows = stored[f];
+    std::size_t next = 0;
+    DownloadCount count = 0;
+    for (const StoredRun& run : runs_) {
+      if (run.run < rows.front().run) continue;
+      bool here = false;
+      while (next < rows.size() && rows[next].run <= run.run) {
+        here = rows[next].run == run.run;
+        count = rows[next++].count;
+      }
+      files[f].runs.push_back({run.run, run.at, count, here});
+    }
+  }
+  return end(true);
+}
 
+namespace {
+
+// The steps of a run's one write transaction, in order: the schema where
+// the database has none yet, the run's row, the scanned bases' numbers,
+// then each base's changed counts and its snapshot. Each is false when it
+// fails, and Why() then says why, in SQLite's words as it failed where
+// SQLite gave them.
+class RunWriter {
+ public:
+  explicit RunWriter(sqlite3* db) : db_(db) {}
+  const std::string& Why() const { return why_; }
+
+  // The schema as the open found it, or made now in an empty database.
+  bool CheckOrMakeSchema();
+  bool AddRun(std::string_view at);
   // The scanned bases by their number in the history, new ones numbered
   // now; a base the DIR list names twice is one base.
+  bool NumberBases(const std::vector<std::string>& scannedBases);
+  // Each base's changed counts and its next snapshot. The statements are
+  // done with when it returns: none may hold a read open past the commit.
+  bool StoreBases(const ScannedFiles& files);
+
+ private:
+  // A base by its number in the history, with the scan's bases that are it.
+  struct NumberedBase {
+    std::int64_t number = 0;
+    std::vector<std::size_t> scanIndexes;
+    friend bool operator<(const NumberedBase& a, const NumberedBase& b) {
+      return std::tie(a.number, a.scanIndexes) < std::tie(b.number, b.scanIndexes);
+    }
+  };
+  // What stores a base, prepared once for all of them.
+  struct BaseStatements {
+    explicit BaseStatements(sqlite3* db)
+        : filesOf(db, "SELECT files FROM base_files WHERE base = ?1"),
+          countsOf(db, "SELECT counts FROM base_counts WHERE base = ?1"),
+          addCount(db, "INSERT INTO counts(run, base, name, uploaded, count) VALUES(?1, ?2, ?3, ?4, ?5)"),
+          putFiles(db, "INSERT OR REPLACE INTO base_files(base, files) VALUES(?1, ?2)"),
+          putCounts(db, "INSERT OR REPLACE INTO base_counts(base, counts) VALUES(?1, ?2)") {}
+    bool Ok() const {
+      return filesOf.Ok() && countsOf.Ok() && addCount.Ok() && putFiles.Ok() && putCounts.Ok();
+    }
+    Statement filesOf;
+    Statement countsOf;
+    Statement addCount;
+    Statement putFiles;
+    Statement putCounts;
+  };
+
+  bool Failed(std::string_view what = {}) {
+    why_ = what.empty() ? std::string(sqlite3_errmsg(db_)) : std::string(what);
+    return false;
+  }
+  // The run's files of a base: those of its one scanned base, or of each
+  // scanned base that is it, in scan order.
+  const std::vector<ScannedFile>& FilesOf(const NumberedBase& base, const ScannedFiles& files);
+  // The base's last snapshot into previous_, none for a base new to the
+  // history; found: whether it had one.
+  bool ReadSnapshot(std::int64_t number, BaseStatements& statements, bool& found);
+  // The counts CompareWithSnapshot left in toStore_, in the counts table's
+  // key order.
+  bool AddCounts(std::int64_t number, const std::vector<ScannedFile>& these, const ScannedFiles& files,
+                 Statement& addCount);
+  // next_ as the base's snapshot: both BLOBs anew when its files changed,
+  // else its changed counts written where they stand.
+  bool WriteSnapshot(std::int64_t number, bool filesChanged, BaseStatements& statements);
+
+  sqlite3* db_;
+  std::string why_;
+  std::int64_t run_ = 0;
+  std::vector<NumberedBase> bases_;
+  // Reused from base to base.
+  BaseSnapshot previous_;
+  BaseSnapshot next_;
+  std::vector<std::size_t> toStore_;
+  std::vector<ScannedFile> baseFiles_;
+};
+
+bool RunWriter::CheckOrMakeSchema() {
+  std::string why;
+  switch (CheckSchema(db_, why)) {
+    case SchemaFound::Refused:
+      return Failed(why);
+    case SchemaFound::History:
+      return true;
+    case SchemaFound::None:
+      break;
+  }
+  const std::string create = std::string(Schema) + std::string(HistoryView) + ";" +
+                             "PRAGMA application_id=" + std::to_string(CountHistory::ApplicationId) +
+                             ";PRAGMA user_version=" + std::to_string(CountHistory::SchemaVersion) + ";";
+  return sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || Failed();
+}
+
+bool RunWriter::AddRun(std::string_view at) {
+  Statement addRun(db_, "INSERT INTO runs(at) VALUES(?1)");
+  if (!addRun.Ok()) return Failed();
+  addRun.Bind(1, at);
+  if (addRun.Step() != SQLITE_DONE) return Failed();
+  run_ = sqlite3_last_insert_rowid(db_);
+  return true;
+}
+
+bool RunWriter::NumberBases(const std::vector<std::string>& scannedBases) {
   std::unordered_map<std::string, std::int64_t> numbers;
   {
     Statement bases(db_, "SELECT base, name FROM bases");
-    if (!bases.Ok()) return rollBack({});
+    if (!bases.Ok()) return Failed();
+    int rc = SQLITE_OK;
     while ((rc = bases.Step()) == SQLITE_ROW) numbers.emplace(std::string(bases.Text(1)), bases.Integer(0));
-    if (rc != SQLITE_DONE) return rollBack({});
+    if (rc != SQLITE_DONE) return Failed();
   }
   Statement addBase(db_, "INSERT INTO bases(name) VALUES(?1)");
-  if (!addBase.Ok()) return rollBack({});
-  std::vector<std::pair<std::int64_t, std::vector<std::size_t>>> byNumber;  // base, scan indexes
+  if (!addBase.Ok()) return Failed();
   std::string name;
   for (std::size_t i = 0; i < scannedBases.size(); ++i) {
     StoredName(scannedBases[i], name);
@@ -366,117 +554,172 @@ bool CountHistory::Store(std::string_view at, const std::vector<std::string>& sc
     if (found == numbers.end()) {
       addBase.Reset();
       addBase.Bind(1, name);
-      if (addBase.Step() != SQLITE_DONE) return rollBack({});
+      if (addBase.Step() != SQLITE_DONE) return Failed();
       found = numbers.emplace(name, sqlite3_last_insert_rowid(db_)).first;
     }
-    const auto same = std::find_if(byNumber.begin(), byNumber.end(),
-                                   [&](const auto& entry) { return entry.first == found->second; });
-    if (same == byNumber.end()) {
-      byNumber.push_back({found->second, {i}});
+    const auto same = std::find_if(bases_.begin(), bases_.end(),
+                                   [&](const NumberedBase& base) { return base.number == found->second; });
+    if (same == bases_.end()) {
+      bases_.push_back({found->second, {i}});
     } else {
-      same->second.push_back(i);
+      same->scanIndexes.push_back(i);
     }
   }
   // In the counts table's key order, so that the run's rows go on its end.
-  std::sort(byNumber.begin(), byNumber.end());
+  std::sort(bases_.begin(), bases_.end());
+  return true;
+}
 
-  Statement filesOf(db_, "SELECT files FROM base_files WHERE base = ?1");
-  Statement countsOf(db_, "SELECT counts FROM base_counts WHERE base = ?1");
-  Statement addCount(db_, "INSERT INTO counts(run, base, name, uploaded, count) VALUES(?1, ?2, ?3, ?4, ?5)");
-  Statement putFiles(db_, "INSERT OR REPLACE INTO base_files(base, files) VALUES(?1, ?2)");
-  Statement putCounts(db_, "INSERT OR REPLACE INTO base_counts(base, counts) VALUES(?1, ?2)");
-  if (!filesOf.Ok() || !countsOf.Ok() || !addCount.Ok() || !putFiles.Ok() || !putCounts.Ok())
-    return rollBack({});
-  BaseSnapshot previous;
-  BaseSnapshot next;
-  std::vector<std::size_t> toStore;
-  std::vector<ScannedFile> baseFiles;
-  const std::vector<ScannedFile> none;
+bool RunWriter::StoreBases(const ScannedFiles& files) {
+  BaseStatements statements(db_);
+  if (!statements.Ok()) return Failed();
+  for (const NumberedBase& base : bases_) {
+    const std::vector<ScannedFile>& these = FilesOf(base, files);
+    bool found = false;
+    if (!ReadSnapshot(base.number, statements, found)) return false;
+    const bool filesChanged = CompareWithSnapshot(previous_, these, toStore_, next_) || !found;
+    if (!AddCounts(base.number, these, files, statements.addCount) ||
+        !WriteSnapshot(base.number, filesChanged, statements))
+      return false;
+  }
+  return true;
+}
+
+const std::vector<ScannedFile>& RunWriter::FilesOf(const NumberedBase& base, const ScannedFiles& files) {
+  static const std::vector<ScannedFile> none;
   const std::vector<std::vector<ScannedFile>>& scanned = files.Bases();
-  for (const auto& [number, scanIndexes] : byNumber) {
-    const std::vector<ScannedFile>* these = &none;
-    if (scanIndexes.size() == 1) {
-      if (scanIndexes[0] < scanned.size()) these = &scanned[scanIndexes[0]];
-    } else {
-      baseFiles.clear();
-      for (const std::size_t i : scanIndexes) {
-        if (i < scanned.size()) baseFiles.insert(baseFiles.end(), scanned[i].begin(), scanned[i].end());
-      }
-      these = &baseFiles;
+  if (base.scanIndexes.size() == 1) {
+    return base.scanIndexes[0] < scanned.size() ? scanned[base.scanIndexes[0]] : none;
+  }
+  baseFiles_.clear();
+  for (const std::size_t i : base.scanIndexes) {
+    if (i < scanned.size()) baseFiles_.insert(baseFiles_.end(), scanned[i].begin(), scanned[i].end());
+  }
+  return baseFiles_;
+}
+
+bool RunWriter::ReadSnapshot(std::int64_t number, BaseStatements& statements, bool& found) {
+  previous_ = {};
+  statements.filesOf.Reset();
+  statements.filesOf.Bind(1, number);
+  statements.countsOf.Reset();
+  statements.countsOf.Bind(1, number);
+  const int filesRc = statements.filesOf.Step();
+  const int countsRc = statements.countsOf.Step();
+  found = filesRc == SQLITE_ROW;
+  if (filesRc == SQLITE_ROW && countsRc == SQLITE_ROW) {
+    if (!DecodeSnapshot(statements.filesOf.Blob(0), statements.countsOf.Blob(0), previous_)) {
+      return Failed("the snapshot of base " + std::to_string(number) + " is damaged");
     }
-    // The base's snapshot: none for a base new to the history.
-    previous = {};
-    filesOf.Reset();
-    filesOf.Bind(1, number);
-    countsOf.Reset();
-    countsOf.Bind(1, number);
-    const int filesRc = filesOf.Step();
-    const int countsRc = countsOf.Step();
-    if (filesRc == SQLITE_ROW && countsRc == SQLITE_ROW) {
-      if (!DecodeSnapshot(filesOf.Blob(0), countsOf.Blob(0), previous)) {
-        return rollBack("the snapshot of base " + std::to_string(number) + " is damaged");
-      }
-    } else if ((filesRc != SQLITE_ROW && filesRc != SQLITE_DONE) ||
-               (countsRc != SQLITE_ROW && countsRc != SQLITE_DONE)) {
-      return rollBack({});
-    }
-    const bool filesChanged = CompareWithSnapshot(previous, *these, toStore, next) || filesRc != SQLITE_ROW;
-    std::sort(toStore.begin(), toStore.end(), [&](std::size_t a, std::size_t b) {
-      const std::string_view nameA = files.NameOf((*these)[a]);
-      const std::string_view nameB = files.NameOf((*these)[b]);
-      return nameA != nameB ? nameA < nameB : (*these)[a].day < (*these)[b].day;
-    });
-    for (const std::size_t i : toStore) {
-      const ScannedFile& file = (*these)[i];
-      addCount.Reset();
-      addCount.Bind(1, run);
-      addCount.Bind(2, number);
-      addCount.Bind(3, files.NameOf(file));
-      addCount.Bind(4, file.day);
-      addCount.Bind(5, static_cast<std::int64_t>(file.count));
-      if (addCount.Step() != SQLITE_DONE) return rollBack({});
-    }
-    if (filesChanged) {
-      putFiles.Reset();
-      putFiles.Bind(1, number);
-      putFiles.BindBlob(2, EncodeSnapshotFiles(next));
-      if (putFiles.Step() != SQLITE_DONE) return rollBack({});
-    }
-    if (filesChanged) {
-      putCounts.Reset();
-      putCounts.Bind(1, number);
-      putCounts.BindBlob(2, EncodeSnapshotCounts(next));
-      if (putCounts.Step() != SQLITE_DONE) return rollBack({});
-    } else if (next.counts != previous.counts) {
-      // The same files: the changed counts are written where they stand,
-      // so the BLOB's pages are rewritten, not replaced.
-      sqlite3_blob* blob = nullptr;
-      if (sqlite3_blob_open(db_, "main", "base_counts", "counts", number, 1, &blob) != SQLITE_OK) {
-        sqlite3_blob_close(blob);
-        return rollBack({});
-      }
-      for (std::size_t i = 0; i < next.counts.size(); ++i) {
-        if (next.counts[i] == previous.counts[i]) continue;
-        std::uint8_t bytes[4];
-        EncodeSnapshotCount(next.counts[i], bytes);
-        if (sqlite3_blob_write(blob, bytes, 4, static_cast<int>(SnapshotCountOffset(i))) != SQLITE_OK) {
-          sqlite3_blob_close(blob);
-          return rollBack({});
-        }
-      }
-      if (sqlite3_blob_close(blob) != SQLITE_OK) return rollBack({});
+  } else if ((filesRc != SQLITE_ROW && filesRc != SQLITE_DONE) ||
+             (countsRc != SQLITE_ROW && countsRc != SQLITE_DONE)) {
+    return Failed();
+  }
+  return true;
+}
+
+bool RunWriter::AddCounts(std::int64_t number, const std::vector<ScannedFile>& these,
+                          const ScannedFiles& files, Statement& addCount) {
+  std::sort(toStore_.begin(), toStore_.end(), [&](std::size_t a, std::size_t b) {
+    const std::string_view nameA = files.NameOf(these[a]);
+    const std::string_view nameB = files.NameOf(these[b]);
+    return nameA != nameB ? nameA < nameB : these[a].day < these[b].day;
+  });
+  for (const std::size_t i : toStore_) {
+    const ScannedFile& file = these[i];
+    addCount.Reset();
+    addCount.Bind(1, run_);
+    addCount.Bind(2, number);
+    addCount.Bind(3, files.NameOf(file));
+    addCount.Bind(4, file.day);
+    addCount.Bind(5, static_cast<std::int64_t>(file.count));
+    if (addCount.Step() != SQLITE_DONE) return Failed();
+  }
+  return true;
+}
+
+bool RunWriter::WriteSnapshot(std::int64_t number, bool filesChanged, BaseStatements& statements) {
+  if (filesChanged) {
+    statements.putFiles.Reset();
+    statements.putFiles.Bind(1, number);
+    statements.putFiles.BindBlob(2, EncodeSnapshotFiles(next_));
+    if (statements.putFiles.Step() != SQLITE_DONE) return Failed();
+    statements.putCounts.Reset();
+    statements.putCounts.Bind(1, number);
+    statements.putCounts.BindBlob(2, EncodeSnapshotCounts(next_));
+    return statements.putCounts.Step() == SQLITE_DONE || Failed();
+  }
+  if (next_.counts == previous_.counts) return true;
+  // The same files: the changed counts are written where they stand, so
+  // the BLOB's pages are rewritten, not replaced.
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(db_, "main", "base_counts", "counts", number, 1, &blob) != SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    return Failed();
+  }
+  for (std::size_t i = 0; i < next_.counts.size(); ++i) {
+    if (next_.counts[i] == previous_.counts[i]) continue;
+    std::uint8_t bytes[4];
+    EncodeSnapshotCount(next_.counts[i], bytes);
+    if (sqlite3_blob_write(blob, bytes, 4, static_cast<int>(SnapshotCountOffset(i))) != SQLITE_OK) {
+      sqlite3_blob_close(blob);
+      return Failed();
     }
   }
-  // No statement may hold a read open past the commit, or the checkpoint
-  // below could not empty the WAL.
-  filesOf.Reset();
-  countsOf.Reset();
-  walFull_ = false;
+  return sqlite3_blob_close(blob) == SQLITE_OK || Failed();
+}
+
+}  // namespace
+
+bool CountHistory::Store(std::string_view at, const std::vector<std::string>& scannedBases,
+                         const ScannedFiles& files) {
+  // A new history, made by drvn itself (mode 0600, no link followed) for
+  // SQLite to open (SQLite takes no WAL left beside a deleted one for it).
+  if (db_ == nullptr) {
+    if (!files_.Prepare() || !files_.Create()) return FailWith(files_.Error());
+    if (!OpenDatabase(SQLITE_OPEN_READWRITE) || !UseWal()) return false;
+  }
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
+  const auto rollBack = [this](std::string_view what) {
+    Fail(what);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  {
+    RunWriter writer(db_);
+    if (!writer.CheckOrMakeSchema() || !writer.AddRun(at) || !writer.NumberBases(scannedBases) ||
+        !writer.StoreBases(files))
+      return rollBack(writer.Why());
+  }  // its statements gone: none may hold a read open past the commit, or the checkpoint below could not
+     // empty the WAL
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollBack({});
-  // The run is stored; a checkpoint that cannot be made now is made by a
-  // later run.
-  if (walFull_) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  tables_ = true;
+  Checkpoint();
   return true;
+}
+
+void CountHistory::Checkpoint() {
+  // The run is stored: its commit is on the disk, in the WAL. Its pages go
+  // into the file now and the WAL is emptied, so that the file alone (a cp
+  // of it) holds every run, and no next run depends on the WAL's frames. A
+  // reader of an older snapshot keeps the pages after its snapshot out of
+  // the file until it ends: they wait in the WAL, for a later run's
+  // checkpoint, and SQLite's readers (and .backup) read them from there.
+  sqlite3_busy_timeout(db_, CheckpointWaitMs);
+  int inWal = 0;
+  int written = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, &inWal, &written);
+  sqlite3_busy_timeout(db_, BusyTimeoutMs);
+  if (rc == SQLITE_OK || written >= inWal) return;  // all in the file (a reader may still hold the WAL)
+  std::string why = (rc & 0xFF) == SQLITE_BUSY
+                        ? "another process reads the history (or another run writes it)"
+                        : std::string("the checkpoint failed: ") + sqlite3_errmsg(db_);
+  if (const std::string holders = files_.LockHolders(); !holders.empty()) why += ": " + holders;
+  notes_.push_back(
+      path_ + ": this run is stored, but not yet in the file alone: " + why + "; " +
+      std::to_string(inWal - written) + (inWal - written == 1 ? " page waits in " : " pages wait in ") +
+      files_.Shown() +
+      "-wal for a later run's checkpoint (a copy made meanwhile needs the sqlite3 shell's .backup)");
 }
 
 }  // namespace drvn
@@ -485,15 +728,29 @@ bool CountHistory::Store(std::string_view at, const std::vector<std::string>& sc
 
 namespace drvn {
 
-CountHistory::CountHistory(std::string path) : path_(std::move(path)) {}
+CountHistory::CountHistory(std::string path) : path_(std::move(path)), files_(path_) {}
 CountHistory::~CountHistory() = default;
 bool CountHistory::Fail(std::string_view what) {
   error_ = path_ + ": " + std::string(what);
   return false;
 }
+bool CountHistory::FailWith(const std::string& line) {
+  error_ = line;
+  return false;
+}
+void CountHistory::Checkpoint() {}
 bool CountHistory::OpenDatabase(int) { return Fail("this drvn was built without SQLite"); }
 bool CountHistory::UseWal() { return OpenDatabase(0); }
-bool CountHistory::Open() { return OpenDatabase(0); }
+bool CountHistory::Open(Access) { return OpenDatabase(0); }
+bool CountHistory::CheckContents() { return OpenDatabase(0); }
+bool CountHistory::RunSummaries(std::vector<RunSummary>& summaries) {
+  summaries.clear();
+  return OpenDatabase(0);
+}
+bool CountHistory::FileCounts(std::string_view, std::vector<FileOverRuns>& files) {
+  files.clear();
+  return OpenDatabase(0);
+}
 bool CountHistory::ReadRuns() { return OpenDatabase(0); }
 bool CountHistory::LoadCountsAsOf(std::int64_t, EarlierCounts&) { return OpenDatabase(0); }
 bool CountHistory::CountsAt(std::string_view, std::string_view, std::int32_t,

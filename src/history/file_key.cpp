@@ -5,8 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "listing/new_files.h"
-#include "platform/cp437.h"
+#include "values/cp437.h"
 
 namespace drvn {
 

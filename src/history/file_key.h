@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "bbsdata/records.h"
-#include "platform/counted_string.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 

@@ -37,23 +37,7 @@ bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
   }
   if (gain == 0) return false;
   ++gaining_;
-  if (gain < next_.Bar()) return false;
-  gained_ = record;
-  gained_.downloads = gain;
-  return next_.Offer(gained_, ref);
-}
-
-DownloadCount HistorySink::CountRead(std::uint32_t base, const CountedString<12>& fileName,
-                                     const std::optional<UploadDate>& uploaded) const {
-  if (base >= files_.Bases().size()) return 0;
-  std::string name;
-  StoredName(fileName.view(), name);
-  const std::uint64_t hash = FileHash(name, StoredDay(uploaded));
-  DownloadCount count = 0;
-  for (const ScannedFile& file : files_.Bases()[base]) {
-    if (file.hash == hash) count = file.count;  // the last record of the name and date
-  }
-  return count;
+  return gain >= next_.Bar() && next_.OfferRanked(record, ref, gain);
 }
 
 }  // namespace drvn

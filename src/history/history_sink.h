@@ -1,11 +1,11 @@
 // The sink of a run with --history: it keeps every scanned record for the
 // history and passes each on to the table (or to --new's filter before it).
-// With --since it passes on a copy whose count is the downloads gained since
-// the earlier run (a file that run did not have gains its whole count; a
-// count that fell gains 0), so the table's ties, bar and exclusions rank the
-// gains. A file that gained nothing is no file of the list of gains and is
-// not passed on, as the BBS's own top list leaves out files never
-// downloaded; the all-time list keeps its zeros.
+// With --since it passes each on with the downloads it gained since the
+// earlier run (a file that run did not have gains its whole count; a count
+// that fell gains 0), so the table's ties, bar and exclusions rank the
+// gains, and the record keeps its own count beside its gain. A file that gained nothing is no file of the
+// list of gains and is not passed on, as the BBS's own top list leaves out files never downloaded; the
+// all-time list keeps its zeros.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "bbsdata/records.h"
 #include "history/count_history.h"
 #include "history/scanned_files.h"
+#include "listing/ranking_sink.h"
 
 namespace drvn {
 
@@ -23,7 +24,7 @@ class HistorySink final : public RecordSink {
  public:
   // scannedBases: the board's scanned bases, which FileRef::base counts in;
   // earlier: the counts the gains count from, none to pass the counts on.
-  HistorySink(RecordSink& next, const std::vector<std::string>& scannedBases, const EarlierCounts* earlier)
+  HistorySink(RankingSink& next, const std::vector<std::string>& scannedBases, const EarlierCounts* earlier)
       : next_(next), scannedBases_(scannedBases), earlier_(earlier) {}
 
   // Every record is kept, so every record is parsed.
@@ -33,23 +34,18 @@ class HistorySink final : public RecordSink {
   const ScannedFiles& Files() const { return files_; }
   // With --since: the records offered that gained a download or more.
   std::uint64_t FilesGaining() const { return gaining_; }
-  // The count this run read for a file of a scanned base, by its name and
-  // upload date; 0 when the scan met no such file.
-  DownloadCount CountRead(std::uint32_t base, const CountedString<12>& fileName,
-                          const std::optional<UploadDate>& uploaded) const;
 
  private:
   // The history's number of a scanned base, -1 for a base it has not got.
   std::int64_t BaseNumber(std::uint32_t base);
 
-  RecordSink& next_;
+  RankingSink& next_;
   const std::vector<std::string>& scannedBases_;
   const EarlierCounts* earlier_;
   ScannedFiles files_;
   std::vector<std::int64_t> baseNumbers_;  // by scanned base, filled as they come
   std::uint64_t gaining_ = 0;              // with --since: the records that gained
   std::string name_;                       // reused: the record's stored name
-  DirRecord gained_;                       // reused: the copy with the gain as its count
 };
 
 }  // namespace drvn

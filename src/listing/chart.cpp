@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "listing/html_text.h"
-#include "platform/cp437.h"
+#include "values/cp437.h"
 
 namespace drvn {
 namespace {

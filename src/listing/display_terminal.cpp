@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "host/host_output.h"
 #include "listing/display_file.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/host_output.h"
+#include "terminal/text_console.h"
+#include "values/cp437.h"
 
 namespace drvn {
 namespace {

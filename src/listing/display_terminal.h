@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "bbsdata/scheme.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
 
 namespace drvn {
 

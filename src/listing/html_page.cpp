@@ -10,7 +10,7 @@
 
 #include "listing/display_file.h"
 #include "listing/html_text.h"
-#include "platform/cp437.h"
+#include "values/cp437.h"
 
 namespace drvn {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "listing/display_file.h"
-#include "platform/cp437.h"
+#include "values/cp437.h"
 
 namespace drvn {
 namespace {
@@ -74,6 +74,8 @@ std::string JsonList(const ListModel& model) {
   }
   Json list = {{"list", Decoded(model.listName)},
                {"written", model.written},
+               {"since", model.since ? Json(*model.since) : Json(nullptr)},
+               {"newDays", model.newDays ? Json(*model.newDays) : Json(nullptr)},
                {"basesRead", Names(model.basesRead)},
                {"basesMissing", model.basesMissing ? Names(*model.basesMissing) : Json(nullptr)},
                {"bases", model.bases ? Bases(*model.bases) : Json(nullptr)},

@@ -8,8 +8,8 @@
 
 #include "bbsdata/bbs_files.h"
 #include "console/credits.h"
+#include "dosfiles/text_reader.h"
 #include "listing/mci_guard.h"
-#include "platform/text_reader.h"
 
 namespace drvn {
 namespace {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dosfiles/dos_name.h"
+#include "dosfiles/text_writer.h"
 #include "listing/list_model.h"
 #include "listing/list_style.h"
-#include "platform/dos_name.h"
-#include "platform/text_writer.h"
 
 namespace drvn {
 

@@ -74,7 +74,9 @@ std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool st
     ListedFile file;
     file.rank = p;
     file.fileName = Blanked(entry.fileName);
+    file.recordName = entry.fileName;
     file.downloads = entry.downloads;
+    file.gained = entry.gained;
     file.uploaded = DateOf(entry.uploaded);
     file.size = entry.size;
     if (entry.source.base < bases.size()) file.base = bases[entry.source.base];

@@ -10,14 +10,17 @@
 #include "bbsdata/board.h"
 #include "bbsdata/records.h"
 #include "listing/top_table.h"
-#include "platform/counted_string.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 
 struct ListedFile {
   int rank = 0;  // the table's position, 1 at the top
   CountedString<12> fileName;
-  DownloadCount downloads = 0;  // the all-time count the board keeps
+  // The name as its record holds it, before what would act on a caller's
+  // screen is blanked: what the history knows the file by.
+  CountedString<12> recordName;
+  DownloadCount downloads = 0;  // the record's own all-time count, as the board keeps it
   // With --since: the downloads gained since the earlier run, which the
   // table ranked and the list shows.
   std::optional<DownloadCount> gained;
@@ -48,6 +51,10 @@ struct ListModel {
   std::string listName;
   std::string written;                 // when, ISO 8601 with the offset from UTC
   std::vector<std::string> basesRead;  // in the order scanned
+  // With --since: the day (YYYY-MM-DD) of the earlier run the gains count
+  // from. With --new N: N, the days of uploads listed.
+  std::optional<std::string> since;
+  std::optional<int> newDays;
   // The bases read that FBASES.DAT does not name; unknown when it was not
   // read or could not be.
   std::optional<std::vector<std::string>> basesMissing;
@@ -55,6 +62,9 @@ struct ListModel {
   // FBASES.DAT names it; unknown when it was not read or could not be.
   std::optional<std::vector<BaseFacts>> bases;
   std::vector<ListedFile> files;  // the filled positions, top first
+  // What the page's chart shows, a line each (see ListChart): the counts or
+  // the gains, the window of --new, the trend lines.
+  std::string chartCaption;
 };
 
 // The table's filled positions, with their extended lines read from the

@@ -3,7 +3,7 @@
 // the colour codes in the record texts are removed (/S).
 #pragma once
 
-#include "platform/counted_string.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 

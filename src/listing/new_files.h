@@ -9,12 +9,9 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/records.h"
+#include "listing/ranking_sink.h"
 
 namespace drvn {
-
-// Days since 1970-01-01 of an upload date (the BBS's calendar agrees with
-// the civil one from 1901 to 2099).
-std::int32_t DaysSince1970(const UploadDate& date);
 
 // Whether a file uploaded on that date is one of the last `days` days,
 // today (a local day, in days since 1970) the last of them: --new 1 is
@@ -22,19 +19,21 @@ std::int32_t DaysSince1970(const UploadDate& date);
 // today (a clock set wrong on the board) counts as new; an unknown one never.
 bool UploadedInLastDays(const std::optional<UploadDate>& uploaded, std::int32_t today, std::int32_t days);
 
-class NewFilesSink final : public RecordSink {
+class NewFilesSink final : public RankingSink {
  public:
-  NewFilesSink(RecordSink& next, std::int32_t today, std::int32_t days)
+  NewFilesSink(RankingSink& next, std::int32_t today, std::int32_t days)
       : next_(next), today_(today), days_(days) {}
 
   // The table's own bar: a record below it cannot enter, new or not.
   DownloadCount Bar() const override { return next_.Bar(); }
-  bool Offer(const DirRecord& record, const FileRef& ref) override {
-    return UploadedInLastDays(DateOf(record.uploaded), today_, days_) && next_.Offer(record, ref);
+  bool OfferRanked(const DirRecord& record, const FileRef& ref,
+                   std::optional<DownloadCount> gained) override {
+    return UploadedInLastDays(DateOf(record.uploaded), today_, days_) &&
+           next_.OfferRanked(record, ref, gained);
   }
 
  private:
-  RecordSink& next_;
+  RankingSink& next_;
   std::int32_t today_;
   std::int32_t days_;
 };

@@ -15,25 +15,31 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/records.h"
-#include "platform/counted_string.h"
+#include "listing/ranking_sink.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 
 struct RankedFile {
-  CountedString<12> fileName;  // length 0 marks an empty entry
-  DownloadCount downloads = 0;
+  CountedString<12> fileName;   // length 0 marks an empty entry
+  DownloadCount downloads = 0;  // the record's own count, the all-time one the board keeps
+  // With --since: the downloads gained since the earlier run, which the
+  // table ranks in place of the record's own count.
+  std::optional<DownloadCount> gained;
   CountedString<60> description;  // as stored: colour codes are the list's business
   StoredDate uploaded;            // as stored: told as a date for the files listed
   std::uint64_t size = 0;
   // The base it came from and where its extended lines are.
   FileRef source;
+  // The count the table ranks it by.
+  DownloadCount Ranked() const { return gained.value_or(downloads); }
 };
 
 // Positions 1 to 50. The entries stay in place and a small array of slot
 // numbers gives their order, so an insertion moves bytes, not entries. As a
 // sink of the board's scan it enters every record offered to it that earns
-// a position.
-class TopTable final : public RecordSink {
+// a position, by its own count or by the gain it is offered with.
+class TopTable final : public RankingSink {
  public:
   static constexpr int MaxPositions = 50;
 
@@ -49,9 +55,20 @@ class TopTable final : public RecordSink {
   void OpenPosition(int p, int last);
   void ResetOrder();
   // DOS wildcard patterns (--exclude): a file whose name matches one is
-  // never entered, so it takes no position from another.
-  void SetExcluded(std::vector<std::string> patterns) { excluded_ = std::move(patterns); }
-  bool Excludes(std::string_view fileName) const;
+  // never entered, so it takes no position from another. The table notes
+  // which patterns have matched a file offered: while one has matched none,
+  // its bar is 0, so that every record is offered and a pattern that
+  // matches no file of the bases is known for certain.
+  void SetExcluded(std::vector<std::string> patterns);
+  // Whether the name matches a pattern; each pattern it matches is noted.
+  // Each pattern is tried at most once per name; one that has matched a
+  // file before is not tried once the name is known to be excluded.
+  bool Excludes(std::string_view fileName);
+  // Whether each pattern has matched a file offered, in the order given.
+  const std::vector<bool>& PatternsMatched() const { return matched_; }
+  // The patterns that matched no file offered, in the order given.
+  std::vector<std::string> UnmatchedPatterns() const;
+  bool HasUnmatchedPatterns() const { return unmatched_ > 0; }
   // A file not yet validated is never entered, as the BBS shows it to few
   // of its callers; --unvalidated enters it like any other (a sysop's own
   // list). Either way the history keeps its count.
@@ -63,8 +80,9 @@ class TopTable final : public RecordSink {
   void NoteUnvalidatedLeftOut() { ++unvalidatedLeftOut_; }
 
   // The count the last position holds: a record below it cannot enter.
+  // While a pattern has matched no file, 0: every record is offered.
   DownloadCount Bar() const override;
-  bool Offer(const DirRecord& record, const FileRef& ref) override;
+  bool OfferRanked(const DirRecord& record, const FileRef& ref, std::optional<DownloadCount> gained) override;
 
  private:
   std::array<RankedFile, MaxPositions> entries_{};
@@ -73,16 +91,20 @@ class TopTable final : public RecordSink {
       25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
   int positions_ = 0;
   std::vector<std::string> excluded_;
+  std::vector<bool> matched_;  // per pattern of excluded_
+  std::size_t unmatched_ = 0;  // the patterns that have matched no file yet
   bool keepsUnvalidated_ = false;
   std::uint64_t unvalidatedLeftOut_ = 0;
 };
 
 // Empties positions 1 to filesToList (at most 50) and puts them in use.
 void ClearTable(TopTable& table, int filesToList);
-// Enters the record when its count earns a position (later records above
-// earlier ones of the same count) and the table takes its file; returns the
-// position, or 0 when it does not enter.
-int InsertRecord(TopTable& table, const DirRecord& record, const FileRef& ref);
-void FillEntry(TopTable& table, int position, const DirRecord& record, const FileRef& ref);
+// Enters the record when its count (gained where it is given) earns a
+// position (later records above earlier ones of the same count) and the
+// table takes its file; returns the position, or 0 when it does not enter.
+int InsertRecord(TopTable& table, const DirRecord& record, const FileRef& ref,
+                 std::optional<DownloadCount> gained = {});
+void FillEntry(TopTable& table, int position, const DirRecord& record, const FileRef& ref,
+               std::optional<DownloadCount> gained = {});
 
 }  // namespace drvn

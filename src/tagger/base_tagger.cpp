@@ -14,9 +14,9 @@
 #include "console/error_report.h"
 #include "console/screen_images.h"
 #include "console/video.h"
-#include "platform/console.h"
-#include "platform/text_writer.h"
+#include "dosfiles/text_writer.h"
 #include "tagger/pick_list.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "bbsdata/board.h"
-#include "platform/diagnostics.h"
-#include "platform/dos_name.h"
+#include "dosfiles/dos_name.h"
 #include "tagger/pick_list.h"
+#include "values/diagnostics.h"
 
 namespace drvn {
 

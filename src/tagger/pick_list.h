@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/counted_string.h"
-#include "platform/keyboard.h"
+#include "terminal/keyboard.h"
+#include "values/counted_string.h"
 
 namespace drvn {
 

@@ -10,16 +10,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "e2e/layout_records.h"
-#include "platform/console.h"
 #include "support/dir_fixture.h"
 #include "support/dos_file_fixture.h"
 #include "support/memory_board.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {
@@ -203,6 +204,166 @@ TEST(BoardLayouts, TheLayoutGivenWinsOverTheSizeAndOnlyTheOldestHasTheFourLineFo
   Board missing(drive.files);
   EXPECT_EQ(missing.Open("C:\\NOWHERE\\", std::nullopt).code, platform::DosError::PathNotFound);
   EXPECT_EQ(missing.ConfigFileName(), "C:\\NOWHERE\\RENEGADE.DAT");
+}
+
+// What the board has to say as it is opened, taken once each: Open's note
+// on a RENEGADE.DAT of a size no release writes that is read as the 1.x
+// layout by its paths, and OpenExtended's on an EXTENDED.DAT whose size is
+// whole records of the other format only (the 1996-99 layout alone, the one
+// with a four-line format). 408 bytes are two four-line records, 918 two
+// nine-line ones, 1836 four of one and nine of the other, 500 neither.
+TEST(BoardWarnings, TheLayoutNoteAndExtendedDatsSizeAgainstTheFormat) {
+  const auto sized = [](std::string record, std::size_t size) {
+    record.resize(size, '\x5A');
+    return record;
+  };
+  const std::string dat1996 = testing::RenegadeDat("C:\\DATA\\", "C:\\MISC\\");
+  const std::string dat2000 = testing::RenegadeDat2000("C:\\DATA\\", "C:\\MISC\\");
+  const std::string dat120 = testing::RenegadeDat120("C:\\DATA\\", "C:\\MISC\\");
+  const std::string fourLineFits =
+      "/5 does not fit C:\\DATA\\EXTENDED.DAT: its 918 bytes are whole 459-byte records of nine lines, not "
+      "204-byte records of four";
+  const std::string wantsFourLines =
+      "C:\\DATA\\EXTENDED.DAT wants /5: its 408 bytes are whole 204-byte records of four lines, not "
+      "459-byte records of nine";
+  const auto byPaths = [](const char* size) {
+    return std::string("RENEGADE.DAT is ") + size +
+           " bytes, a size no release is known to write; read as the 1.x layout (its paths at 275 and 316 "
+           "look right); --layout overrides";
+  };
+  struct Case {
+    const char* what;
+    std::string renegadeDat;
+    std::optional<BbsLayout> given;
+    std::optional<std::size_t> extendedSize;  // EXTENDED.DAT's in C:\DATA; none: not there
+    ExtendedFormat format;
+    std::vector<std::string> afterOpen;
+    std::vector<std::string> afterExtended;
+  };
+  constexpr auto Nine = ExtendedFormat::NineLine;
+  constexpr auto Four = ExtendedFormat::FourLine;
+  const Case cases[] = {
+      {"1996-99, nine lines on nine-line records", dat1996, {}, 918, Nine, {}, {}},
+      {"1996-99, /5 on four-line records", dat1996, {}, 408, Four, {}, {}},
+      {"1996-99, /5 on nine-line records", dat1996, {}, 918, Four, {}, {fourLineFits}},
+      {"1996-99, no /5 on four-line records", dat1996, {}, 408, Nine, {}, {wantsFourLines}},
+      {"1996-99, a size of both formats", dat1996, {}, 1836, Four, {}, {}},
+      {"1996-99, a size of both formats without /5", dat1996, {}, 1836, Nine, {}, {}},
+      {"1996-99, a size of neither", dat1996, {}, 500, Four, {}, {}},
+      {"1996-99, an empty EXTENDED.DAT", dat1996, {}, 0, Nine, {}, {}},
+      {"2000: one format only", dat2000, {}, 408, Nine, {}, {}},
+      {"--layout 1996 on a 2000 board", dat2000, BbsLayout::Dos1996, 408, Nine, {}, {wantsFourLines}},
+      {"an odd size read as 1.x by its paths", sized(dat120, 11480), {}, {}, Nine, {byPaths("11,480")}, {}},
+      {"an odd size of millions", sized(dat120, 1234567), {}, {}, Nine, {byPaths("1,234,567")}, {}},
+      {"an odd size read as 1.x by --layout", sized(dat120, 11480), BbsLayout::Line1x, {}, Nine, {}, {}},
+      {"an odd size read as 1996-99, as ever", sized(dat1996, 9600), {}, 408, Nine, {}, {wantsFourLines}},
+      {"an odd size read as 1.x: no EXTENDED.DAT weighed",
+       sized(dat120, 11480),
+       {},
+       918,
+       Four,
+       {byPaths("11,480")},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive{"/c"};
+    drive.disk.Put("/c/RG/RENEGADE.DAT", c.renegadeDat);
+    if (c.extendedSize) drive.disk.Put("/c/DATA/EXTENDED.DAT", testing::Junk(*c.extendedSize, 7));
+    Board board(drive.files);
+    ASSERT_EQ(board.Open("C:\\RG\\", c.given).code, 0);
+    EXPECT_EQ(board.TakeWarnings(), c.afterOpen);
+    ASSERT_EQ(board.OpenExtended(c.format).code, 0);
+    EXPECT_EQ(board.TakeWarnings(), c.afterExtended) << "each line once, the layout note not again";
+    EXPECT_TRUE(board.TakeWarnings().empty());
+    board.Close();
+  }
+}
+
+// The name Open looks for RENEGADE.DAT under, whether the directory ends in
+// a backslash or not, found without regard to case as every board file is;
+// the names of SCHEME.DAT and FBASES.DAT in the data path, as the board
+// reads them.
+TEST(BoardFiles, FindsItsConfigurationAndNamesItsFilesInTheDataPath) {
+  struct Case {
+    const char* bbsDirectory;
+    const char* fileName;
+    bool found;
+  };
+  MemoryDrive drive{"/c"};
+  drive.disk.Put("/c/RG/RENEGADE.DAT", testing::RenegadeDat("C:\\DATA\\", "C:\\MISC\\"));
+  drive.disk.Put("/c/lower/renegade.dat", testing::RenegadeDat("C:\\DATA\\", "C:\\MISC\\"));
+  drive.disk.MakeDirectory("/c/EMPTY");
+  const Case cases[] = {
+      {"C:\\RG", "C:\\RG\\RENEGADE.DAT", true},
+      {"C:\\RG\\", "C:\\RG\\RENEGADE.DAT", true},
+      {"C:\\LOWER\\", "C:\\LOWER\\RENEGADE.DAT", true},
+      {"C:\\EMPTY", "C:\\EMPTY\\RENEGADE.DAT", false},
+      {"C:\\NOWHERE\\", "C:\\NOWHERE\\RENEGADE.DAT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bbsDirectory);
+    const Board::ConfigLook look = Board::FindConfig(drive.files, c.bbsDirectory);
+    EXPECT_EQ(look.fileName, c.fileName);
+    EXPECT_EQ(look.found, c.found);
+    Board board(drive.files);
+    EXPECT_EQ(board.Open(c.bbsDirectory, std::nullopt).code == 0, c.found) << "Open finds what was found";
+    EXPECT_EQ(board.ConfigFileName(), c.fileName) << "and names the file as looked for";
+    board.Close();
+  }
+
+  for (const char* dataDir : {"C:\\DATA", "C:\\DATA\\"}) {
+    SCOPED_TRACE(dataDir);
+    drive.disk.Put("/c/DATA/FBASES.DAT", testing::BaseRecordBytes("GAMES"));
+    const Board board(drive.files, testing::DataDirConfig(dataDir));
+    EXPECT_EQ(board.SchemeFileName(), "C:\\DATA\\SCHEME.DAT");
+    EXPECT_EQ(board.BaseFileName(), "C:\\DATA\\FBASES.DAT");
+    BaseList bases;
+    ASSERT_EQ(board.ReadBases(bases, 10).code, 0);
+    EXPECT_EQ(bases.fileName, board.BaseFileName()) << "the file the bases are read from";
+  }
+}
+
+// What a failure under the data or the misc path adds when that directory
+// is not there, naming RENEGADE.DAT's setting as the one to mend; nothing
+// when it is there, is the drive's root, or lies on a drive not mapped.
+TEST(BoardPaths, AMissingConfiguredDirectoryIsNamedAsTheSettingToMend) {
+  using Path = Board::ConfiguredPath;
+  struct Case {
+    const char* what;
+    const char* dataDir;
+    const char* miscDir;
+    Path path;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"the data path there", "C:\\DATA\\", "C:\\GONE\\", Path::Data, ""},
+      {"the data path missing", "C:\\GONE\\", "C:\\MISC\\", Path::Data,
+       "; C:\\GONE\\, RENEGADE.DAT's data path, does not exist"},
+      {"the data path a file", "C:\\FILE\\", "C:\\MISC\\", Path::Data,
+       "; C:\\FILE\\, RENEGADE.DAT's data path, is not a directory"},
+      {"the data path without its backslash", "C:\\GONE", "C:\\MISC\\", Path::Data,
+       "; C:\\GONE, RENEGADE.DAT's data path, does not exist"},
+      {"backslashes on backslashes, named as written", "C:\\GONE\\\\", "C:\\MISC\\", Path::Data,
+       "; C:\\GONE\\\\, RENEGADE.DAT's data path, does not exist"},
+      {"the misc path missing", "C:\\DATA\\", "C:\\GONE\\", Path::Misc,
+       "; C:\\GONE\\, RENEGADE.DAT's misc path, does not exist"},
+      {"the misc path there", "C:\\GONE\\", "C:\\MISC\\", Path::Misc, ""},
+      {"the drive's root", "C:\\", "C:\\MISC\\", Path::Data, ""},
+      {"a drive not mapped", "Q:\\DATA\\", "C:\\MISC\\", Path::Data, ""},
+      {"no path at all", "", "C:\\MISC\\", Path::Data, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive{"/c"};
+    drive.disk.MakeDirectory("/c/DATA");
+    drive.disk.MakeDirectory("/c/MISC");
+    drive.disk.Put("/c/FILE", "not a directory");
+    BbsConfigRecord config = testing::DataDirConfig(c.dataDir);
+    config.outputDir = c.miscDir;
+    const Board board(drive.files, config);
+    EXPECT_EQ(board.MissingPathNote(c.path), c.note);
+  }
 }
 
 TEST(BoardScan, OffersOnlyRecordsThatReachTheBarAndTellsAMissingDir) {
@@ -433,6 +594,55 @@ TEST(BoardDirPlaces, TheDownloadPathWhenTheBaseIsFlagged) {
   }
 }
 
+// Each place a .DIR was looked for says whether it lies in the data path or
+// below it, where a missing data path is what failed: a download path
+// under the data path is such a place too.
+TEST(BoardDirPlaces, EachPlaceTriedSaysWhetherItLiesUnderTheDataPath) {
+  struct Case {
+    const char* what;
+    BbsLayout layout;
+    const char* downloadPath;
+    std::vector<std::pair<std::string, bool>> tried;
+  };
+  const Case cases[] = {
+      {"1996-99, a download path elsewhere",
+       BbsLayout::Dos1996,
+       "C:\\FILES\\GAMES\\",
+       {{"C:\\DATA\\GAMES.DIR", true}, {"C:\\FILES\\GAMES\\GAMES.DIR", false}}},
+      {"1996-99, a download path under the data path",
+       BbsLayout::Dos1996,
+       "C:\\DATA\\GAMES\\",
+       {{"C:\\DATA\\GAMES.DIR", true}, {"C:\\DATA\\GAMES\\GAMES.DIR", true}}},
+      {"2000, a download path elsewhere",
+       BbsLayout::Dos2000,
+       "C:\\FILES\\GAMES\\",
+       {{"C:\\FILES\\GAMES\\GAMES.DIR", false}}},
+      {"2000, a download path under the data path",
+       BbsLayout::Dos2000,
+       "C:\\DATA\\GAMES\\",
+       {{"C:\\DATA\\GAMES\\GAMES.DIR", true}}},
+      {"a name that only begins like the data path",
+       BbsLayout::Dos2000,
+       "C:\\DATABASE\\",
+       {{"C:\\DATABASE\\GAMES.DIR", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive{"/c"};
+    std::string base = testing::BaseRecordBytes("GAMES");
+    testing::PutCounted(base, 54, c.downloadPath);
+    base[163] = static_cast<char>(BaseRecord::DirInDownloadPath);
+    drive.disk.Put("/c/DATA/FBASES.DAT", base);
+    Board board(drive.files, testing::DataDirConfig("C:\\DATA\\", c.layout));
+    RecordingSink sink;
+    EXPECT_NE(board.ScanBase("GAMES", sink, nullptr).code, 0) << "no .DIR anywhere";
+    std::vector<std::pair<std::string, bool>> tried;
+    for (const Board::DirPlace& place : board.DirPlacesTried())
+      tried.emplace_back(place.dirFileName, place.underDataPath);
+    EXPECT_EQ(tried, c.tried);
+  }
+}
+
 // A board with no base flagged in the 1996-99 layout reads no FBASES.DAT:
 // the data path is where its .DIR files are.
 TEST(BoardDirPlaces, NoFlaggedBaseReadsNothingMoreIn1996) {
@@ -471,6 +681,28 @@ TEST(BoardBases, TheBasesNamedAreFoundWithoutKeepingTheRest) {
     for (const BaseRecord& base : *found) titles.push_back(base.title.str());
     EXPECT_EQ(titles, (std::vector<std::string>{"title GAMES", "title TEXTSLONGER", "title PRIVATE"}));
     drive.disk.Remove("/c/DATA/FBASES.DAT");
+  }
+}
+
+// Names alike up to their eighth character, the last the BBS keeps, are
+// bases of their own, each with its title.
+TEST(BoardBases, NamesThatDifferOnlyInTheirEighthCharacterAreTwoBases) {
+  MemoryDrive drive{"/c"};
+  std::string fbases;
+  for (const char* name : {"ABCDEFG1", "ABCDEFG2", "ABCDEFG3"})
+    fbases += testing::BaseRecordBytes(testing::BaseEntry{name, std::string("title ") + name, "", ""});
+  drive.disk.Put("/c/DATA/FBASES.DAT", fbases);
+  for (const bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst ? "after Bases()" : "straight from FBASES.DAT");
+    Board board(drive.files, testing::DataDirConfig(DataDir));
+    if (readFirst) {
+      ASSERT_TRUE(board.Bases().has_value());
+    }
+    const auto found = board.BasesNamed({"abcdefg2", "ABCDEFG1"});
+    ASSERT_TRUE(found.has_value());
+    std::vector<std::string> titles;
+    for (const BaseRecord& base : *found) titles.push_back(base.title.str());
+    EXPECT_EQ(titles, (std::vector<std::string>{"title ABCDEFG1", "title ABCDEFG2"}));
   }
 }
 

@@ -507,6 +507,56 @@ TEST(UploadDates, DayNumbersPackedDatesAndTexts) {
   }
 }
 
+// The edges of each form a record stores its date in: the packed date's
+// first day, the two-digit years on either side of 85, and the leap days
+// of the BBS's calendar, in which 1900 and 2100 leap too.
+TEST(UploadDates, TheEdgesOfEachStoredForm) {
+  struct Case {
+    const char* what;
+    UploadDateStorage storage;
+    std::int32_t number;
+    const char* text;
+    std::optional<UploadDate> date;
+  };
+  constexpr auto Packed = UploadDateStorage::Packed;
+  constexpr auto Text = UploadDateStorage::TextAndDayNumber;
+  const Case cases[] = {
+      {"packed 0: 1970's first second", Packed, 0, "", UploadDate{1970, 1, 1}},
+      {"packed: 1970's last second", Packed, 365 * 86400 - 1, "", UploadDate{1970, 12, 31}},
+      {"a packed date keeps no text", Packed, 0, "01/01/85", UploadDate{1970, 1, 1}},
+      {"85 is 1985", Text, 0, "01/01/85", UploadDate{1985, 1, 1}},
+      {"84 is 2084", Text, 0, "12/31/84", UploadDate{2084, 12, 31}},
+      {"99 is 1999", Text, 0, "12/31/99", UploadDate{1999, 12, 31}},
+      {"00 is 2000, a leap year", Text, 0, "02/29/00", UploadDate{2000, 2, 29}},
+      {"2100 leaps", Text, 0, "02-29-2100", UploadDate{2100, 2, 29}},
+      {"1900 leaps", Text, 0, "02-29-1900", UploadDate{1900, 2, 29}},
+      {"2101 does not", Text, 0, "02-29-2101", std::nullopt},
+      {"2100's leap day by day number", Text, 42062, "", UploadDate{2100, 2, 29}},
+      {"the day after it", Text, 42063, "", UploadDate{2100, 3, 1}},
+      {"2084's last day by day number", Text, 36524, "", UploadDate{2084, 12, 31}},
+      {"a day number before the text", Text, 42062, "01/01/85", UploadDate{2100, 2, 29}},
+      {"a day number past 16 bits: the text tells", Text, 0x10000, "01/01/85", UploadDate{1985, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoredDate stored;
+    stored.storage = c.storage;
+    stored.number = c.number;
+    stored.text = std::string_view(c.text);
+    EXPECT_EQ(DateOf(stored), c.date);
+  }
+}
+
+// An upload date as the days since 1970 that --new's window and the
+// history count in.
+TEST(UploadDates, DaysCountInTheCivilCalendar) {
+  EXPECT_EQ(DaysSince1970({1970, 1, 1}), 0);
+  EXPECT_EQ(DaysSince1970({1985, 1, 1}), 5479);
+  EXPECT_EQ(DaysSince1970({2000, 2, 29}), 11016);
+  EXPECT_EQ(DaysSince1970({2026, 12, 25}), 20812);
+  EXPECT_EQ(DaysSince1970({1969, 12, 31}), -1);
+}
+
 // Each layout's file record: the upload date where the layout keeps it (the
 // day number before the text) and the size.
 TEST(UploadDates, EachLayoutsRecordGivesItsDateAndSize) {

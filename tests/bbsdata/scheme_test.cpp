@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/dos_error.h"
+#include "dosfiles/dos_error.h"
 #include "support/memory_disk.h"
 
 namespace drvn {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/credits.h"
-#include "platform/console.h"
-#include "platform/run_end.h"
 #include "support/console_kit_page.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
 #include "support/key_script.h"
+#include "terminal/keyboard.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

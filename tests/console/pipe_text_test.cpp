@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "support/console_kit_page.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

@@ -17,12 +17,12 @@
 #include "bbsdata/records.h"
 #include "driver/run_driver.h"
 #include "e2e/layout_records.h"
-#include "platform/console.h"
-#include "platform/diagnostics.h"
-#include "platform/run_end.h"
 #include "support/key_script.h"
 #include "support/memory_board.h"
 #include "support/memory_disk.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
+#include "values/diagnostics.h"
 
 namespace drvn {
 namespace {

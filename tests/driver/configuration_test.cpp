@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/run_end.h"
+#include "dosfiles/dos_error.h"
+#include "dosfiles/dos_name.h"
 #include "support/memory_board.h"
 #include "support/memory_disk.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

@@ -1,9 +1,12 @@
-// Runs with --history, --since and --new in sequence, in-process over the
-// small board held in memory whose counts the cases change between runs,
-// each run at a time the case sets: what is stored, the gains and the run
-// they count from, the window of --new across a day's end, a file deleted
-// and uploaded again, a run stopped mid-scan, and histories that cannot be
-// used. The history itself is a file in a temporary directory.
+// Runs with --history, --since and --new through the driver, in-process
+// over the small board held in memory whose counts the cases change between
+// runs, each run at a time the case sets: how the driver wires the history
+// (tests/history/history_run_test.cpp tests its policy itself): the list
+// the same with it as without, the window of --new across a day's end, the
+// lines on a list with no file, a run stopped mid-scan, the error report of
+// --since without a run, histories that cannot be used (exit code 9 after
+// the list), and the forms of a list of gains. The history itself is a file
+// in a temporary directory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,15 +17,15 @@
 #include <vector>
 
 #include "driver/run_driver.h"
-#include "platform/console.h"
-#include "platform/diagnostics.h"
-#include "platform/run_end.h"
 #include "support/bbs_fixture.h"
 #include "support/breaking_disk.h"
 #include "support/key_script.h"
 #include "support/memory_board.h"
 #include "support/memory_disk.h"
 #include "support/sqlite_query.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
+#include "values/diagnostics.h"
 
 namespace drvn {
 namespace {
@@ -57,7 +60,7 @@ std::vector<std::string> RowsOf(const std::string& list) {
 
 using testing::BreakingDisk;
 
-class HistoryRunTest : public ::testing::Test {
+class HistoryWiringTest : public ::testing::Test {
  protected:
   void TearDown() override {
     platform::ResetConsole();
@@ -108,7 +111,7 @@ class HistoryRunTest : public ::testing::Test {
   std::string history_ = dir_ / "counts.db";
 };
 
-TEST_F(HistoryRunTest, RunsInSequenceRankTheGainsSinceTheRunChosen) {
+TEST_F(HistoryWiringTest, AListWithAHistoryIsTheListWithout) {
   const std::string plain = [&] {
     RunOptions none;
     none.historyFile = "";
@@ -120,59 +123,10 @@ TEST_F(HistoryRunTest, RunsInSequenceRankTheGainsSinceTheRunChosen) {
   const RunResult first = Run("2026-12-17T04:15:00+01:00");
   ASSERT_FALSE(first.end.has_value()) << first.end->diagnostic;
   EXPECT_TRUE(first.list == plain) << "the list is the same with a history";
-  SetCounts(45, 12, 66, 12);
-  ASSERT_FALSE(Run("2026-12-20T04:15:00+01:00").end.has_value());
-  SetCounts(50, 20, 66, 13);
-  ASSERT_FALSE(Run("2026-12-24T04:15:00+01:00").end.has_value());
-  EXPECT_EQ(Runs(),
-            "1|2026-12-17T04:15:00+01:00\n2|2026-12-20T04:15:00+01:00\n3|2026-12-24T04:15:00+01:00\n");
-  EXPECT_EQ(Query(history_, "SELECT run, file, count FROM history ORDER BY run, base, file"),
-            "1|DOOM.ZIP|40\n1|TETRIS.ZIP|12\n1|ARJ.EXE|12\n1|PKZIP.EXE|65\n"
-            "2|DOOM.ZIP|45\n2|PKZIP.EXE|66\n"
-            "3|DOOM.ZIP|50\n3|TETRIS.ZIP|20\n3|ARJ.EXE|13\n");
-
-  struct Case {
-    const char* what;
-    int days;
-    std::vector<std::string> rows;
-    std::vector<std::string> diagnostics;
-  };
-  // The next day, with the counts of the day before unchanged.
-  const Case cases[] = {
-      {"--since 7: the run of 2026-12-17, seven days before",
-       7,
-       {"DOOM.ZIP 10", "TETRIS.ZIP 8", "ARJ.EXE 1", "PKZIP.EXE 1"},
-       {}},
-      {"--since 5: the newest run at least five days old is still that one",
-       5,
-       {"DOOM.ZIP 10", "TETRIS.ZIP 8", "ARJ.EXE 1", "PKZIP.EXE 1"},
-       {}},
-      {"--since 4: the run of 2026-12-20; PKZIP.EXE gained nothing and is no file of the list",
-       4,
-       {"TETRIS.ZIP 8", "DOOM.ZIP 5", "ARJ.EXE 1"},
-       {}},
-      {"--since 0: the last run (the case's before), nothing gained: no file, and a line that says so",
-       0,
-       {},
-       {"no file gained a download since the run of 2026-12-24T12:00:00+01:00: the list names no file"}},
-      {"--since 30: a history younger than that counts from its oldest run",
-       30,
-       {"DOOM.ZIP 10", "TETRIS.ZIP 8", "ARJ.EXE 1", "PKZIP.EXE 1"},
-       {history_ +
-        ": the history covers 7 days (since 2026-12-17), not 30; the gains count from its oldest run"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const RunResult result = Run("2026-12-24T12:00:00+01:00", Since(c.days));
-    ASSERT_FALSE(result.end.has_value()) << result.end->diagnostic;
-    EXPECT_EQ(result.rows, c.rows);
-    EXPECT_EQ(result.diagnostics, c.diagnostics);
-  }
-  EXPECT_EQ(Query(history_, "SELECT count(*) FROM runs; SELECT max(run) FROM counts"), "8\n3\n")
-      << "each run is stored; the unchanged counts are not";
+  EXPECT_EQ(Runs(), "1|2026-12-17T04:15:00+01:00\n");
 }
 
-TEST_F(HistoryRunTest, SinceNeedsAnEarlierRun) {
+TEST_F(HistoryWiringTest, SinceNeedsAnEarlierRun) {
   const RunResult result = Run("2026-12-24T04:15:00+01:00", Since(7));
   ASSERT_TRUE(result.end.has_value());
   EXPECT_EQ(result.end->exitCode, 1);
@@ -180,40 +134,16 @@ TEST_F(HistoryRunTest, SinceNeedsAnEarlierRun) {
   for (int row = 1; row <= platform::TextPage::Rows; ++row) screen += platform::Page().RowText(row) + "\n";
   EXPECT_NE(screen.find("Error:"), std::string::npos);
   EXPECT_NE(screen.find("       --since needs an earlier run with --history."), std::string::npos) << screen;
-  EXPECT_EQ(
-      result.end->diagnostic,
-      history_ +
-          ": no run is stored in it yet; a run with --history FILE and without --since stores the first");
+  EXPECT_EQ(result.end->diagnostic,
+            history_ +
+                ": file not found, so no run is stored there; check the path (a run with --history FILE and "
+                "without --since makes the file and stores the first)")
+      << "no file at the path";
   EXPECT_EQ(result.list, "") << "no list";
   EXPECT_FALSE(testing::Exists(history_)) << "nothing stored";
 }
 
-TEST_F(HistoryRunTest, AFileDeletedAndUploadedAgainIsANewFile) {
-  ASSERT_FALSE(Run("2026-12-20T04:15:00+01:00").end.has_value());
-  // DOOM.ZIP taken off the board and uploaded again on the 23rd: its count
-  // starts again.
-  drive_.disk.Put(board_.gamesDirPath,
-                  testing::DirFileBytes({{"TETRIS.ZIP", "Falling blocks", 14, -1},
-                                         DirEntry{"DOOM.ZIP", "Doom again", 3, 0, "12/23/26"}}));
-  RunOptions since = Since(1);
-  since.jsonFile = "/C/RG/MISC/TOP.JSON";
-  const RunResult result = Run("2026-12-24T04:15:00+01:00", since);
-  ASSERT_FALSE(result.end.has_value())
-      << result.end->exitCode << result.end->diagnostic << result.end->runtimeErrorLine;
-  EXPECT_EQ(result.rows, (std::vector<std::string>{"DOOM.ZIP 3", "TETRIS.ZIP 2"}))
-      << "the files that gained nothing are left out";
-  const nlohmann::json table = nlohmann::json::parse(drive_.disk.Bytes("/C/RG/MISC/TOP.JSON"));
-  EXPECT_EQ(table["files"][0]["downloads"], 3);
-  EXPECT_EQ(table["files"][0]["gained"], 3);
-  EXPECT_EQ(table["files"][0]["uploaded"], "2026-12-23");
-  EXPECT_EQ(table["files"][1]["downloads"], 14);
-  EXPECT_EQ(table["files"][1]["gained"], 2);
-  EXPECT_EQ(
-      Query(history_, "SELECT run, file, uploaded, count FROM history WHERE file = 'DOOM.ZIP' ORDER BY run"),
-      "1|DOOM.ZIP|2026-12-24|40\n2|DOOM.ZIP|2026-12-23|3\n");
-}
-
-TEST_F(HistoryRunTest, NewTakesTheUploadsOfTheLastDaysUpToTheRunsOwnDay) {
+TEST_F(HistoryWiringTest, NewTakesTheUploadsOfTheLastDaysUpToTheRunsOwnDay) {
   drive_.disk.Put(board_.gamesDirPath,
                   testing::DirFileBytes({DirEntry{"DOOM.ZIP", "Shareware Doom", 40, 0, "12/18/26"},
                                          DirEntry{"TETRIS.ZIP", "Falling blocks", 12, -1, "12/24/26"},
@@ -236,69 +166,51 @@ TEST_F(HistoryRunTest, NewTakesTheUploadsOfTheLastDaysUpToTheRunsOwnDay) {
   EXPECT_EQ(without("2026-12-25T00:00:00+01:00"),
             (std::vector<std::string>{"PKZIP.EXE 65", "ARJ.EXE 12", "TETRIS.ZIP 12"}))
       << "a second later it is the seventh before the 25th";
-  // With the history and --since the new files rank by their gains.
-  SetCounts(40, 12, 65, 12);
-  ASSERT_FALSE(Run("2026-12-24T04:15:00+01:00").end.has_value());
-  SetCounts(41, 19, 70, 12);
-  RunOptions both = Since(0);
-  both.newDays = 1;
-  const RunResult result = Run("2026-12-24T12:00:00+01:00", both);
-  ASSERT_FALSE(result.end.has_value());
-  EXPECT_EQ(result.rows, (std::vector<std::string>{"TETRIS.ZIP 7", "PKZIP.EXE 5", "DOOM.ZIP 1"}))
-      << "SetCounts dates every file the 24th; ARJ.EXE gained nothing";
+  // The JSON names the window, so that a consumer knows the list is of new
+  // files; no gains without --since.
+  recent.jsonFile = "/C/RG/MISC/TOPNEW.JSON";
+  without("2026-12-24T23:59:59+01:00");
+  const nlohmann::json table = nlohmann::json::parse(drive_.disk.Bytes(recent.jsonFile));
+  EXPECT_EQ(table["newDays"], 7);
+  EXPECT_TRUE(table["since"].is_null());
 }
 
-// PKZIP.EXE not yet validated: the history keeps its count on every run,
-// but neither the all-time list nor the gains list it, unless asked.
-TEST_F(HistoryRunTest, AFileNotValidatedIsStoredButListedOnlyWhenAsked) {
-  const auto put = [&](std::uint16_t doom, std::uint16_t pkzip) {
-    drive_.disk.Put(board_.gamesDirPath, testing::DirFileBytes({{"DOOM.ZIP", "Shareware Doom", doom, 0},
-                                                                {"TETRIS.ZIP", "Falling blocks", 12, -1}}));
-    drive_.disk.Put(board_.utilsDirPath,
-                    testing::DirFileBytes({{"PKZIP.EXE", "The zipper", pkzip, 1, "12/24/26", 0, 0, 0x01},
-                                           {"ARJ.EXE", "Another archiver", 12, -1}}));
-  };
+// A list of gains with no file: the history's line when no file gained,
+// the driver's own when one did but the table took none (PKZIP.EXE, not
+// yet validated).
+TEST_F(HistoryWiringTest, AListOfGainsWithNoFileSaysWhy) {
   struct Case {
     const char* what;
-    std::uint16_t doom;  // on the second run; PKZIP.EXE goes from 65 to 80
-    bool keep;
-    std::vector<std::string> rows;
+    std::uint16_t pkzip;  // on the second run, from 65
     std::vector<std::string> diagnostics;
   };
   const Case cases[] = {
-      {"the gains without it", 41, false, {"DOOM.ZIP 1"}, {}},
-      {"the gains with it", 41, true, {"PKZIP.EXE 15", "DOOM.ZIP 1"}, {}},
-      {"it alone gained: no file to list, but a file did gain",
-       40,
-       false,
-       {},
+      {"nothing gained",
+       65,
+       {"no file gained a download since the run of 2026-12-20T04:15:00+01:00: the list names no file"}},
+      {"only a file not validated gained",
+       80,
        {"the list names no file: the 2 bases read from C:\\DIRS.LST hold none to list"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(history_);
-    put(40, 65);
-    RunOptions first;
-    first.keepUnvalidated = c.keep;
-    const RunResult all = Run("2026-12-20T04:15:00+01:00", first);
-    ASSERT_FALSE(all.end.has_value());
-    const std::vector<std::string> listed = {"DOOM.ZIP 40", "ARJ.EXE 12", "TETRIS.ZIP 12"};
-    std::vector<std::string> expected = listed;
-    if (c.keep) expected.insert(expected.begin(), "PKZIP.EXE 65");
-    EXPECT_EQ(all.rows, expected) << "all time";
-    put(c.doom, 80);
-    RunOptions since = Since(1);
-    since.keepUnvalidated = c.keep;
-    const RunResult gains = Run("2026-12-24T04:15:00+01:00", since);
+    const auto put = [&](std::uint16_t pkzip) {
+      drive_.disk.Put(board_.utilsDirPath,
+                      testing::DirFileBytes({{"PKZIP.EXE", "The zipper", pkzip, 1, "12/24/26", 0, 0, 0x01},
+                                             {"ARJ.EXE", "Another archiver", 12, -1}}));
+    };
+    put(65);
+    ASSERT_FALSE(Run("2026-12-20T04:15:00+01:00").end.has_value());
+    put(c.pkzip);
+    const RunResult gains = Run("2026-12-24T04:15:00+01:00", Since(1));
     ASSERT_FALSE(gains.end.has_value());
-    EXPECT_EQ(gains.rows, c.rows);
+    EXPECT_TRUE(gains.rows.empty());
     EXPECT_EQ(gains.diagnostics, c.diagnostics);
-    EXPECT_EQ(Query(history_, "SELECT count FROM history WHERE file = 'PKZIP.EXE' ORDER BY run"), "65\n80\n")
-        << "its count stored on every run that read it changed";
   }
 }
 
-TEST_F(HistoryRunTest, ARunStoppedMidScanStoresNothing) {
+TEST_F(HistoryWiringTest, ARunStoppedMidScanStoresNothing) {
   ASSERT_FALSE(Run("2026-12-23T04:15:00+01:00").end.has_value());
   SetCounts(50, 20, 70, 13);
   BreakingDisk breaking(drive_.disk, board_.utilsDirPath);
@@ -314,7 +226,7 @@ TEST_F(HistoryRunTest, ARunStoppedMidScanStoresNothing) {
   EXPECT_FALSE(testing::Exists(history_)) << "a first run stopped makes no file";
 }
 
-TEST_F(HistoryRunTest, AHistoryThatCannotBeUsedEndsTheRunWithCode9AfterTheList) {
+TEST_F(HistoryWiringTest, AHistoryThatCannotBeUsedEndsTheRunWithCode9AfterTheList) {
   struct Case {
     const char* what;
     void (*spoil)(const std::string& path);
@@ -335,7 +247,7 @@ TEST_F(HistoryRunTest, AHistoryThatCannotBeUsedEndsTheRunWithCode9AfterTheList) 
          std::filesystem::remove(path);
          std::filesystem::create_directory(path);
        },
-       "unable to open database file"},
+       "a directory, not a plain file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -370,6 +282,49 @@ TEST_F(HistoryRunTest, AHistoryThatCannotBeUsedEndsTheRunWithCode9AfterTheList) 
   }
 }
 
+// A run that ended before its checkpoint left its run in the WAL: the next
+// run takes it in, says so, ranks from it and ends as any run; a WAL damaged
+// in that run's pages ends the run with code 9, the files as they were.
+TEST_F(HistoryWiringTest, ARunLeftInTheWalIsTakenInWithALineAndADamagedOneRefused) {
+  ASSERT_FALSE(Run("2026-12-22T04:15:00+01:00").end.has_value());
+  // The run of the 23rd, committed and never checkpointed: its row, and
+  // DOOM.ZIP's count of 45 in it.
+  const std::string crashed =
+      "INSERT INTO runs(at) VALUES('2026-12-23T04:15:00+01:00');"
+      "INSERT INTO counts(run, base, name, uploaded, count)"
+      " SELECT 2, base, name, uploaded, 45 FROM counts WHERE name = 'DOOM.ZIP'";
+  ASSERT_EQ(testing::QueryKeepingWal(history_, {"BEGIN; " + crashed + "; COMMIT"}), "");
+  const std::string wal = testing::ReadFile(history_ + "-wal");
+  const std::string file = testing::ReadFile(history_);
+  ASSERT_GT(wal.size(), 32u);
+
+  SetCounts(50, 12, 65, 12);
+  const RunResult taken = Run("2026-12-24T04:15:00+01:00", Since(1));
+  EXPECT_FALSE(taken.end.has_value());
+  ASSERT_FALSE(taken.diagnostics.empty());
+  EXPECT_EQ(taken.diagnostics[0].rfind(history_ + "-wal: holds ", 0), 0u) << taken.diagnostics[0];
+  EXPECT_NE(taken.diagnostics[0].find(
+                "SQLite reads them with the file, and this run's checkpoint writes them into it"),
+            std::string::npos);
+  EXPECT_EQ(taken.rows, std::vector<std::string>{"DOOM.ZIP 5"}) << "the gain since the run the WAL held";
+  EXPECT_EQ(Runs(),
+            "1|2026-12-22T04:15:00+01:00\n2|2026-12-23T04:15:00+01:00\n3|2026-12-24T04:15:00+01:00\n");
+
+  // The same WAL again, its last page damaged, over the file as it was.
+  testing::WriteFile(history_, file);
+  std::string damaged = wal;
+  damaged[damaged.size() - 100] = static_cast<char>(damaged[damaged.size() - 100] ^ 0x5A);
+  testing::WriteFile(history_ + "-wal", damaged);
+  drive_.disk.Remove(board_.listPath);
+  const RunResult refused = Run("2026-12-24T04:15:00+01:00");
+  ASSERT_TRUE(refused.end.has_value());
+  EXPECT_EQ(refused.end->exitCode, 9);
+  EXPECT_FALSE(refused.rows.empty()) << "the list is written";
+  ASSERT_EQ(refused.diagnostics.size(), 1u);
+  EXPECT_EQ(refused.diagnostics[0].rfind(history_ + "-wal: frame ", 0), 0u) << refused.diagnostics[0];
+  EXPECT_TRUE(testing::ReadFile(history_) == file && testing::ReadFile(history_ + "-wal") == damaged);
+}
+
 // The golden files, in tests/driver/golden. DRVN_UPDATE_GOLDEN=1 in the
 // environment writes them anew from the run (to be read over before they
 // are committed).
@@ -382,7 +337,7 @@ std::string Golden(const std::string& name, const std::string& actual) {
   return testing::ReadFile(path);
 }
 
-TEST_F(HistoryRunTest, TheTableAndThePageOfGainsOnTheSmallBoard) {
+TEST_F(HistoryWiringTest, TheTableAndThePageOfGainsOnTheSmallBoard) {
   ASSERT_FALSE(Run("2026-12-17T04:15:00+01:00").end.has_value());
   SetCounts(45, 12, 66, 12);
   ASSERT_FALSE(Run("2026-12-20T04:15:00+01:00").end.has_value());
@@ -395,6 +350,9 @@ TEST_F(HistoryRunTest, TheTableAndThePageOfGainsOnTheSmallBoard) {
   const std::string page = drive_.disk.Bytes(forms.htmlFile);
   EXPECT_EQ(table, Golden("history_since.json", table));
   EXPECT_EQ(page, Golden("history_since.html", page));
+  // Of the runs of 12-17 and 12-20, the newest at least seven days old.
+  EXPECT_EQ(nlohmann::json::parse(table)["since"], "2026-12-17");
+  EXPECT_TRUE(nlohmann::json::parse(table)["newDays"].is_null());
   const nlohmann::json files = nlohmann::json::parse(table)["files"];
   ASSERT_EQ(files.size(), 4u);
   EXPECT_EQ(files[0]["fileName"], "DOOM.ZIP");

@@ -63,7 +63,7 @@ TEST(HostOptions, Flags) {
   EXPECT_TRUE(options.noMouse);
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
-  EXPECT_TRUE(options.unvalidated);
+  EXPECT_TRUE(options.keepUnvalidated);
   EXPECT_EQ(options.error, "");
 
   HostOptions layout;
@@ -77,7 +77,7 @@ TEST(HostOptions, Flags) {
 
   HostOptions none;
   Take({"/Cx"}, none);
-  EXPECT_FALSE(none.plain || none.noMouse || none.help || none.version || none.view || none.unvalidated);
+  EXPECT_FALSE(none.plain || none.noMouse || none.help || none.version || none.view || none.keepUnvalidated);
 }
 
 TEST(HostOptions, OtherFormsOfTheListAndExcludedNames) {
@@ -90,13 +90,13 @@ TEST(HostOptions, OtherFormsOfTheListAndExcludedNames) {
   EXPECT_EQ(options.htmlFile, "/var/www/top 10.html");
   EXPECT_EQ(options.jsonFile, "out\\top.json");  // a host path, kept as given
   EXPECT_EQ(options.ansFile, "TOP.ANS");
-  EXPECT_EQ(options.exclude, (std::vector<std::string>{"ALLFILES.*", "*.TXT"}));
+  EXPECT_EQ(options.excluded, (std::vector<std::string>{"ALLFILES.*", "*.TXT"}));
   EXPECT_EQ(options.error, "");
 
   HostOptions none;
   Take({"/Cx"}, none);
   EXPECT_TRUE(none.htmlFile.empty() && none.jsonFile.empty() && none.ansFile.empty() &&
-              none.exclude.empty() && none.outputFile.empty());
+              none.excluded.empty() && none.outputFile.empty());
 
   HostOptions joined;
   Take({"--ans=/srv/www/top.ans"}, joined);
@@ -123,6 +123,27 @@ TEST(HostOptions, TheHistoryAndItsLists) {
   EXPECT_TRUE(none.historyFile.empty() && !none.sinceDays);
   EXPECT_EQ(none.newDays, 1) << "--new needs no history";
   EXPECT_EQ(none.error, "");
+}
+
+TEST(HostOptions, TheHistoryReadBack) {
+  HostOptions runs;
+  EXPECT_EQ(Take({"--history", "h.db", "--runs", "--json", "-"}, runs), "");
+  EXPECT_TRUE(runs.runs);
+  EXPECT_EQ(runs.jsonFile, "-");
+  EXPECT_TRUE(runs.countsOf.empty());
+  EXPECT_FALSE(runs.switchesGiven);
+  EXPECT_EQ(runs.error, "");
+
+  HostOptions file;
+  EXPECT_EQ(Take({"--file=doom.zip", "--history=h.db", "/Cx"}, file), "/Cx");
+  EXPECT_EQ(file.countsOf, "doom.zip");
+  EXPECT_FALSE(file.runs);
+  EXPECT_TRUE(file.switchesGiven) << "for the rules: --file takes no switch";
+  EXPECT_EQ(file.error, "");
+
+  HostOptions blank;
+  EXPECT_EQ(Take({"", "--runs"}, blank), "");
+  EXPECT_FALSE(blank.switchesGiven) << "an empty parameter is none";
 }
 
 TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
@@ -156,6 +177,9 @@ TEST(HostOptions, MalformedOptionsAreReportedAndStillTakenOff) {
       {{"--ans=", "/S"}, "/S", "missing file name for --ans"},
       {{"--exclude", "", "/S"}, "/S", "missing pattern for --exclude"},
       {{"--history="}, "", "missing file name for --history"},
+      {{"--file"}, "", "missing value for --file"},
+      {{"--file=", "/S"}, "/S", "missing file name for --file"},
+      {{"--runs=yes"}, "", "option --runs takes no value"},
       {{"--history", "h.db", "--since", "week"},
        "",
        "invalid --since value \"week\": expected a number of days, 0 to 99999"},
@@ -203,6 +227,8 @@ TEST(HostOptions, UsageNamesTheSwitchesAndHostOptions) {
                            "--since DAYS",
                            "--new DAYS",
                            "--unvalidated",
+                           "--runs",
+                           "--file NAME",
                            "--plain",
                            "--no-mouse",
                            "--help",

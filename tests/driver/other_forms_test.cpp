@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "dosfiles/dos_error.h"
 #include "driver/run_driver.h"
-#include "platform/console.h"
-#include "platform/diagnostics.h"
-#include "platform/dos_error.h"
-#include "platform/run_end.h"
 #include "support/key_script.h"
 #include "support/memory_board.h"
 #include "support/memory_disk.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
+#include "values/diagnostics.h"
 
 namespace drvn {
 namespace {

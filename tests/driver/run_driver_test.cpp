@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "console/credits.h"
-#include "platform/console.h"
-#include "platform/diagnostics.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/keyboard.h"
-#include "platform/run_end.h"
+#include "dosfiles/dos_error.h"
+#include "dosfiles/dos_name.h"
 #include "support/breaking_disk.h"
 #include "support/key_script.h"
 #include "support/memory_board.h"
 #include "support/memory_disk.h"
+#include "terminal/keyboard.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
+#include "values/diagnostics.h"
 
 namespace drvn {
 namespace {

@@ -13,9 +13,9 @@
 #include "console/pipe_text.h"
 #include "console/screen_images.h"
 #include "console/video.h"
-#include "platform/console.h"
-#include "platform/run_end.h"
 #include "support/console_kit_page.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

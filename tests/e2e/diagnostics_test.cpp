@@ -26,6 +26,7 @@ class Board {
     WriteFile(dir / "RG/DATA/GAMES.DIR",
               DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 0}, {"TETRIS.ZIP", "Blocks", 12, -1}}));
     WriteFile(dir / "RG/DATA/EXTENDED.DAT", ExtendedRecordBytes({"The first episode", "Id Software"}));
+    WriteFile(dir / "RG/DATA/FBASES.DAT", BaseRecordBytes(BaseEntry{"GAMES", "Games", {}, {}}));
     WriteFile(dir / "RG/MISC/TOPTEN.ASC", "yesterday's list\r\n");
     WriteFile(dir / "DIRS.LST", DosLines({"GAMES"}));
     Config({"C:\\RG\\", "TOPTEN", "", "", "10", "C:\\DIRS.LST"});
@@ -170,6 +171,55 @@ TEST(Diagnostics, EveryFailureSaysWhatWhereAndWhy) {
        100,
        "drvn: C:\\RG\\DATA\\GAMES.DIR ({C}/RG/DATA/GAMES.DIR): read past the end: 146 bytes at byte 146 of a "
        "file of 149 (1996 data layout)\n"},
+      // A read past the end in a layout --layout named: a line after the
+      // failure's says which layout RENEGADE.DAT's size fits.
+      {"a 1996 board read as the 1.x layout",
+       [](Board&) {},
+       {"--layout", "1.x", "/CC:\\DRVN.CFG"},
+       true,
+       100,
+       "drvn: C:\\RG\\RENEGADE.DAT ({C}/RG/RENEGADE.DAT): read past the end: 11392 bytes at byte 0 of a file "
+       "of 9471\n"
+       "drvn: C:\\RG\\RENEGADE.DAT was read as the 1.x layout (--layout 1.x); its size, 9,471 bytes, fits "
+       "the "
+       "1996 layout: try without --layout\n"},
+      {"a 1996 board read as the 2000 layout",
+       [](Board&) {},
+       {"--layout", "2000", "/CC:\\DRVN.CFG"},
+       true,
+       100,
+       "drvn: C:\\RG\\RENEGADE.DAT ({C}/RG/RENEGADE.DAT): read past the end: 9473 bytes at byte 0 of a file "
+       "of 9471\n"
+       "drvn: C:\\RG\\RENEGADE.DAT was read as the 2000 layout (--layout 2000); its size, 9,471 bytes, fits "
+       "the 1996 layout: try without --layout\n"},
+      {"a padded RENEGADE.DAT read as the 2000 layout, its .DIR too short",
+       [](Board& b) {
+         WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"A.ZIP", "a", 1, -1}}));
+         WriteFile(b.dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\MISC\\") + Junk(9, 7));
+       },
+       {"--layout", "2000", "/CC:\\DRVN.CFG"},
+       true,
+       100,
+       "drvn: C:\\RG\\DATA\\GAMES.DIR ({C}/RG/DATA/GAMES.DIR): read past the end: 148 bytes at byte 0 of a "
+       "file of 146 (2000 data layout)\n"
+       "drvn: C:\\RG\\RENEGADE.DAT was read as the 2000 layout (--layout 2000); its size, 9,480 bytes, fits "
+       "no release's layout (the file may be cut short or padded)\n"},
+      {"a .DIR cut mid-record in the layout named, which the size fits",
+       [](Board& b) {
+         WriteFile(b.dir / "RG/DATA/GAMES.DIR", DirFileBytes({{"A.ZIP", "a", 1, -1}}) + "cut");
+       },
+       {"--layout", "1996", "/CC:\\DRVN.CFG"},
+       true,
+       100,
+       "drvn: C:\\RG\\DATA\\GAMES.DIR ({C}/RG/DATA/GAMES.DIR): read past the end: 146 bytes at byte 146 of a "
+       "file of 149 (1996 data layout)\n"},
+      {"another failure in a layout named",
+       [](Board& b) { std::filesystem::remove(b.dir / "RG/DATA/EXTENDED.DAT"); },
+       {"--layout", "1996", "/CC:\\DRVN.CFG"},
+       true,
+       1,
+       "drvn: C:\\RG\\DATA\\EXTENDED.DAT ({C}/RG/DATA/EXTENDED.DAT): file not found; no name matched, "
+       "without regard to case, in {C}/RG/DATA (1996 data layout)\n"},
       {"the count of files is no number",
        [](Board& b) {
          b.Config({"C:\\RG\\", "TOPTEN", "", "", "1a", "C:\\DIRS.LST"});
@@ -401,7 +451,8 @@ TEST(Diagnostics, NoSilentWrongList) {
        "|11DOOM.ZIP"},
       {"every file kept out",
        [](Board& b) {
-         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "games"}));
+         WriteFile(b.dir / "RG/DATA/UTILS.DIR", ReadFile(b.dir / "RG/DATA/GAMES.DIR"));
+         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "UTILS"}));
        },
        {"--exclude", "*.ZIP", "/CC:\\DRVN.CFG"},
        0,
@@ -439,6 +490,54 @@ TEST(Diagnostics, NoSilentWrongList) {
        "",
        {},
        "|11DOOM.ZIP"},
+      // The list is the DOS program's; what FBASES.DAT tells is said to be
+      // unknown, the JSON's part only where one is written.
+      {"no FBASES.DAT",
+       [](Board& b) { std::filesystem::remove(b.dir / "RG/DATA/FBASES.DAT"); },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\RG\\DATA\\FBASES.DAT ({C}/RG/DATA/FBASES.DAT): file not found; no name matched, without "
+       "regard to case, in {C}/RG/DATA: the bases' titles and which have a password are not known\n",
+       {},
+       "DOOM.ZIP"},
+      {"no FBASES.DAT, with --json",
+       [](Board& b) { std::filesystem::remove(b.dir / "RG/DATA/FBASES.DAT"); },
+       {"--json", "{C}/top.json", "/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\RG\\DATA\\FBASES.DAT ({C}/RG/DATA/FBASES.DAT): file not found; no name matched, without "
+       "regard to case, in {C}/RG/DATA: the bases' titles and which have a password are not known; the "
+       "JSON's bases and basesMissing are null\n",
+       {},
+       "DOOM.ZIP"},
+      {"FBASES.DAT there in another case",
+       [](Board& b) { std::filesystem::rename(b.dir / "RG/DATA/FBASES.DAT", b.dir / "RG/DATA/fbases.dat"); },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "",
+       {},
+       "DOOM.ZIP"},
+      // Named twice, a base's files are listed twice, as the DOS program
+      // listed them; the line says why.
+      {"a base named twice in the DIR list",
+       [](Board& b) {
+         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "games"}));
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\DIRS.LST names GAMES twice (lines 1 and 2): its files are listed twice; name each base "
+       "once\n",
+       {},
+       "DOOM.ZIP"},
+      {"a base named three times",
+       [](Board& b) {
+         WriteFile(b.dir / "DIRS.LST", DosLines({"GAMES", "GAMES", "GAMES"}));
+       },
+       {"/CC:\\DRVN.CFG"},
+       0,
+       "drvn: C:\\DIRS.LST names GAMES 3 times (lines 1, 2 and 3): its files are listed 3 times; name each "
+       "base once\n",
+       {},
+       "DOOM.ZIP"},
       {"the misc path is not there",
        [](Board& b) { WriteFile(b.dir / "RG/RENEGADE.DAT", RenegadeDat("C:\\RG\\DATA\\", "C:\\RG\\OUT\\")); },
        {"/CC:\\DRVN.CFG"},
@@ -562,14 +661,14 @@ TEST(Diagnostics, AScheduledRunEndsWithItsSummaryLine) {
                                                     {"B.ZIP", "b", 0, -1, "12/24/26", 0, 0, 0x05},
                                                     {"TETRIS.ZIP", "Blocks", 12, -1}});
   const Case cases[] = {
-      {DosLines({"GAMES", "games"}), "10", "4 files listed from 2 bases"},
+      {DosLines({"GAMES", "UTILS"}), "10", "4 files listed from 2 bases"},
       {DosLines({"GAMES"}), "1", "1 file listed from 1 base"},
       {DosLines({"GAMES"}), "10", "2 files listed from 1 base"},
-      {DosLines({"GAMES", "games"}), "1", "1 file listed from 2 bases"},
+      {DosLines({"GAMES", "UTILS"}), "1", "1 file listed from 2 bases"},
       {DosLines({"GAMES"}), "10",
        "1 file listed from 1 base; 1 file not validated left out (--unvalidated lists them)",
        oneNotValidated},
-      {DosLines({"GAMES", "games"}), "10",
+      {DosLines({"GAMES", "UTILS"}), "10",
        "2 files listed from 2 bases; 4 files not validated left out (--unvalidated lists them)",
        twoNotValidated},
       {DosLines({"GAMES"}), "10", "2 files listed from 1 base", oneNotValidated, {"--unvalidated"}},
@@ -580,6 +679,8 @@ TEST(Diagnostics, AScheduledRunEndsWithItsSummaryLine) {
     Board board;
     WriteFile(board.dir / "DIRS.LST", c.dirList);
     if (!c.games.empty()) WriteFile(board.dir / "RG/DATA/GAMES.DIR", c.games);
+    // UTILS, where the list names it, holds GAMES's files once more.
+    WriteFile(board.dir / "RG/DATA/UTILS.DIR", ReadFile(board.dir / "RG/DATA/GAMES.DIR"));
     board.Config({"C:\\RG\\", "TOPTEN", "", "", c.count, "C:\\DIRS.LST"});
     std::vector<std::string> parameters = c.options;
     parameters.push_back("/CC:\\DRVN.CFG");

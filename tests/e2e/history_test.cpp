@@ -1,13 +1,19 @@
 // The history as a sysop's schedule meets it, with the built program: two
 // runs at once on one history, a run that waits for another's write, a
-// history file the run may not write, and the page's chart in headless
-// Chromium at a phone's width and a desktop's.
+// history file the run may not write, files and links another user put at
+// the history's name or beside it, a new history's modes and a copy of its
+// file alone, a reader that holds its locks, the page's chart in headless
+// Chromium at a phone's width and a desktop's, and the history read back
+// (--runs, --file).
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,6 +21,7 @@
 #include <vector>
 
 #include "support/bbs_fixture.h"
+#include "support/lock_holder.h"
 #include "support/process_runner.h"
 #include "support/sqlite_query.h"
 
@@ -42,12 +49,15 @@ class HistoryBoard {
     options.timeoutMs = 120000;
     return RunProcess(args, options);
   }
-  std::string history() const { return dir_ / "counts.db"; }
+  std::string history() const { return history_.empty() ? dir_ / "counts.db" : history_; }
+  // Another path for --history (a link, say).
+  void UseHistory(std::string path) { history_ = std::move(path); }
   std::string list() const { return dir_ / "MISC/TOPTEN.ASC"; }
   const TempDir& dir() const { return dir_; }
 
  private:
   TempDir dir_;
+  std::string history_;
 };
 
 TEST(History, TwoRunsAtOnceBothStoreAndTheSecondFindsNothingChanged) {
@@ -121,6 +131,16 @@ TEST(History, AHistoryTheRunMayNotWriteEndsItWithCode9AfterTheList) {
   ASSERT_EQ(board.Run().exitCode, 0);
   std::vector<std::string> prefix;
   if (!RunAsOrdinaryUser(board, prefix)) GTEST_SKIP() << "cannot run as an ordinary user here";
+  // The history and its companions are the ordinary user's own, as they
+  // must be for a run to use them; the file is read-only to its owner.
+  if (geteuid() == 0) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      const std::string file = board.history() + suffix;
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0) << file;
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    }
+  }
   fs::permissions(board.history(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string before = ReadFile(board.history());
   fs::remove(board.list());
@@ -134,6 +154,200 @@ TEST(History, AHistoryTheRunMayNotWriteEndsItWithCode9AfterTheList) {
       std::string::npos)
       << result.err;
   EXPECT_TRUE(ReadFile(board.history()) == before);
+}
+
+constexpr uid_t Other = 65534;  // the other user, who may write where the history lies
+
+std::string UserName(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  const std::string number = "uid " + std::to_string(uid);
+  return entry != nullptr ? std::string(entry->pw_name) + " (" + number + ")" : number;
+}
+
+struct FileState {
+  std::string bytes;
+  uid_t owner = 0;
+  mode_t mode = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat info {};
+  lstat(path.c_str(), &info);
+  return {S_ISREG(info.st_mode) ? ReadFile(path) : std::string(), info.st_uid, info.st_mode};
+}
+
+const std::string NotStored = "; the history is left as it is and this run's counts are not stored";
+
+// What another user plants where the nightly run, as root, keeps its
+// history: a file of theirs in its place, or beside it (a WAL with a run of
+// theirs, to be replayed), or one of the run's own that anyone may write.
+TEST(History, AFileOfAnotherUsersAtTheHistorysNameOrBesideItIsRefusedAndLeftAsItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make another user's files";
+  struct Case {
+    const char* what;
+    const char* suffix;
+    uid_t owner;
+    mode_t mode;
+    std::string why;
+  };
+  const std::string owned =
+      "owned by " + UserName(Other) + ", not by " + UserName(0) + ", the user running drvn";
+  const Case cases[] = {
+      {"an empty file at the name, ahead of the first run", "", Other, 0644, owned},
+      {"a WAL with a run of theirs beside the history", "-wal", Other, 0644, owned},
+      {"a -journal of theirs beside the history", "-journal", Other, 0600, owned},
+      {"the history's own -shm open to all", "-shm", 0, 0666, "mode 0666: group or others may write it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HistoryBoard board(2, 50);
+    const std::string history = board.history();
+    const bool ahead = std::string(c.suffix).empty();
+    if (!ahead) {
+      ASSERT_EQ(board.Run().exitCode, 0);
+      fs::copy_file(history, board.dir() / "copy.db");
+      ASSERT_EQ(QueryKeepingWal(board.dir() / "copy.db",
+                                {"INSERT INTO runs(at) VALUES('2026-12-31T04:15:00+01:00')"}),
+                "");
+    }
+    const std::string planted = history + c.suffix;
+    if (c.owner != 0) {
+      WriteFile(planted, std::string(c.suffix) == "-wal" ? ReadFile(board.dir() / "copy.db-wal") : "");
+      ASSERT_EQ(lchown(planted.c_str(), c.owner, c.owner), 0);
+    }
+    ASSERT_EQ(chmod(planted.c_str(), c.mode), 0);
+    const FileState plantedBefore = StateOf(planted);
+    const FileState historyBefore = StateOf(history);
+    const std::vector<std::string> namesBefore = Listing(board.dir().path());
+    fs::remove(board.list());
+    const ProcessResult result = board.Run();
+    EXPECT_EQ(result.exitCode, 9) << result.err;
+    EXPECT_TRUE(Exists(board.list())) << "the list is written";
+    EXPECT_NE(result.err.find(" " + planted + ": " + c.why + NotStored), std::string::npos) << result.err;
+    EXPECT_TRUE(StateOf(planted) == plantedBefore) << "left as it was";
+    EXPECT_TRUE(StateOf(history) == historyBefore) << "nothing replayed into the history";
+    EXPECT_EQ(Listing(board.dir().path()), namesBefore) << "nothing made beside it";
+    if (!ahead) {
+      fs::remove(planted);
+      EXPECT_EQ(Query(history, "SELECT count(*) FROM runs"), "1\n") << "the sysop's one run";
+    }
+  }
+}
+
+// A link as the history, into a directory only root may enter or to
+// /dev/null: another user's is refused and nothing is made where it leads;
+// the sysop's own is followed.
+TEST(History, ALinkAsTheHistoryIsFollowedOnlyWhenItIsTheSysops) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make a link of another user's";
+  const bool devNullJournal = Exists("/dev/null-journal");
+  struct Case {
+    const char* what;
+    uid_t owner;
+    bool toDevNull;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"another user's link into root's own directory", Other, false, 9},
+      {"another user's link to /dev/null", Other, true, 9},
+      {"the sysop's own link into root's own directory", 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HistoryBoard board(2, 50);
+    fs::create_directory(board.dir() / "private");
+    ASSERT_EQ(chmod((board.dir() / "private").c_str(), 0700), 0);
+    fs::create_directory(board.dir() / "shared");
+    ASSERT_EQ(chmod((board.dir() / "shared").c_str(), 01777), 0);
+    const std::string link = board.dir() / "shared/counts.db";
+    const std::string target = c.toDevNull ? "/dev/null" : board.dir() / "private/new.db";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+    board.UseHistory(link);
+    const ProcessResult result = board.Run();
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(Listing(board.dir() / "shared"), std::vector<std::string>{"counts.db"})
+        << "nothing beside the link";
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      if (std::string(suffix) != "-journal" || !devNullJournal) {
+        EXPECT_FALSE(Exists(std::string("/dev/null") + suffix)) << suffix;
+      }
+    }
+    if (c.exitCode != 0) {
+      EXPECT_NE(
+          result.err.find(" " + link + ": it is a symbolic link owned by " + UserName(Other) +
+                          ", who is neither the user running drvn nor the owner of its directory: it is "
+                          "not followed" +
+                          NotStored),
+          std::string::npos)
+          << result.err;
+      EXPECT_TRUE(Listing(board.dir() / "private").empty()) << "nothing made where it leads";
+      continue;
+    }
+    EXPECT_EQ(Listing(board.dir() / "private"),
+              (std::vector<std::string>{"new.db", "new.db-shm", "new.db-wal"}));
+    EXPECT_EQ(Query(target, "SELECT count(*) FROM runs"), "1\n");
+  }
+}
+
+TEST(History, ANewHistoryIsTheSysopsAloneAndACopyOfItsFileAloneHoldsEveryRun) {
+  HistoryBoard board(2, 50);
+  for (int run = 0; run < 3; ++run) ASSERT_EQ(board.Run().exitCode, 0);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    struct stat info {};
+    ASSERT_EQ(stat((board.history() + suffix).c_str(), &info), 0) << suffix;
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << suffix;
+  }
+  // As a sysop's backup takes it, without the WAL.
+  TempDir copies;
+  fs::copy_file(board.history(), copies / "counts.db");
+  EXPECT_EQ(Query(copies / "counts.db", "SELECT count(*) FROM runs; PRAGMA integrity_check"), "3\nok\n");
+}
+
+// A reader that holds a read lock on the history's files, as any process
+// that may read them can: on the -shm's WAL write lock the store cannot go
+// on, and the run ends saying which lock and who holds it, every run
+// stored before intact; on the database file alone it stalls nothing.
+TEST(History, AReaderHoldingTheHistorysLocksEndsTheStoreSayingWhoHoldsThem) {
+  if (!Exists("/proc/locks")) GTEST_SKIP() << "this host lists no locks";
+  struct Case {
+    const char* what;
+    const char* suffix;
+    std::vector<std::pair<off_t, off_t>> ranges;
+    int exitCode;
+    const char* runs;  // after it
+  };
+  const Case cases[] = {
+      {"the -shm's WAL write lock", "-shm", {{120, 1}}, 9, "1\n"},
+      {"every byte of the database file", "", {{0, 0}}, 0, "2\n"},
+  };
+  std::string comm = ReadFile("/proc/self/comm");
+  comm = comm.substr(0, comm.find('\n'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HistoryBoard board(2, 50);
+    ASSERT_EQ(board.Run().exitCode, 0);
+    ProcessResult result;
+    {
+      LockHolder reader(board.history() + c.suffix, c.ranges);
+      ASSERT_TRUE(reader.Holding());
+      fs::remove(board.list());
+      result = board.Run();
+      EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+      EXPECT_TRUE(Exists(board.list())) << "the list is written";
+      if (c.exitCode != 0) {
+        EXPECT_NE(result.err.find(" " + board.history() +
+                                  ": locking protocol: another process holds its locks: process " +
+                                  std::to_string(reader.Pid()) + " (" + comm +
+                                  "), reading the history, holds the WAL write lock of " + board.history() +
+                                  "-shm; every run stored before is intact" + NotStored),
+                  std::string::npos)
+            << result.err;
+      }
+    }
+    EXPECT_EQ(Query(board.history(), "SELECT count(*) FROM runs; PRAGMA integrity_check"),
+              std::string(c.runs) + "ok\n");
+  }
 }
 
 // Chromium from PATH, or empty.
@@ -241,9 +455,12 @@ TEST(History, TheChartReadsAtAPhonesWidthAndADesktops) {
     ASSERT_EQ(trends.size(), 4u);
     for (const double trend : trends) EXPECT_NEAR(trend, 0.32 * (chart[1] - chart[0]), 1.0);
 
-    // A picture of the page for the test's output.
+    // A picture of the page for the test's output, in the build tree beside
+    // the program: never in the directory the test was started from, which
+    // may be the source tree.
     TempDir shotProfile;
-    const std::string shot = std::string(fs::current_path()) + "/chart-" + std::to_string(width) + ".png";
+    const std::string shot =
+        (fs::path(DRVN_BINARY).parent_path() / ("chart-" + std::to_string(width) + ".png")).string();
     std::vector<std::string> shotArgs = ChromiumArgs(chromium, shotProfile, width);
     shotArgs.insert(shotArgs.end(), {"--screenshot=" + shot, "file://" + work / "page.html"});
     const ProcessResult taken = RunProcess(shotArgs, options);
@@ -252,6 +469,95 @@ TEST(History, TheChartReadsAtAPhonesWidthAndADesktops) {
     std::cout << "screenshot at " << width << " pixels: " << shot << "\n";
     RecordProperty("screenshot" + std::to_string(width), shot);
   }
+}
+
+// A history as drvn's schema makes it, written here with plain SQL: two
+// bases, three runs, DOOM.ZIP in both bases (one of no upload date),
+// PKZIP.EXE's count changed once.
+void MakeHistoryByHand(const std::string& path) {
+  ASSERT_EQ(
+      Query(path,
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE runs(run INTEGER PRIMARY KEY, at TEXT NOT NULL);"
+            "CREATE TABLE bases(base INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
+            "CREATE TABLE counts(run INTEGER NOT NULL, base INTEGER NOT NULL, name TEXT NOT NULL,"
+            " uploaded INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY(run, base, name, uploaded))"
+            " WITHOUT ROWID;"
+            "CREATE TABLE base_files(base INTEGER PRIMARY KEY, files BLOB NOT NULL);"
+            "CREATE TABLE base_counts(base INTEGER PRIMARY KEY, counts BLOB NOT NULL);"
+            "CREATE VIEW history AS SELECT counts.run AS run, runs.at AS at, bases.name AS base,"
+            " counts.name AS file, CASE WHEN uploaded < 0 THEN NULL ELSE date(uploaded * 86400, "
+            "'unixepoch') END AS uploaded, count FROM counts JOIN runs USING (run) JOIN bases USING (base);"
+            "PRAGMA application_id=1146246734; PRAGMA user_version=1;"
+            "INSERT INTO runs VALUES(1, '2026-12-20T04:15:00+01:00'), (2, '2026-12-21T04:15:00+01:00'),"
+            " (3, '2026-12-22T04:15:00+01:00');"
+            "INSERT INTO bases VALUES(1, 'GAMES'), (2, 'UTILS');"
+            "INSERT INTO counts VALUES(1, 1, 'DOOM.ZIP', 20811, 10), (1, 2, 'PKZIP.EXE', 20811, 1),"
+            " (2, 2, 'DOOM.ZIP', -1, 2), (3, 1, 'DOOM.ZIP', 20811, 17), (3, 2, 'PKZIP.EXE', 20811, 4);"),
+      "wal\n");
+}
+
+TEST(History, RunsAndFileReadAHistoryBackAsTextAndJsonAndWriteNothing) {
+  TempDir dir;
+  const std::string path = dir / "counts.db";
+  MakeHistoryByHand(path);
+  const std::string before = ReadFile(path);
+  const auto drvn = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), {DRVN_BINARY, "--history", path});
+    return RunProcess(options);
+  };
+
+  const ProcessResult runs = drvn({"--runs"});
+  EXPECT_EQ(runs.exitCode, 0) << runs.err;
+  EXPECT_EQ(runs.out,
+            "RUN  AT                         NEW  CHANGED  BASES\n"
+            "  1  2026-12-20T04:15:00+01:00    2        0      2\n"
+            "  2  2026-12-21T04:15:00+01:00    1        0      1\n"
+            "  3  2026-12-22T04:15:00+01:00    0        2      2\n");
+  EXPECT_EQ(runs.err, "");
+
+  const ProcessResult file = drvn({"--file", "doom.zip"});
+  EXPECT_EQ(file.exitCode, 0) << file.err;
+  EXPECT_EQ(file.out,
+            "DOOM.ZIP in GAMES, uploaded 2026-12-24\n"
+            "RUN  AT                         COUNT  GAINED\n"
+            "  1  2026-12-20T04:15:00+01:00     10\n"
+            "  2  2026-12-21T04:15:00+01:00     10       0\n"
+            "  3  2026-12-22T04:15:00+01:00     17      +7\n"
+            "\n"
+            "DOOM.ZIP in UTILS, no upload date\n"
+            "RUN  AT                         COUNT  GAINED\n"
+            "  2  2026-12-21T04:15:00+01:00      2\n"
+            "  3  2026-12-22T04:15:00+01:00      2       0\n");
+
+  const ProcessResult runsJson = drvn({"--runs", "--json", "-"});
+  ASSERT_EQ(runsJson.exitCode, 0) << runsJson.err;
+  const auto runList = nlohmann::json::parse(runsJson.out).at("runs");
+  ASSERT_EQ(runList.size(), 3u);
+  EXPECT_EQ(runList[2], nlohmann::json::parse(
+                            R"({"run":3,"at":"2026-12-22T04:15:00+01:00","new":0,"changed":2,"bases":2})"));
+  const ProcessResult fileJson = drvn({"--json=-", "--file=PKZIP.EXE"});
+  ASSERT_EQ(fileJson.exitCode, 0) << fileJson.err;
+  EXPECT_EQ(nlohmann::json::parse(fileJson.out).at("files")[0].at("runs")[2],
+            nlohmann::json::parse(R"({"run":3,"at":"2026-12-22T04:15:00+01:00","count":4,"stored":true})"));
+
+  EXPECT_TRUE(ReadFile(path) == before) << "only read";
+  EXPECT_EQ(Query(path, "SELECT count(*) FROM runs"), "3\n");
+
+  // Anything else is refused before the history is opened; a history that
+  // cannot be read ends with the error report's code, nothing printed.
+  const ProcessResult withBoard = drvn({"--runs", "/Cdrvn.cfg"});
+  EXPECT_EQ(withBoard.exitCode, 2);
+  EXPECT_NE(withBoard.err.find("--runs and --file go with --history FILE and --json - alone"),
+            std::string::npos)
+      << withBoard.err;
+  WriteFile(dir / "notes.db", "these are no counts, but a sysop's notes\n");
+  const ProcessResult refused = RunProcess({DRVN_BINARY, "--history", dir / "notes.db", "--runs"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find(dir / "notes.db" + ": file is not a database"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(ReadFile(dir / "notes.db"), "these are no counts, but a sysop's notes\n");
 }
 
 }  // namespace

@@ -123,8 +123,10 @@ TEST(MainJob, TheColourSwitchesTakeTwoDigitsFrom00To31) {
 
 TEST(MainJob, StatusScreenStaysAfterARunOnATerminal) {
   LowerCaseBoard board;
-  // The header is there, so no warning of it follows the screen.
+  // The header and the base file are there, so no warning of them follows
+  // the screen.
   WriteFile(board.dir / "rg/misc/head.ans", "The header\r\n");
+  WriteFile(board.dir / "rg/data/fbases.dat", BaseRecordBytes("GAMES"));
   const auto result = RunInTerminal(board.Args(), {});
   ASSERT_EQ(result.exitCode, 0);
   ScreenReader screen;

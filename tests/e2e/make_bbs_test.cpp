@@ -639,6 +639,45 @@ TEST(MakeBbsLayouts, ConfigSizeWithThePathsWhereTheLayoutKeepsThem) {
   }
 }
 
+// The BBS's name, a string[40] where each layout keeps it: the ANSI file's
+// SAUCE author. A RENEGADE.DAT cut short before the field keeps only junk.
+TEST(MakeBbsLayouts, TheBbsNameWhereTheLayoutKeepsIt) {
+  struct Case {
+    const char* layout;
+    bool demo;
+    const char* size;  // nullptr: the layout's own
+    std::size_t nameAt;
+    std::string name;  // empty: none written, the bytes stay junk
+  };
+  const Case cases[] = {
+      {"1996", true, nullptr, 369, "DRVN Demo BBS"},
+      {"1996", false, nullptr, 369, "DRVN Test BBS"},
+      {"2000", true, nullptr, 369, "DRVN Demo BBS"},
+      {"1.x", true, nullptr, 808, "DRVN Demo BBS"},
+      {"1.x", false, "11392", 808, "DRVN Test BBS"},
+      {"1996", true, "410", 369, "DRVN Demo BBS"},
+      {"1996", true, "409", 369, ""},
+      {"1.x", true, "848", 808, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + (c.demo ? " demo " : " ") +
+                 (c.size != nullptr ? c.size : "default"));
+    TempDir dir;
+    std::vector<std::string> options{"--layout", c.layout, "--seed", "11", "--bases", "1", "--files", "2"};
+    if (c.demo) options.push_back("--demo");
+    if (c.size != nullptr) options.insert(options.end(), {"--config-size", c.size});
+    Generate(dir.path(), options);
+    const std::string renegade = ReadFile(dir / "RENEGADE.DAT");
+    if (c.name.empty()) {
+      EXPECT_EQ(renegade.find("DRVN"), std::string::npos) << "no name cut off at the file's end";
+      continue;
+    }
+    ASSERT_GE(renegade.size(), c.nameAt + 41);
+    EXPECT_EQ(static_cast<unsigned char>(renegade[c.nameAt]), c.name.size()) << "its length byte";
+    EXPECT_EQ(renegade.substr(c.nameAt + 1, c.name.size()), c.name);
+  }
+}
+
 // Where each layout keeps a base's download path and flags, and a file's
 // upload date and size.
 struct LayoutDetails {
@@ -1046,6 +1085,23 @@ TEST(MakeBbsRuns, DemoBoardIsReproducibleAndLists) {
   EXPECT_NE(list.find("The most downloaded files on this board"), std::string::npos)
       << "the header is copied";
   EXPECT_NE(list.find("Upload something good"), std::string::npos) << "the footer is copied";
+}
+
+// The demo board's ANSI file names the board in its SAUCE record: the
+// author field (20 characters at 42 of the 128-byte record), blank-padded.
+TEST(MakeBbsRuns, TheDemoBoardsAnsiFileNamesTheBbs) {
+  TempDir dir;
+  Generate(dir / "demo", {"--demo", "--seed", "1993", "--bases", "5", "--files", "12", "--data-subdir",
+                          "DATA", "--output-subdir", "MISC"});
+  ProcessOptions options;
+  options.workingDirectory = dir / "demo";
+  const auto result = RunProcess({DRVN_BINARY, "--plain", "--ans", dir / "top.ans", "/Cdrvn.cfg"}, options);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string ansi = ReadFile(dir / "top.ans");
+  ASSERT_GE(ansi.size(), 128u);
+  const std::string sauce = ansi.substr(ansi.size() - 128);
+  ASSERT_EQ(sauce.substr(0, 7), "SAUCE00");
+  EXPECT_EQ(sauce.substr(42, 20), "DRVN Demo BBS       ");
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // owner and mode; temporary names planted ahead change nothing; the longest
 // file name still gets its temporary file; a temporary file left by a killed
 // run goes with the next run; and two runs writing one list in place take
-// turns.
+// turns, which no user who may only read the list can hold up.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -135,7 +137,7 @@ bool JsonAvailable() {
 // ---------------------------------------------------------------------------
 // Symbolic links planted at an output's path.
 
-enum class Output { List, ListLowerCase, DirList, Page, Json };
+enum class Output { List, ListLowerCase, DirList, Page, Json, Ans, History };
 
 struct PlantedLinkCase {
   const char* name;
@@ -154,8 +156,14 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheirOwnerIsTheUserOrTheDirectorys) {
   if (!board.OpenToTheSysop()) GTEST_SKIP() << "cannot run as an ordinary user here";
   if (c.output == Output::Json && !JsonAvailable()) GTEST_SKIP() << "built without JSON support";
   // The file the link leads to: the sysop's private one, or, for a run as
-  // the superuser, one of the superuser's that no other user may read.
-  const std::string victim = c.runAsSysop ? board.dir / "PRIVATE/SECRET.TXT" : board.dir / "ROOT.TXT";
+  // the superuser, one of the superuser's that no other user may read. A
+  // history's link leads to a new name in the sysop's private directory
+  // instead, where a run that followed it would make a database: the
+  // private file it would refuse anyway, as no database.
+  const bool history = c.output == Output::History;
+  const std::string victim = history        ? board.dir / "PRIVATE/counts.db"
+                             : c.runAsSysop ? board.dir / "PRIVATE/SECRET.TXT"
+                                            : board.dir / "ROOT.TXT";
   if (!c.runAsSysop) {
     WriteFile(victim, Secret);
     fs::permissions(victim, fs::perms(0600));
@@ -186,9 +194,18 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheirOwnerIsTheUserOrTheDirectorys) {
       link = "SHARED/top.json";
       parameters.insert(parameters.begin(), {"--json", board.dir / link});
       break;
+    case Output::Ans:
+      link = "SHARED/top.ans";
+      parameters.insert(parameters.begin(), {"--ans", board.dir / link});
+      break;
+    case Output::History:
+      link = "SHARED/counts.db";
+      parameters.insert(parameters.begin(), {"--history", board.dir / link});
+      break;
   }
   board.PlantLink(link, victim, c.linkOwner);
   const std::vector<std::string> before = Listing(board.dir / "SHARED");
+  const std::vector<std::string> privateBefore = Listing(board.dir / "PRIVATE");
 
   const auto result =
       board.Run(parameters, c.runAsSysop ? board.AsSysop() : std::vector<std::string>{}, keys);
@@ -197,6 +214,21 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheirOwnerIsTheUserOrTheDirectorys) {
   if (c.followed) {
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(ReadFile(victim), Secret) << "written through the trusted link";
+    return;
+  }
+  if (history) {
+    // The history is not usable: the list is written all the same, and the
+    // line on standard error names the link and its owner.
+    EXPECT_EQ(result.exitCode, 9) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Runtime error"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(" wrote "), std::string::npos) << "the list is written: " << result.err;
+    EXPECT_EQ(Listing(board.dir / "PRIVATE"), privateBefore) << "no database made where the link leads";
+    EXPECT_NE(result.err.find(board.dir / link), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("uid " + std::to_string(c.linkOwner)), std::string::npos)
+        << "its owner is named: " << result.err;
+    EXPECT_NE(result.err.find("the history is left as it is and this run's counts are not stored"),
+              std::string::npos)
+        << result.err;
     return;
   }
   EXPECT_EQ(result.exitCode, 5) << result.out << result.err;
@@ -222,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedLinkCase{"AnotherUsersLinkAtTheDirListUnderM", Output::DirList, Other, true, false},
         PlantedLinkCase{"AnotherUsersLinkAtThePage", Output::Page, Other, true, false},
         PlantedLinkCase{"AnotherUsersLinkAtTheJson", Output::Json, Other, true, false},
+        PlantedLinkCase{"AnotherUsersLinkAtTheAnsiFile", Output::Ans, Other, true, false},
+        PlantedLinkCase{"AnotherUsersLinkAtTheHistory", Output::History, Other, true, false},
         PlantedLinkCase{"AnotherUsersLinkWhenRunAsTheSuperuser", Output::List, Other, false, false},
         PlantedLinkCase{"TheSysopsOwnLinkAtTheList", Output::List, Sysop, true, true},
         PlantedLinkCase{"TheSysopsOwnLinkAtThePage", Output::Page, Sysop, true, true},
@@ -446,8 +480,10 @@ TEST(TemporaryNames, OneLeftByAKilledRunGoesWithTheNextRun) {
 
 // ---------------------------------------------------------------------------
 // Writing in place: the list of a directory the sysop may not write, whose
-// file the sysop may. Two runs at once take turns under the file's lock, so
-// the list is always one run's list, whole.
+// file the sysop may. Two runs at once take turns under drvn's own lock, a
+// lock file in the sysop's runtime directory (mode 0700) that no other user
+// can open, so the list is always one run's list, whole, and a user who may
+// only read the list cannot hold a run up.
 
 class InPlaceRuns : public ::testing::Test {
  protected:
@@ -468,23 +504,41 @@ class InPlaceRuns : public ::testing::Test {
     }
     Own(board.dir / "SHARED", Root, fs::perms(0555));  // no temporary file can be made in it
     Own(board.dir / "SHARED/TOPTEN.ASC", Sysop, fs::perms(0644));
+    // The sysop's runtime directory, as a login session gives it.
+    fs::create_directory(runtime);
+    Own(runtime, Sysop, fs::perms(0700));
+  }
+  // The sysop with that runtime directory, as the runs are made.
+  std::vector<std::string> AsSysop() const {
+    std::vector<std::string> prefix = board.AsSysop();
+    prefix.insert(prefix.end(), {"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime});
+    return prefix;
   }
   std::vector<std::string> Command(const char* config) const {
-    std::vector<std::string> command = board.AsSysop();
+    std::vector<std::string> command = AsSysop();
     const auto args = board.Args({std::string("/CC:\\") + config});
     command.insert(command.end(), args.begin(), args.end());
     return command;
   }
   // The list a run of the set-up writes when it runs alone.
   std::string ListOf(const char* config) const {
-    const auto result = board.Run({std::string("/CC:\\") + config}, board.AsSysop());
+    const auto result = board.Run({std::string("/CC:\\") + config}, AsSysop());
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.err.find("rewritten in place"), std::string::npos) << result.err;
     return board.List();
   }
+  // The lock file a run takes for the list: named by its device and inode
+  // in drvn's directory of the sysop's runtime directory.
+  std::string LockFile() const {
+    struct stat list;
+    EXPECT_EQ(stat((board.dir / "SHARED/TOPTEN.ASC").c_str(), &list), 0);
+    return runtime + "/drvn/rewrite-" + std::to_string(static_cast<std::uint64_t>(list.st_dev)) + "-" +
+           std::to_string(static_cast<std::uint64_t>(list.st_ino)) + ".lock";
+  }
 
   SharedBoard board;
   TempDir outputs;
+  const std::string runtime = board.dir / "RUN";
 };
 
 TEST_F(InPlaceRuns, TwoRunsAtOnceLeaveOneWholeList) {
@@ -503,23 +557,133 @@ TEST_F(InPlaceRuns, TwoRunsAtOnceLeaveOneWholeList) {
   }
 }
 
-// A run finds the list locked by another program: it waits for the lock
-// (where it would have emptied the list under the other's feet), and
-// writes its list once the lock goes.
+// Another process holding locks while a run comes to write the list in
+// place, as a user of its own, until it is let go: a child that becomes the
+// user, takes its locks, says whether it has them and waits.
+class Holder {
+ public:
+  enum class Locks {
+    // Drvn's own lock, taken as a run of the sysop's takes it: the lock
+    // file, made where it is missing, and a write lock on it.
+    AnotherRunOfDrvn,
+    // A user who may only read the list: an exclusive flock and read locks
+    // (a process's and a descriptor's) on the list itself, which a lock on
+    // the list would have to wait for.
+    AReaderOfTheList,
+  };
+  Holder(Locks locks, uid_t user, const std::string& lockDirectory, const std::string& lockFile,
+         const std::string& list) {
+    int ready[2];
+    int release[2];
+    // Not inherited by the run, which would keep the release from coming.
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      char held = 'n';
+      if (setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 &&
+          setresuid(user, user, user) == 0) {
+        struct flock lock {};
+        lock.l_whence = SEEK_SET;
+        if (locks == Locks::AnotherRunOfDrvn) {
+          mkdir(lockDirectory.c_str(), 0700);
+          const int file = open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+          lock.l_type = F_WRLCK;
+          if (file >= 0 && fcntl(file, F_OFD_SETLK, &lock) == 0) held = 'y';
+        } else {
+          const int reader = open(list.c_str(), O_RDONLY);
+          const int otherReader = open(list.c_str(), O_RDONLY);
+          lock.l_type = F_RDLCK;
+          if (reader >= 0 && otherReader >= 0 && flock(reader, LOCK_EX | LOCK_NB) == 0 &&
+              fcntl(reader, F_SETLK, &lock) == 0 && fcntl(otherReader, F_OFD_SETLK, &lock) == 0 &&
+              open(list.c_str(), O_WRONLY) < 0)
+            held = 'y';  // and it may not write the list
+        }
+      }
+      if (write(ready[1], &held, 1) != 1 || held != 'y') _exit(1);
+      char ignored;
+      [[maybe_unused]] const ssize_t released = read(release[0], &ignored, 1);  // the end, once let go
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char held = 'n';
+    held_ = read(ready[0], &held, 1) == 1 && held == 'y';
+    close(ready[0]);
+  }
+  ~Holder() { LetGo(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  bool held() const { return held_; }
+  void LetGo() {
+    if (release_ >= 0) close(release_);
+    release_ = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+// A run finds the list's lock held: by another run of drvn, it waits for
+// the lock (where it would have written the list under the other's feet),
+// and writes its list once the lock goes; by a user who may only read the
+// list, whatever locks that user holds on the list itself, it does not wait
+// at all, and writes its list while they are still held.
 TEST_F(InPlaceRuns, ARunWaitsForTheLockOfAnother) {
   const std::string a = ListOf("A.CFG");
-  WriteFile(board.dir / "SHARED/TOPTEN.ASC", PreviousList);
-  // Not inherited by the run: the lock must be this process's alone.
-  const int held = open((board.dir / "SHARED/TOPTEN.ASC").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
-  const Started run = Start(Command("A.CFG"), board.dir.path(), outputs.path(), "waiting");
-  // Long enough for the run to reach the list; it must not have touched it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  EXPECT_EQ(board.List(), PreviousList) << "the list was emptied while another held its lock";
-  close(held);
-  EXPECT_EQ(Wait(run), 0) << ReadFile(run.err);
-  EXPECT_TRUE(board.List() == a) << "a list of " << board.List().size() << " bytes, not the run's";
+  struct Case {
+    const char* what;
+    Holder::Locks locks;
+    uid_t user;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"another run of drvn holds its lock", Holder::Locks::AnotherRunOfDrvn, Sysop, true},
+      {"a reader holds locks on the list", Holder::Locks::AReaderOfTheList, Other, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(board.dir / "SHARED/TOPTEN.ASC", PreviousList);
+    Holder holder(c.locks, c.user, runtime + "/drvn", LockFile(), board.dir / "SHARED/TOPTEN.ASC");
+    ASSERT_TRUE(holder.held());
+    const Started run = Start(Command("A.CFG"), board.dir.path(), outputs.path(), "waiting");
+    if (c.waits) {
+      // Long enough for the run to reach the list; it must not have touched it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      EXPECT_EQ(board.List(), PreviousList) << "the list was written while another run held its lock";
+      holder.LetGo();
+    }
+    EXPECT_EQ(Wait(run), 0) << ReadFile(run.err);
+    EXPECT_TRUE(board.List() == a) << "a list of " << board.List().size() << " bytes, not the run's";
+    EXPECT_EQ(ReadFile(run.err).find("lock on the file itself"), std::string::npos) << ReadFile(run.err);
+  }
+}
+
+// A lock directory in the runtime directory that is not the sysop's alone
+// (another user's) is not used: the run locks the list itself, as before,
+// and a line on standard error says so and why.
+TEST_F(InPlaceRuns, ALockDirectoryOfAnotherUsersIsNotUsedAndALineSaysWhy) {
+  fs::permissions(runtime, fs::perms(0755));
+  fs::create_directory(runtime + "/drvn");
+  Own(runtime + "/drvn", Other, fs::perms(0700));
+  const auto result = board.Run({"/CC:\\A.CFG"}, AsSysop());
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(
+      result.err.find(board.dir / "SHARED/TOPTEN.ASC" +
+                      " is rewritten in place under a lock on the file itself, which any user who may read "
+                      "it can hold too: the lock directory " +
+                      runtime + "/drvn is not used, as it belongs to " + UserName(Other) +
+                      ", not to the user running drvn\n"),
+      std::string::npos)
+      << result.err;
+  EXPECT_TRUE(fs::is_empty(runtime + "/drvn")) << "nothing made in it";
 }
 
 }  // namespace

@@ -36,6 +36,57 @@ TEST(BaseSnapshot, ReadsTheStoredBytes) {
   EXPECT_EQ(EncodeSnapshotCounts(snapshot), counts);
 }
 
+// The number of files in record order at the edges of its bytes: one byte
+// up to 127, then seven bits a byte, low first, the high bit saying more
+// follow. Laid out by hand for each, read back and written again alike.
+TEST(BaseSnapshot, TheNumberOfFilesAtTheEdgesOfItsBytes) {
+  struct Case {
+    std::size_t present;
+    std::size_t gone;  // files after them that the base no longer holds
+    std::vector<std::uint8_t> number;
+  };
+  const Case cases[] = {
+      {0, 0, Bytes({0x00})},
+      {1, 0, Bytes({0x01})},
+      {127, 0, Bytes({0x7F})},
+      {128, 0, Bytes({0x80, 0x01})},
+      {129, 0, Bytes({0x81, 0x01})},
+      {255, 0, Bytes({0xFF, 0x01})},
+      {256, 0, Bytes({0x80, 0x02})},
+      {127, 1, Bytes({0x7F})},
+      {128, 2, Bytes({0x80, 0x01})},
+      {16383, 0, Bytes({0xFF, 0x7F})},
+      {16384, 0, Bytes({0x80, 0x80, 0x01})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.present) + " files, " + std::to_string(c.gone) + " gone");
+    const std::size_t total = c.present + c.gone;
+    // Hash k is k + 1 with its top byte set (8 bytes, low first); count k
+    // is k (4 bytes, low first).
+    std::vector<std::uint8_t> files = c.number;
+    files.push_back(0);
+    std::vector<std::uint8_t> counts;
+    for (std::size_t k = 0; k < total; ++k) {
+      const std::uint64_t hash = 0xA100000000000000ull + k + 1;
+      for (int shift = 0; shift < 64; shift += 8) files.push_back(static_cast<std::uint8_t>(hash >> shift));
+      for (int shift = 0; shift < 32; shift += 8) counts.push_back(static_cast<std::uint8_t>(k >> shift));
+    }
+    BaseSnapshot snapshot;
+    ASSERT_TRUE(DecodeSnapshot(files, counts, snapshot));
+    EXPECT_EQ(snapshot.present, c.present);
+    EXPECT_FALSE(snapshot.repeats);
+    ASSERT_EQ(snapshot.hashes.size(), total);
+    ASSERT_EQ(snapshot.counts.size(), total);
+    if (total > 0) {
+      EXPECT_EQ(snapshot.hashes.front(), 0xA100000000000001ull);
+      EXPECT_EQ(snapshot.hashes.back(), 0xA100000000000000ull + total);
+      EXPECT_EQ(snapshot.counts.back(), total - 1);
+    }
+    EXPECT_EQ(EncodeSnapshotFiles(snapshot), files);
+    EXPECT_EQ(EncodeSnapshotCounts(snapshot), counts);
+  }
+}
+
 TEST(BaseSnapshot, RefusesBytesThatAreNoSnapshot) {
   struct Case {
     const char* what;

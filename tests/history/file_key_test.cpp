@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "listing/new_files.h"
-
 namespace drvn {
 namespace {
 
@@ -67,6 +65,41 @@ TEST(FileKey, ARecordsNameHashesAsItsText) {
   EXPECT_NE(FileHash("DOOM.ZIP", 20811), FileHash("DOOM.ZI", 20811));
   EXPECT_NE(FileHash("AB", 1), FileHash(std::string("AB\0", 3), 1)) << "the length counts";
   EXPECT_NE(BoardFileKey(1, FileHash("DOOM.ZIP", 1)), BoardFileKey(2, FileHash("DOOM.ZIP", 1)));
+}
+
+// The hashes stored histories hold: fixed values, so that a change to the
+// hash, which would make every stored file new to the history, fails here.
+// Names of no, one, eight, nine and twelve bytes (the last word padded), an
+// unknown day, and a name in UTF-8 that a record's field cannot hash as it
+// is.
+TEST(FileKey, HashesKeepTheirStoredValues) {
+  struct Case {
+    std::string name;
+    std::int32_t day;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {"", NoDay, 0x2DB6A05ACD9B46E9ull},
+      {"A", 0, 0x6BAD0B3BDB492928ull},
+      {"DOOM.ZIP", 20811, 0xCDE8AC6FE7E48814ull},
+      {"ABCDEFGH", 1, 0x25D750B8B670405Eull},
+      {"ABCDEFGHI", 1, 0xEAAF05E4179A2BF0ull},
+      {"LONGNAME.ZIP", 20811, 0x51EB8F69A53F0CFCull},
+      {"LONGNAME.ZIP", NoDay, 0x9982B776FE6161E7ull},
+      {"\u00FC"
+       "BER ZIP\u263A",
+       5000, 0x42FFE306DD62CF79ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE('"' + c.name + "\" day " + std::to_string(c.day));
+    EXPECT_EQ(FileHash(c.name, c.day), c.hash);
+    if (c.name.size() > 12 || !StoredAsItIs(c.name)) continue;
+    CountedString<12> field("XXXXXXXXXXXX");  // a longer name's bytes past the length
+    field = std::string_view(c.name);
+    std::uint64_t hash = 0;
+    ASSERT_TRUE(RecordFileHash(field, c.day, hash));
+    EXPECT_EQ(hash, c.hash);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,11 +40,12 @@ FileRef InBase(std::uint32_t base) {
   return ref;
 }
 
+// The table's files as "NAME count", each with the count it ranks by.
 std::vector<std::string> Ranked(const TopTable& table) {
   std::vector<std::string> ranked;
   for (int p = 1; p <= table.Positions(); ++p) {
     if (!table.At(p).fileName.empty())
-      ranked.push_back(table.At(p).fileName.str() + " " + std::to_string(table.At(p).downloads));
+      ranked.push_back(table.At(p).fileName.str() + " " + std::to_string(table.At(p).Ranked()));
   }
   return ranked;
 }
@@ -79,9 +81,13 @@ TEST(HistorySink, KeepsEveryRecordAndPassesEachOn) {
                                 "BER.ZIP",
                                 NoDay));
   EXPECT_EQ(files.Bases()[1][0].day, Day);
-  EXPECT_EQ(sink.CountRead(1, CountedString<12>("ARJ.EXE"), UploadDate{2026, 12, 24}), 1u);
-  EXPECT_EQ(sink.CountRead(1, CountedString<12>("ARJ.EXE"), UploadDate{2026, 12, 25}), 0u)
-      << "another upload date is another file";
+  const ScannedFile& arj = files.Bases()[1][1];
+  EXPECT_EQ(files.NameOf(arj), "ARJ.EXE");
+  EXPECT_EQ(arj.count, 1u) << "kept though the table did not take it";
+  EXPECT_EQ(arj.hash, FileHash("ARJ.EXE", Day));
+  EXPECT_NE(arj.hash, FileHash("ARJ.EXE", Day + 1)) << "another upload date is another file";
+  EXPECT_FALSE(table.At(1).gained.has_value()) << "all time: no gain beside the count";
+  EXPECT_EQ(table.At(1).downloads, 65u);
 }
 
 TEST(HistorySink, RanksTheGainsSinceTheEarlierCounts) {
@@ -107,9 +113,33 @@ TEST(HistorySink, RanksTheGainsSinceTheEarlierCounts) {
   EXPECT_EQ(Ranked(table),
             (std::vector<std::string>{"DOOM.ZIP 41", "TETRIS.ZIP 10", "DOOM.ZIP 10", "NEW.ZIP 7"}));
   EXPECT_EQ(table.At(3).description.str(), "about it") << "the table holds the whole record";
-  EXPECT_EQ(sink.CountRead(0, CountedString<12>("TETRIS.ZIP"), UploadDate{2026, 12, 24}), 12u)
-      << "the all-time count the scan read";
+  // Each entry's own all-time count beside the gain it ranks by.
+  const std::pair<DownloadCount, DownloadCount> counts[] = {{41, 41}, {12, 10}, {40, 10}, {7, 7}};
+  for (int p = 1; p <= 4; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(table.At(p).downloads, counts[p - 1].first) << "the all-time count the scan read";
+    EXPECT_EQ(table.At(p).gained, std::optional<DownloadCount>(counts[p - 1].second));
+  }
   EXPECT_EQ(sink.Files().Bases()[1][1].count, 5u) << "the history keeps the counts, not the gains";
+}
+
+// A base may hold two records of one name and upload date: the history
+// knows them as one file, whose earlier count each record's gain counts
+// from, yet each entry keeps its own record's count.
+TEST(HistorySink, TwoRecordsOfOneNameAndDateEachKeepTheirOwnCount) {
+  const std::vector<std::string> bases = {"GAMES"};
+  EarlierCounts earlier;
+  earlier.bases = {{"GAMES", 1}};
+  earlier.counts.Reset(4);
+  earlier.counts.Put(BoardFileKey(1, FileHash("TWICE.ZIP", Day)), 20);
+  TopTable table;
+  ClearTable(table, 3);
+  HistorySink sink(table, bases, &earlier);
+  sink.Offer(Record("TWICE.ZIP", 30), InBase(0));  // gained 10
+  sink.Offer(Record("TWICE.ZIP", 25), InBase(0));  // gained 5
+  EXPECT_EQ(Ranked(table), (std::vector<std::string>{"TWICE.ZIP 10", "TWICE.ZIP 5"}));
+  EXPECT_EQ(table.At(1).downloads, 30u);
+  EXPECT_EQ(table.At(2).downloads, 25u);
 }
 
 // A file not yet validated is kept for the history like every other, all

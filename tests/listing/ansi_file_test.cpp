@@ -67,6 +67,7 @@ TEST(AnsiFile, LineEndsAndCursorMoves) {
       {"a tab at the row's last column moves nowhere", std::string(79, 'a') + "\tb",
        "\x1b[0m" + std::string(79, 'a') + "b\x1b[0m"},
       {"%PA and a line that held only it left out", "a%PAb\r\n%PA\r\nc\r\n", "\x1b[0mab\r\nc\r\n\x1b[0m"},
+      {"%PA after text: its line keeps its end", "ABC%PA\r\nDEF", "\x1b[0mABC\r\nDEF\x1b[0m"},
       {"an empty line stays", "\r\n\r\n", "\r\n\r\n\x1b[0m"},
       {"1Ah ends the file",
        "a\x1A"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/run_end.h"
 #include "support/key_script.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

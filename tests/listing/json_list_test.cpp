@@ -133,8 +133,8 @@ TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
       nlohmann::ordered_json::parse(JsonList(With("2026-12-24T04:15:00+01:00", {}, std::nullopt)));
   std::vector<std::string> keys;
   for (const auto& [key, value] : parsed.items()) keys.push_back(key);
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"list", "written", "basesRead", "basesMissing", "bases", "files"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"list", "written", "since", "newDays", "basesRead",
+                                            "basesMissing", "bases", "files"}));
   EXPECT_TRUE(parsed["basesMissing"].is_null());
   EXPECT_TRUE(parsed["bases"].is_null()) << "FBASES.DAT was not read";
   EXPECT_EQ(parsed["basesRead"], nlohmann::ordered_json::array());
@@ -142,6 +142,38 @@ TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
   for (const auto& [key, value] : parsed["files"][0].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"rank", "fileName", "downloads", "uploaded", "size", "base",
                                             "description", "extended"}));
+}
+
+// The run's own choices, which a consumer needs to read the counts: the day
+// the gains count from (--since) and the window of upload days (--new), each
+// null where the run was made without it, never left out or zero.
+TEST(JsonList, TheDayTheGainsCountFromAndTheWindowOfNewFiles) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> since;
+    std::optional<int> newDays;
+    nlohmann::json expectedSince;
+    nlohmann::json expectedNewDays;
+  };
+  const Case cases[] = {
+      {"neither option", std::nullopt, std::nullopt, nullptr, nullptr},
+      {"--since", "2026-12-17", std::nullopt, "2026-12-17", nullptr},
+      {"--new 1, today's uploads", std::nullopt, 1, nullptr, 1},
+      {"both", "2025-02-28", 30, "2025-02-28", 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListModel model;
+    model.listName = "TOPTEN";
+    model.written = "2026-12-24T04:15:00+01:00";
+    model.since = c.since;
+    model.newDays = c.newDays;
+    const nlohmann::json parsed = nlohmann::json::parse(JsonList(model));
+    ASSERT_TRUE(parsed.contains("since") && parsed.contains("newDays")) << parsed.dump();
+    EXPECT_EQ(parsed["since"], c.expectedSince);
+    EXPECT_EQ(parsed["newDays"], c.expectedNewDays);
+    EXPECT_EQ(parsed["written"], "2026-12-24T04:15:00+01:00") << "the run's time is not the day counted from";
+  }
 }
 
 // Each base read with what a web page needs to leave out the files not every
@@ -176,6 +208,35 @@ TEST(JsonList, EachBaseReadWithItsAccessAndWhetherItHasAPassword) {
     const nlohmann::json parsed = nlohmann::json::parse(JsonList(model));
     ASSERT_EQ(parsed["bases"].size(), 1u);
     EXPECT_EQ(parsed["bases"][0], c.expected);
+  }
+}
+
+// A record whose lines are all blank (length 0, the bytes after them left
+// over from longer lines) gives the file no extended lines, as the list
+// shows none: an empty array, not a blank line.
+TEST(JsonList, ARecordOfBlankLinesGivesNoExtendedLines) {
+  struct Case {
+    const char* what;
+    bool fourLine;
+  };
+  for (const Case& c : {Case{"nine blank lines", false}, Case{"four blank lines", true}}) {
+    SCOPED_TRACE(c.what);
+    MemoryDrive drive{"/c"};
+    const std::size_t lines = c.fourLine ? 4 : 9;
+    std::string record(51 * lines, '\0');
+    for (std::size_t k = 0; k < lines; ++k) record.replace(51 * k + 1, 50, std::string(50, 'Z'));
+    drive.disk.Put(std::string(DataPath) + "/EXTENDED.DAT", record);
+    testing::PutDirFile(drive.disk, DataPath, "GAMES", {{"DOOM.ZIP", "Doom", 40, 0}});
+    Board board(drive.files, testing::DataDirConfig(DataDir));
+    ASSERT_EQ(board.OpenExtended(c.fourLine ? ExtendedFormat::FourLine : ExtendedFormat::NineLine).code, 0);
+    TopTable table;
+    ClearTable(table, 1);
+    testing::ScanBase(board, "GAMES", table);
+    ListModel model;
+    model.files = ListedFiles(table, board, false);
+    const nlohmann::json parsed = nlohmann::json::parse(JsonList(model));
+    ASSERT_EQ(parsed["files"].size(), 1u);
+    EXPECT_EQ(parsed["files"][0]["extended"], nlohmann::json::array()) << parsed.dump();
   }
 }
 

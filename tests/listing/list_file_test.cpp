@@ -12,7 +12,7 @@
 
 #include "bbsdata/board.h"
 #include "console/credits.h"
-#include "platform/text_reader.h"
+#include "dosfiles/text_reader.h"
 #include "support/dir_fixture.h"
 #include "support/dos_file_fixture.h"
 #include "support/memory_board.h"

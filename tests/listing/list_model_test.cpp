@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,34 @@ TEST(ListModel, ListedFilesKeepTheirRankBaseAndLinesAndStripOnlyTheTexts) {
   }
 }
 
+// With --since the table ranks gains: each listed file keeps its record's
+// own count beside the gain it was ranked by, taken from its own entry.
+TEST(ListModel, ListedFilesKeepTheirOwnCountBesideTheirGain) {
+  MemoryDrive drive{"/c"};
+  Board board(drive.files, testing::DataDirConfig(DataDir));
+  TopTable table;
+  ClearTable(table, 3);
+  DirRecord record;
+  record.fileName = "SAME.ZIP";
+  record.downloads = 30;
+  table.OfferRanked(record, {}, 10);
+  record.downloads = 25;
+  table.OfferRanked(record, {}, 5);
+  record.fileName = "ALL.ZIP";
+  record.downloads = 2;
+  table.Offer(record, {});
+  const std::vector<ListedFile> files = ListedFiles(table, board, false);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].downloads, 30u);
+  EXPECT_EQ(files[0].gained, std::optional<DownloadCount>(10));
+  EXPECT_EQ(files[1].downloads, 25u) << "its own count, though the name and date are the one above's";
+  EXPECT_EQ(files[1].gained, std::optional<DownloadCount>(5));
+  EXPECT_EQ(files[1].Shown(), 5u);
+  EXPECT_EQ(files[2].downloads, 2u);
+  EXPECT_FALSE(files[2].gained.has_value());
+  EXPECT_EQ(files[2].Shown(), 2u);
+}
+
 // CR, LF and 1Ah in a record's texts would end a row of the list early or
 // end the whole file for a caller, and Esc, backspace, bell, form feed,
 // vertical tab, ^V, ^Y and ^S would act on the caller's terminal or the
@@ -111,6 +140,7 @@ TEST(ListModel, BytesThatActOnTheCallerAreBlanks) {
     const std::vector<ListedFile> files = ListedFiles(table, board, c.stripCodes);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].fileName.str(), "A B.ZIP");
+    EXPECT_EQ(files[0].recordName.str(), "A\rB.ZIP") << "the name the history knows it by, as stored";
     EXPECT_EQ(files[0].description.str(), c.description);
     EXPECT_EQ(Texts(files[0].extended), c.lines);
     EXPECT_EQ(files[1].fileName.str(), " ") << "a name of a lone 1Ah is a blank, still listed";
@@ -170,6 +200,36 @@ TEST(ListModel, NameBasesGivesTitlesByFoldedNameAndTheBasesFbasesDoesNotName) {
   EXPECT_EQ(model.files[2].baseTitle, "Tools");
   ASSERT_TRUE(model.basesMissing.has_value());
   EXPECT_EQ(*model.basesMissing, (std::vector<std::string>{"GONE", "OLD"})) << "each once, in the order read";
+}
+
+// Names alike up to their eighth character, the last the BBS keeps: each
+// base its own title and facts, and the third, which FBASES.DAT does not
+// name, missing.
+TEST(ListModel, NameBasesTellsNamesThatDifferOnlyInTheirEighthCharacterApart) {
+  ListModel model;
+  model.basesRead = {"ABCDEFG1", "ABCDEFG2", "ABCDEFG3"};
+  model.files.resize(2);
+  model.files[0].base = "ABCDEFG2";
+  model.files[1].base = "ABCDEFG1";
+  std::vector<BaseRecord> bases(2);
+  bases[0].dirName = "ABCDEFG1";
+  bases[0].title = "The first";
+  bases[1].dirName = "abcdefg2";
+  bases[1].title = "The second";
+  bases[1].hasPassword = true;
+  NameBases(model, bases);
+  EXPECT_EQ(model.files[0].baseTitle, "The second");
+  EXPECT_EQ(model.files[1].baseTitle, "The first");
+  ASSERT_TRUE(model.basesMissing.has_value());
+  EXPECT_EQ(*model.basesMissing, std::vector<std::string>{"ABCDEFG3"});
+  ASSERT_TRUE(model.bases.has_value());
+  ASSERT_EQ(model.bases->size(), 2u);
+  EXPECT_EQ((*model.bases)[0].base, "ABCDEFG1");
+  EXPECT_EQ((*model.bases)[0].title, "The first");
+  EXPECT_FALSE((*model.bases)[0].password);
+  EXPECT_EQ((*model.bases)[1].base, "ABCDEFG2");
+  EXPECT_EQ((*model.bases)[1].title, "The second");
+  EXPECT_TRUE((*model.bases)[1].password);
 }
 
 // Each base read that FBASES.DAT names, once and in the order read, with its

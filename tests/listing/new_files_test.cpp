@@ -21,14 +21,6 @@ using testing::MemoryDrive;
 
 constexpr std::int32_t Christmas = 20812;  // 2026-12-25, days since 1970
 
-TEST(NewFiles, DaysCountInTheCivilCalendar) {
-  EXPECT_EQ(DaysSince1970({1970, 1, 1}), 0);
-  EXPECT_EQ(DaysSince1970({1985, 1, 1}), 5479);
-  EXPECT_EQ(DaysSince1970({2000, 2, 29}), 11016);
-  EXPECT_EQ(DaysSince1970({2026, 12, 25}), Christmas);
-  EXPECT_EQ(DaysSince1970({1969, 12, 31}), -1);
-}
-
 TEST(NewFiles, TheWindowEndsToday) {
   struct Case {
     std::optional<UploadDate> uploaded;

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -193,6 +195,33 @@ TEST(TopTableRanking, EachEntryKeepsItsRecordAndWhereItCameFromAcrossMoves) {
   }
 }
 
+// With --since each record is offered with its gain: the gain ranks it and
+// sets the bar, and the entry keeps its own all-time count beside it, until
+// the table is cleared.
+TEST(TopTableRanking, AGainRanksInPlaceOfTheRecordsOwnCount) {
+  TopTable table;
+  ClearTable(table, 2);
+  EXPECT_TRUE(table.OfferRanked(RecordOf({"OLD.ZIP", 900}), {}, 1));
+  EXPECT_TRUE(table.OfferRanked(RecordOf({"NEW.ZIP", 6}), {}, 6));
+  EXPECT_EQ(table.Bar(), 1u) << "the last position's gain";
+  EXPECT_TRUE(table.OfferRanked(RecordOf({"HOT.ZIP", 50}), {}, 3)) << "3 gained passes OLD.ZIP's 1";
+  EXPECT_FALSE(table.OfferRanked(RecordOf({"BIG.ZIP", 5000}), {}, 2)) << "its count does not count";
+  const std::tuple<const char*, DownloadCount, DownloadCount> expected[] = {{"NEW.ZIP", 6, 6},
+                                                                            {"HOT.ZIP", 50, 3}};
+  for (int p = 1; p <= 2; ++p) {
+    const auto& [name, downloads, gained] = expected[p - 1];
+    SCOPED_TRACE(name);
+    EXPECT_EQ(table.At(p).fileName.str(), name);
+    EXPECT_EQ(table.At(p).downloads, downloads);
+    EXPECT_EQ(table.At(p).gained, std::optional<DownloadCount>(gained));
+    EXPECT_EQ(table.At(p).Ranked(), gained);
+  }
+  ClearTable(table, 2);
+  EXPECT_FALSE(table.At(1).gained.has_value()) << "cleared: no gain left behind";
+  EXPECT_TRUE(table.Offer(RecordOf({"ALL.ZIP", 7}), {}));
+  EXPECT_EQ(table.At(1).Ranked(), 7u) << "offered without a gain: its own count";
+}
+
 TEST(TopTableExclusion, ExcludedNamesAreNeverEnteredSoTheyTakeNoPosition) {
   struct Case {
     const char* what;
@@ -216,6 +245,93 @@ TEST(TopTableExclusion, ExcludedNamesAreNeverEnteredSoTheyTakeNoPosition) {
     OfferAll(table, 3, records);
     EXPECT_EQ(RankingOf(table), c.expected);
   }
+}
+
+// What the warning of a pattern that matched nothing needs: per pattern,
+// whether any file offered matched it, whatever became of the file.
+TEST(TopTableExclusion, NotesWhichPatternsMatchedAFileOffered) {
+  constexpr std::uint8_t NotValidated = DirRecord::NotValidated;
+  struct Case {
+    const char* what;
+    int positions;
+    std::vector<std::string> patterns;
+    std::vector<Offered> records;
+    std::vector<bool> matched;
+    std::vector<std::string> unmatched;
+    Ranking expected;
+  };
+  const Case cases[] = {
+      {"no patterns", 2, {}, {{"A.ZIP", 5}}, {}, {}, {{"A.ZIP", 5}, {"", 0}}},
+      {"in the order given, any letter case",
+       2,
+       {"*.ARC", "doom.*", "README"},
+       {{"DOOM.ZIP", 4}, {"TETRIS.ZIP", 3}},
+       {false, true, false},
+       {"*.ARC", "README"},
+       {{"TETRIS.ZIP", 3}, {"", 0}}},
+      {"a name two patterns match is noted for both",
+       2,
+       {"*.ZIP", "DOOM.*"},
+       {{"DOOM.ZIP", 5}, {"ARJ.EXE", 1}},
+       {true, true},
+       {},
+       {{"ARJ.EXE", 1}, {"", 0}}},
+      {"a file far below a full table's last count",
+       1,
+       {"*.TXT"},
+       {{"BIG.ZIP", 90}, {"SMALL.TXT", 1}},
+       {true},
+       {},
+       {{"BIG.ZIP", 90}}},
+      {"a file not validated, kept out for that",
+       2,
+       {"NEW.*"},
+       {{"A.ZIP", 5}, {"NEW.ZIP", 9, 0, "", -1, NotValidated}},
+       {true},
+       {},
+       {{"A.ZIP", 5}, {"", 0}}},
+      {"a table without positions", 0, {"A.*", "B.*"}, {{"A.ZIP", 5}}, {true, false}, {"B.*"}, {}},
+      {"once every pattern has matched, later names are still kept out",
+       2,
+       {"*.ZIP"},
+       {{"A.ZIP", 5}, {"C.EXE", 2}, {"B.ZIP", 9}, {"D.EXE", 1}},
+       {true},
+       {},
+       {{"C.EXE", 2}, {"D.EXE", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TopTable table;
+    table.SetExcluded(c.patterns);
+    OfferAll(table, c.positions, c.records);
+    EXPECT_EQ(table.PatternsMatched(), c.matched);
+    EXPECT_EQ(table.UnmatchedPatterns(), c.unmatched);
+    EXPECT_EQ(table.HasUnmatchedPatterns(), !c.unmatched.empty());
+    EXPECT_EQ(RankingOf(table), c.expected);
+  }
+}
+
+// While a pattern has matched no file, the table asks for every record, so
+// that the scan passes none by its count alone; then its bar is its last
+// position's count again.
+TEST(TopTableExclusion, TheBarIsZeroWhileAPatternHasMatchedNoFile) {
+  TopTable table;
+  table.SetExcluded({"*.TXT"});
+  OfferAll(table, 1, {{"BIG.ZIP", 90}});
+  EXPECT_EQ(table.Bar(), 0u) << "a full table, a pattern not matched yet";
+  EXPECT_FALSE(table.Offer(RecordOf({"SMALL.TXT", 1}), {}));
+  EXPECT_EQ(table.Bar(), 90u);
+
+  TopTable none;
+  none.SetExcluded({"*.TXT"});
+  EXPECT_EQ(none.Bar(), 0u) << "not cleared, a pattern not matched yet";
+  EXPECT_FALSE(none.Offer(RecordOf({"A.TXT", 5}), {}));
+  EXPECT_EQ(none.Bar(), std::numeric_limits<DownloadCount>::max());
+
+  table.SetExcluded({"*.TXT", "*.ZIP"});
+  EXPECT_EQ(table.PatternsMatched(), (std::vector<bool>{false, false}))
+      << "new patterns, matched by nothing yet";
+  EXPECT_EQ(table.Bar(), 0u);
 }
 
 // A file not yet validated is shown by the BBS only to its uploader and to

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/disk.h"
+#include "dosfiles/disk.h"
 #include "support/memory_disk.h"
+#include "terminal/text_console.h"
 
 namespace drvn::testing {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/text_page.h"
+#include "terminal/text_console.h"
+#include "terminal/text_page.h"
 
 namespace drvn::testing_console {
 

@@ -11,9 +11,9 @@
 #include "listing/ansi_file.h"
 #include "listing/display_terminal.h"
 #include "listing/html_page.h"
-#include "platform/cp437.h"
 #include "support/key_script.h"
 #include "support/screen_reader.h"
+#include "values/cp437.h"
 
 namespace drvn::testing {
 

@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/run_end.h"
 #include "support/bbs_fixture.h"
+#include "terminal/run_end.h"
 
 namespace drvn::testing {
 

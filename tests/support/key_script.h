@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_source.h"
-#include "platform/keyboard.h"
-#include "platform/terminal_writer.h"
+#include "terminal/key_source.h"
+#include "terminal/keyboard.h"
+#include "terminal/terminal_writer.h"
 
 namespace drvn::testing {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "console/credits.h"
-#include "platform/dos_name.h"
+#include "dosfiles/dos_name.h"
 #include "support/bbs_fixture.h"
 #include "support/memory_disk.h"
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
+#include "dosfiles/disk.h"
+#include "dosfiles/dos_error.h"
+#include "dosfiles/dos_name.h"
 
 namespace drvn::testing {
 
@@ -48,6 +48,9 @@ class MemoryDisk final : public platform::Disk {
   // The time a file's bytes last changed, as Attributes tells it (seconds
   // since 1970 UTC; 0 for a file never given one).
   void SetModified(std::string_view path, std::int64_t seconds) { modified_[Normal(path)] = seconds; }
+  // The name is another user's where others may write, for the reason given
+  // (FoundName's foreign), as Find tells it while the name is there.
+  void MakeForeign(std::string_view path, std::string reason) { foreign_[Normal(path)] = std::move(reason); }
   // The disk holds at most this many bytes of files written through it
   // (and reserves room for no more).
   void LimitWrites(std::size_t bytes) { writeCapacity_ = bytes; }
@@ -234,6 +237,13 @@ class MemoryDisk final : public platform::Disk {
     return attributes;
   }
 
+  platform::FoundName Find(const std::string& path, bool followLinks) override {
+    platform::FoundName found = Disk::Find(path, followLinks);
+    if (const auto reason = foreign_.find(Normal(path)); found.exists && reason != foreign_.end())
+      found.foreign = reason->second;
+    return found;
+  }
+
   bool ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     names.clear();
     const std::string directory = Normal(path);
@@ -350,6 +360,7 @@ class MemoryDisk final : public platform::Disk {
   std::set<std::string> directories_;
   std::set<std::string> readOnly_;
   std::map<std::string, std::int64_t> modified_;
+  std::map<std::string, std::string> foreign_;
   std::set<std::string> written_;
   std::set<std::string> rewritten_;
   std::map<Handle, OpenFile> handles_;

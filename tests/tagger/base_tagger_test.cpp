@@ -14,16 +14,16 @@
 
 #include "console/key_codes.h"
 #include "console/video.h"
-#include "platform/console.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/keyboard.h"
-#include "platform/presenter.h"
-#include "platform/run_end.h"
+#include "dosfiles/dos_error.h"
+#include "dosfiles/dos_name.h"
 #include "support/key_script.h"
 #include "support/memory_board.h"
 #include "support/memory_disk.h"
 #include "tagger/pick_list.h"
+#include "terminal/keyboard.h"
+#include "terminal/presenter.h"
+#include "terminal/run_end.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

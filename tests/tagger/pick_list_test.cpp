@@ -14,10 +14,10 @@
 
 #include "console/key_codes.h"
 #include "console/video.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
 #include "support/console_kit_page.h"
 #include "support/key_script.h"
+#include "terminal/keyboard.h"
+#include "terminal/text_console.h"
 
 namespace drvn {
 namespace {

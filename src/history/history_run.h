@@ -1,0 +1,100 @@
+// A run's part in the history of counts (--history, --since): before the
+// scan it opens the history and picks the run the gains count from; it puts
+// the history's sink in front of the ranking; once the ranking is done it
+// annotates the list model (each listed file's counts over the last runs,
+// the chart's caption, a line when no file gained); and after the list and
+// its other forms are written it stores the run's counts. Without --history
+// it keeps nothing and stores nothing, and still writes the caption.
+//
+// A history that cannot be used is no reason to stop: the run goes on
+// without it, says so in a line, and ends with HistoryNotUsable once the
+// list is written. Only a list that cannot be made without it (--since)
+// stops the run, with the error report Open returns.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bbsdata/board.h"
+#include "history/count_history.h"
+#include "history/history_sink.h"
+#include "listing/list_model.h"
+#include "listing/ranking_sink.h"
+
+namespace drvn {
+
+// What stops a run before its scan: the error report's message and its line
+// for standard error.
+struct HistoryRefusal {
+  std::string message;
+  std::string diagnostic;
+};
+
+class HistoryRun {
+ public:
+  struct Options {
+    std::string file;              // --history: the database's host path; empty for none
+    std::optional<int> sinceDays;  // --since: rank by the gains since a run this many days old
+    std::optional<int> newDays;    // --new, which the chart's caption names
+    bool trends = false;           // the page is written: its chart's lines need each file's counts
+  };
+  // The chart's lines: each listed file's count at the last stored runs and
+  // at this one.
+  static constexpr std::size_t TrendRuns = 30;
+
+  explicit HistoryRun(Options options) : options_(std::move(options)) {}
+
+  // Before the scan. runTime (ISO 8601) is the run's: --since counts back
+  // from its local day, and the run is stored at it. With --since: the run
+  // the gains count from and every file's count then. None, or what stops
+  // the run: with --since, a history that cannot be read or holds no run.
+  std::optional<HistoryRefusal> Open(std::string runTime);
+  // What the scan offers its records to: the history's sink in front of
+  // next, or next itself without a history. scannedBases are the board's,
+  // which the records' FileRef::base counts in; they are read again when
+  // the run is stored.
+  RecordSink& Sink(RankingSink& next, const std::vector<std::string>& scannedBases);
+  // Once the model's files are listed: each file's trend where the page
+  // wants them, the chart's caption, and with --since the day of the run
+  // the gains count from and a line when no file gained a download.
+  void Annotate(ListModel& model);
+  // With --since: no file read gained a download (the list is empty for
+  // that reason, which Annotate's line says).
+  bool NothingGained() const { return sinceRun_ && sink_ && sink_->FilesGaining() == 0; }
+  // After the list and its other forms are in place: the run's counts into
+  // the history.
+  void Store();
+
+  // The lines for standard error since the last call, in the order found.
+  std::vector<std::string> TakeLines();
+  // The history could not be opened or stored: the run ends with
+  // HistoryNotUsable once the list is written.
+  bool Failed() const { return failed_; }
+
+ private:
+  // The history cannot be used: the line that says which file and why, and
+  // the run goes on without it.
+  void TakeHistoryNotes();
+  void Fail(const std::string& why);
+  // With --since: the newest stored run at least sinceDays old, or the
+  // oldest with a line when the history is younger.
+  const StoredRun& RunToCountFrom();
+  void SetTrends(std::vector<ListedFile>& files);
+  std::string ChartCaption(const std::vector<ListedFile>& files) const;
+
+  Options options_;
+  std::string runTime_;
+  std::unique_ptr<CountHistory> history_;  // while it can be used
+  std::optional<StoredRun> sinceRun_;      // with --since: the run the gains count from
+  EarlierCounts earlier_;                  // and every file's count then
+  std::unique_ptr<HistorySink> sink_;
+  const std::vector<std::string>* scannedBases_ = nullptr;
+  std::vector<std::string> lines_;
+  bool failed_ = false;
+};
+
+}  // namespace drvn

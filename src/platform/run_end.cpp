@@ -1,8 +1,0 @@
-// Raising the ends of a run.
-#include "platform/run_end.h"
-
-namespace drvn::platform {
-
-[[noreturn]] void EndRun(int exitCode) { throw RunEnd{exitCode, {}, {}}; }
-
-}  // namespace drvn::platform
