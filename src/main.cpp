@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/credits.h"
@@ -131,8 +132,12 @@ int main(int argc, char** argv) {
   options.timedDiagnostics = !platform::StandardErrorIsTerminal();
 
   const CommandLine commandLine{parameters};
+  // The help screen is what a run without parameters or with /? is for: it
+  // is shown whatever --quiet says.
+  if (ParamCount(commandLine) == 0 || HasSwitch(commandLine, '?')) options.quiet = false;
   platform::Diagnostics diagnostics;
-  platform::TerminalSession session({options.plain, options.noMouse});
+  platform::TerminalSession session(
+      {.forcePlain = options.plain, .noMouse = options.noMouse, .quiet = options.quiet});
   if (session.TerminalOutput()) session.ScreenSize(options.terminalColumns, options.terminalRows);
   int exitCode = platform::ExitCode::Done;
   std::string runtimeErrorLine;
@@ -141,14 +146,22 @@ int main(int argc, char** argv) {
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
     runtimeErrorLine = end.runtimeErrorLine;
+    // With no screen, the error report's message is the log's line.
+    if (options.quiet && !end.message.empty()) diagnostics.Add(end.message);
     if (!end.diagnostic.empty()) diagnostics.Add(end.diagnostic);
   } catch (const std::exception& failure) {
     // Not an end the program knows: keep the sysop's files and terminal whole.
     exitCode = platform::ExitCode::ErrorReport;
     runtimeErrorLine = std::string("drvn: internal error: ") + failure.what();
   }
-  // The line names a file: shown as every line of ours shows names.
-  session.Finish(platform::EscapedText(runtimeErrorLine));
+  // The line names a file: shown as every line of ours shows names. With no
+  // screen it goes where the run's other lines go.
+  session.Finish(options.quiet ? std::string() : platform::EscapedText(runtimeErrorLine));
+  if (options.quiet && !runtimeErrorLine.empty()) {
+    constexpr std::string_view Ours = "drvn: ";
+    diagnostics.Add(runtimeErrorLine.starts_with(Ours) ? runtimeErrorLine.substr(Ours.size())
+                                                       : runtimeErrorLine);
+  }
   // Below the final screen, once the terminal is given back: what the disk
   // did of its own (a left-over temporary file removed), then the run's lines.
   for (const std::string& note : disk.Notes()) WriteDiagnostic(note);

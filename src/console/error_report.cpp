@@ -49,7 +49,8 @@ void ReportError(std::string_view message, std::string diagnostic) {
   platform::WriteText("\r\n");
 
   SetCursorVisible(true);
-  throw platform::RunEnd{platform::ExitCode::ErrorReport, {}, std::move(diagnostic)};
+  throw platform::RunEnd{
+      platform::ExitCode::ErrorReport, {}, std::move(diagnostic), std::string(kept.view())};
 }
 
 }  // namespace drvn

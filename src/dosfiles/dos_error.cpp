@@ -45,7 +45,7 @@ DiskError DiskErrorOf(int dosError) {
     line += dosName;
     line += ")";
   }
-  throw RunEnd{dosError, std::move(line), std::move(diagnostic)};
+  throw RunEnd{dosError, std::move(line), std::move(diagnostic), {}};
 }
 
 }  // namespace drvn::platform

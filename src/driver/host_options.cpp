@@ -142,6 +142,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
       flag = &options.plain;
     } else if (name == "--no-mouse") {
       flag = &options.noMouse;
+    } else if (name == "--quiet") {
+      flag = &options.quiet;
     } else if (name == "--unvalidated") {
       flag = &options.keepUnvalidated;
     } else if (name == "--runs") {
@@ -218,6 +220,8 @@ std::string HostUsage() {
          "                 stored runs, in every base where it is known (any letter case).\n"
          "                 With --json - either prints JSON instead.\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"
+         "  --quiet        Draw no screen at all: write only the warnings, the errors and\n"
+         "                 the summary line (to standard error), as a nightly log wants.\n"
          "  --no-mouse     Leave the terminal's mouse alone.\n"
          "  --help         This text.\n"
          "  --version      The program's version.\n";

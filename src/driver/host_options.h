@@ -18,6 +18,7 @@ struct HostOptions {
   bool version = false;                              // --version
   bool plain = false;                                // --plain
   bool noMouse = false;                              // --no-mouse
+  bool quiet = false;                                // --quiet: no screen, only the lines for a log
   std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR, --drive=X=DIR
   std::string viewFile;                              // --view FILE, --view=FILE
   bool view = false;

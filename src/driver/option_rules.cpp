@@ -19,7 +19,7 @@ bool QueryWithOthers(const HostOptions& o, const BuiltWith&) {
   return HistoryQuery(o) &&
          (o.view || !o.drives.empty() || o.layout || !o.htmlFile.empty() || !o.ansFile.empty() ||
           !o.outputFile.empty() || !o.excluded.empty() || o.sinceDays || o.newDays || o.keepUnvalidated ||
-          o.plain || o.noMouse || o.switchesGiven);
+          o.plain || o.noMouse || o.quiet || o.switchesGiven);
 }
 bool QueryJsonToFile(const HostOptions& o, const BuiltWith&) {
   return HistoryQuery(o) && !o.jsonFile.empty() && o.jsonFile != "-";
@@ -35,6 +35,13 @@ bool ViewWithHistory(const HostOptions& o, const BuiltWith&) {
 }
 bool ViewWithOutput(const HostOptions& o, const BuiltWith&) { return o.view && !o.outputFile.empty(); }
 bool ViewWithUnvalidated(const HostOptions& o, const BuiltWith&) { return o.view && o.keepUnvalidated; }
+bool ViewWithQuiet(const HostOptions& o, const BuiltWith&) { return o.view && o.quiet; }
+
+// "-" names standard output only where nothing else is written there: a run
+// would otherwise make a file named "-" beside the sysop's.
+bool RunJsonToStandardOutput(const HostOptions& o, const BuiltWith&) {
+  return !HistoryQuery(o) && !o.view && o.jsonFile == "-";
+}
 
 // A run that asks for a form this build cannot write.
 bool JsonNotBuilt(const HostOptions& o, const BuiltWith& built) {
@@ -59,6 +66,9 @@ constexpr OptionRule Rules[] = {
     {ViewWithOutput, RuleLine::Usage, platform::ExitCode::Usage, "--output is for a run, not for --view"},
     {ViewWithUnvalidated, RuleLine::Usage, platform::ExitCode::Usage,
      "--unvalidated is for a run, not for --view"},
+    {ViewWithQuiet, RuleLine::Usage, platform::ExitCode::Usage, "--quiet is for a run, not for --view"},
+    {RunJsonToStandardOutput, RuleLine::Usage, platform::ExitCode::Usage,
+     "--json - is for --runs and --file: a run writes its JSON to a file, e.g. --json top.json"},
     {JsonNotBuilt, RuleLine::Alone, platform::ExitCode::Usage,
      "this drvn was built without JSON support (--json): build it again with nlohmann-json installed "
      "(apt-get install nlohmann-json3-dev)"},

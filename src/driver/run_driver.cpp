@@ -397,6 +397,12 @@ void RunMainSequence(Run& run) {
                         " is neither a switch nor a host option; ignored (a name with blanks goes in quotes, "
                         "e.g. \"/CMY BOARD\\DRVN.CFG\")");
   }
+  if (run.options.quiet && HasSwitch(run.commandLine, 'M')) {
+    throw platform::RunEnd{platform::ExitCode::Usage,
+                           {},
+                           "--quiet draws no screen, and /M's tagger needs one: run /M without --quiet",
+                           {}};
+  }
   run.settings = SettingsFromSwitches(run.commandLine);
   RunSettings& settings = run.settings;
   if (!FileExists(run.files, settings.configPath.view())) {
@@ -561,9 +567,10 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
     }
     throw;
   }
-  if (!platform::StandardOutputIsTerminal()) {
+  if (options.quiet || !platform::StandardOutputIsTerminal()) {
     // The line a scheduled run's log keeps: when, what, how much. Where
-    // every line is written after the time, it is not said twice.
+    // every line is written after the time, it is not said twice. A quiet
+    // run says it on a terminal too, as nothing else shows the run ended.
     const std::size_t listed = run->model.files.size();
     const std::size_t basesRead = run->board.ScannedBases().size();
     std::string summary = (options.timedDiagnostics ? std::string() : platform::LocalTimeIso8601() + " ") +

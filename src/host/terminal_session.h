@@ -17,6 +17,7 @@ struct SessionOptions {
   // The caller writes standard output itself (--view) and only wants the
   // keys, the modes and the signals: the page is never presented.
   bool streamed = false;
+  bool quiet = false;  // --quiet: the page is never presented, not even at the end
 };
 
 class TerminalSession {

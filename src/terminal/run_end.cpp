@@ -3,6 +3,6 @@
 
 namespace drvn::platform {
 
-[[noreturn]] void EndRun(int exitCode) { throw RunEnd{exitCode, {}, {}}; }
+[[noreturn]] void EndRun(int exitCode) { throw RunEnd{exitCode, {}, {}, {}}; }
 
 }  // namespace drvn::platform

@@ -35,6 +35,9 @@ struct RunEnd {
   // For standard error: what failed, where and why (empty when there is
   // nothing to add to the screen).
   std::string diagnostic;
+  // For the error report only: its message, which a run that draws no
+  // screen (--quiet) writes as a line of its own.
+  std::string message;
 };
 
 // Ends the run with the exit code.

@@ -15,6 +15,9 @@ constexpr const char* JsonOrExcludeWithView = "--json and --exclude are for a ru
 constexpr const char* HistoryWithView = "--history, --since and --new are for a run, not for --view";
 constexpr const char* OutputWithView = "--output is for a run, not for --view";
 constexpr const char* UnvalidatedWithView = "--unvalidated is for a run, not for --view";
+constexpr const char* QuietWithView = "--quiet is for a run, not for --view";
+constexpr const char* RunJsonToStandardOutput =
+    "--json - is for --runs and --file: a run writes its JSON to a file, e.g. --json top.json";
 constexpr const char* NoJson =
     "this drvn was built without JSON support (--json): build it again with nlohmann-json installed (apt-get "
     "install nlohmann-json3-dev)";
@@ -118,7 +121,14 @@ TEST(OptionRules, TheFirstRuleBrokenIsReportedWithItsLineFormAndExitCode) {
        QueryWithOthers, RuleLine::Usage},
       {"--file with --no-mouse", query(false, [](HostOptions& o) { o.noMouse = true; }), Everything,
        QueryWithOthers, RuleLine::Usage},
+      {"--file with --quiet", query(false, [](HostOptions& o) { o.quiet = true; }), Everything,
+       QueryWithOthers, RuleLine::Usage},
       {"--view alone", View(), Nothing, nullptr, {}},
+      {"--view with --quiet", with(View(), [](HostOptions& o) { o.quiet = true; }), Everything, QuietWithView,
+       RuleLine::Usage},
+      {"a run with --quiet", with({}, [](HostOptions& o) { o.quiet = true; }), Nothing, nullptr, {}},
+      {"a run with --json -", with({}, [](HostOptions& o) { o.jsonFile = "-"; }), Everything,
+       RunJsonToStandardOutput, RuleLine::Usage},
       {"--view with --html, --ans, --layout and --plain",
        with(View(),
             [](HostOptions& o) {

@@ -148,6 +148,64 @@ TEST(MainJob, StatusScreenStaysAfterARunOnATerminal) {
   EXPECT_NE(result.out.rfind("\x1b[0m"), std::string::npos);
 }
 
+// --quiet, for a log: no screen drawn, on a terminal or not; only the
+// warnings, the errors and the summary line, each a line of standard error.
+TEST(MainJob, QuietDrawsNoScreenAndWritesOnlyTheRunsLines) {
+  {
+    LowerCaseBoard board;  // no header file, no FBASES.DAT: two warnings
+    std::vector<std::string> args = board.Args();
+    args.insert(args.begin() + 1, "--quiet");
+    const auto onTerminal = RunInTerminal(args, {});
+    ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.out;
+    EXPECT_EQ(onTerminal.out.find('\x1b'), std::string::npos) << onTerminal.out;
+    // Every byte the terminal got is one of the run's lines.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < onTerminal.out.size();) {
+      const std::size_t end = onTerminal.out.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << onTerminal.out;
+      lines.push_back(onTerminal.out.substr(at, end - at));
+      at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 3u) << onTerminal.out;
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("drvn: ", 0), 0u) << line;
+    EXPECT_NE(lines[0].find("HEAD.ANS"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[2].find("TOPTEN.ASC: 2 files listed from 1 base"), std::string::npos) << lines[2];
+    EXPECT_NE(ReadFile(board.dir / "rg/misc/TOPTEN.ASC").find("DOOM.ZIP"), std::string::npos);
+
+    const auto inLog = RunProcess(args);
+    ASSERT_EQ(inLog.exitCode, 0) << inLog.err;
+    EXPECT_EQ(inLog.out, "");
+    EXPECT_NE(inLog.err.find("2 files listed from 1 base"), std::string::npos) << inLog.err;
+  }
+  // The error report's message is a line of its own, before what failed.
+  {
+    LowerCaseBoard board;
+    std::filesystem::remove(board.dir / "dirs.lst");
+    std::vector<std::string> args = board.Args();
+    args.insert(args.begin() + 1, "--quiet");
+    const auto result = RunProcess(args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    const std::size_t message = result.err.find(" File listing .DIRs to process does not exist.\n");
+    ASSERT_NE(message, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("DIRS.LST", message), std::string::npos) << result.err;
+  }
+  // The tagger needs its screen; the help screen is shown as ever.
+  {
+    LowerCaseBoard board;
+    std::vector<std::string> args = board.Args();
+    args.insert(args.begin() + 1, "--quiet");
+    args.push_back("/M");
+    const auto tagger = RunProcess(args);
+    EXPECT_EQ(tagger.exitCode, 2);
+    EXPECT_NE(tagger.err.find("--quiet draws no screen, and /M's tagger needs one"), std::string::npos)
+        << tagger.err;
+    const auto help = RunProcess({DRVN_BINARY, "--quiet"});
+    EXPECT_EQ(help.exitCode, 2);
+    EXPECT_NE(help.out.find("/?"), std::string::npos) << help.out;
+  }
+}
+
 TEST(MainJob, ViewShowsTheListAsCallersSeeIt) {
   TempDir dir;
   WriteFile(dir / "TOP.ASC",

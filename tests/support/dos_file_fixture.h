@@ -129,7 +129,7 @@ platform::RunEnd CatchRunEnd(Action action) {
     return end;
   }
   ADD_FAILURE() << "the action did not end the run";
-  return platform::RunEnd{-1, {}, {}};
+  return platform::RunEnd{-1, {}, {}, {}};
 }
 
 }  // namespace drvn::testing

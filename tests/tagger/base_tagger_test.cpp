@@ -122,7 +122,7 @@ class BaseTaggerTest : public ::testing::Test {
       return end;
     }
     ADD_FAILURE() << "the run did not end";
-    return platform::RunEnd{-1, {}, {}};
+    return platform::RunEnd{-1, {}, {}, {}};
   }
 
   static std::string PageText() {

@@ -78,7 +78,7 @@ struct TerminalSession::Parts {
 
 TerminalSession::TerminalSession(const SessionOptions& options) : parts_(std::make_unique<Parts>()) {
   Parts& parts = *parts_;
-  outputIsTerminal_ = !options.forcePlain && StandardOutputIsTerminal();
+  outputIsTerminal_ = !options.forcePlain && !options.quiet && StandardOutputIsTerminal();
   inputIsTerminal_ = parts.modes.InputIsTerminal();
   mouseAllowed_ = outputIsTerminal_ && inputIsTerminal_ && !options.noMouse && !options.streamed;
   parts.keyboard.emplace(parts.keySource, mouseAllowed_ ? &parts.screen : nullptr);
@@ -88,6 +88,8 @@ TerminalSession::TerminalSession(const SessionOptions& options) : parts_(std::ma
   if (options.streamed) {
     // The give-back bytes still end the run, whatever way it ends.
     if (outputIsTerminal_) screen.Hold();
+  } else if (options.quiet) {
+    // Nothing is presented: the run's lines for standard error are all it says.
   } else if (outputIsTerminal_) {
     int columns = 0;
     int rows = 0;

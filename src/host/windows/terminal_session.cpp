@@ -67,7 +67,7 @@ struct TerminalSession::Parts {
 
 TerminalSession::TerminalSession(const SessionOptions& options) : parts_(std::make_unique<Parts>()) {
   Parts& parts = *parts_;
-  outputIsTerminal_ = !options.forcePlain && StandardOutputIsTerminal();
+  outputIsTerminal_ = !options.forcePlain && !options.quiet && StandardOutputIsTerminal();
   inputIsTerminal_ = parts.input.InputIsTerminal();
   mouseAllowed_ = outputIsTerminal_ && inputIsTerminal_ && !options.noMouse && !options.streamed;
   parts.keyboard.emplace(parts.input, mouseAllowed_ ? &parts.input : nullptr);
@@ -75,6 +75,8 @@ TerminalSession::TerminalSession(const SessionOptions& options) : parts_(std::ma
   if (options.streamed) {
     // The text goes straight to the console; the page is never drawn.
     if (outputIsTerminal_) parts.screen.Hold();
+  } else if (options.quiet) {
+    // Nothing is presented: the run's lines for standard error are all it says.
   } else if (outputIsTerminal_) {
     int columns = 0;
     int rows = 0;
