@@ -41,6 +41,24 @@ void OnInterrupted() { CheckBreak(); }
 // A failed call's result: the DOS error and the host's words for errno.
 DiskError Failure(int dosError, int hostErrno) { return {dosError, std::strerror(hostErrno)}; }
 
+// An open that failed with errno failure. A name that was no link when the
+// walk looked and is one at the open (O_NOFOLLOW's ELOOP) was swapped in
+// between: said so, with what was not done (read, written).
+DiskError OpenFailure(int failure, bool swappedForLink, const char* notDone) {
+  if (failure == ELOOP && swappedForLink)
+    return {DosError::AccessDenied,
+            std::string("it became a symbolic link while drvn opened it: ") + notDone};
+  return Failure(failure == ENOENT ? DosError::FileNotFound : DosErrorFromErrno(failure), failure);
+}
+
+// What a descriptor just opened is; it is closed when that cannot be told.
+DiskError StatOpened(int opened, struct stat& info) {
+  if (::fstat(opened, &info) == 0) return {};
+  const int failure = errno;
+  ::close(opened);
+  return Failure(DosErrorFromErrno(failure), failure);
+}
+
 // The directory a path names its last component in.
 std::string DirectoryOf(const std::string& path) {
   std::string parent = path;
@@ -358,18 +376,9 @@ DiskError HostDisk::Open(const std::string& path, OpenMode mode, Handle& handle,
       break;
     }
   }
-  if (opened < 0) {
-    const int failure = errno;
-    if (failure == ELOOP)
-      return {DosError::AccessDenied, "it became a symbolic link while drvn opened it: not read"};
-    return Failure(failure == ENOENT ? DosError::FileNotFound : DosErrorFromErrno(failure), failure);
-  }
+  if (opened < 0) return OpenFailure(errno, /*swappedForLink=*/true, "not read");
   struct stat info;
-  if (::fstat(opened, &info) != 0) {
-    const int failure = errno;
-    ::close(opened);
-    return Failure(DosErrorFromErrno(failure), failure);
-  }
+  if (DiskError failure = StatOpened(opened, info)) return failure;
   if (S_ISDIR(info.st_mode)) {
     // Refused as DOS refuses to open a directory.
     ::close(opened);
@@ -427,18 +436,11 @@ DiskError HostDisk::OpenForWriting(const std::string& path, bool rewrite, Handle
       if (DiskError failure = AwaitFifoReader(walked, opened)) return failure;
       break;
     } else {
-      const int failure = errno;
-      if (failure == ELOOP && !rewrite)
-        return {DosError::AccessDenied, "it became a symbolic link while drvn opened it: not written"};
-      return Failure(failure == ENOENT ? DosError::FileNotFound : DosErrorFromErrno(failure), failure);
+      return OpenFailure(errno, /*swappedForLink=*/!rewrite, "not written");
     }
   }
   struct stat info;
-  if (::fstat(opened, &info) != 0) {
-    const int failure = errno;
-    ::close(opened);
-    return Failure(DosErrorFromErrno(failure), failure);
-  }
+  if (DiskError failure = StatOpened(opened, info)) return failure;
   if (S_ISREG(info.st_mode)) {
     ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
   } else {
