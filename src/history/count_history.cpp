@@ -235,7 +235,7 @@ bool CountHistory::Open(Access access) {
     return !readOnly || Fail("no history there: no run with --history has stored one yet");
   }
   found_ = true;
-  if (!files_.InspectWalBeforeOpen(notes_)) return FailWith(files_.Error());
+  if (!files_.InspectWalBeforeOpen(/*stores=*/!readOnly, notes_)) return FailWith(files_.Error());
   if (!OpenDatabase(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)) return false;
   std::string why;
   switch (CheckSchema(db_, why)) {

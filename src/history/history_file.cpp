@@ -66,7 +66,9 @@ constexpr std::size_t FrameHeaderSize = 24;
 
 // What the run makes of a -wal that holds pages: false, with the line, when
 // it is refused; a note when SQLite is to take runs in from it.
-bool JudgeWal(const WalReport& report, const std::string& wal, std::vector<std::string>& notes,
+// Only a run that stores checkpoints; one that reads (--runs, --file)
+// leaves the pages where they are.
+bool JudgeWal(const WalReport& report, const std::string& wal, bool stores, std::vector<std::string>& notes,
               std::string& refusal) {
   if (report.state == WalReport::State::Damaged) {
     refusal =
@@ -80,7 +82,9 @@ bool JudgeWal(const WalReport& report, const std::string& wal, std::vector<std::
         wal + ": holds " + std::to_string(report.committed) +
         " pages that a checkpoint had not finished with, left by a run that ended before its "
         "checkpoint did (a crash, or a reader of the history at the time): SQLite reads them with "
-        "the file, and this run's checkpoint writes them into it");
+        "the file, and " +
+        std::string(stores ? "this run's checkpoint writes" : "the next run that stores writes") +
+        " them into it");
   }
   return true;
 }
@@ -518,7 +522,7 @@ bool HistoryFiles::Create() {
   return Refuse(shown_, std::string("cannot be made: ") + std::strerror(errno));
 }
 
-bool HistoryFiles::InspectWalBeforeOpen(std::vector<std::string>& notes) {
+bool HistoryFiles::InspectWalBeforeOpen(bool stores, std::vector<std::string>& notes) {
   const std::string walName = name_ + "-wal";
   struct stat wal;
   if (::fstatat(directory_, walName.c_str(), &wal, AT_SYMLINK_NOFOLLOW) != 0 || wal.st_size == 0) return true;
@@ -553,7 +557,7 @@ bool HistoryFiles::InspectWalBeforeOpen(std::vector<std::string>& notes) {
   const WalReport report = InspectWal(bytes);
   // A run that began writing meanwhile is no damage.
   if (report.state == WalReport::State::Damaged && inUse()) return true;
-  return JudgeWal(report, shown_ + "-wal", notes, error_);
+  return JudgeWal(report, shown_ + "-wal", stores, notes, error_);
 }
 
 std::string HistoryFiles::LockHolders() const {
@@ -647,7 +651,7 @@ bool HistoryFiles::Create() {
   return Refuse(path_, "cannot be made (Windows error " + std::to_string(error) + ")");
 }
 
-bool HistoryFiles::InspectWalBeforeOpen(std::vector<std::string>& notes) {
+bool HistoryFiles::InspectWalBeforeOpen(bool stores, std::vector<std::string>& notes) {
   const std::wstring wal = platform::windows::WideName(path_ + "-wal");
   // Opened with no sharing: it fails while any process has the history open.
   HANDLE file = ::CreateFileW(wal.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -658,7 +662,7 @@ bool HistoryFiles::InspectWalBeforeOpen(std::vector<std::string>& notes) {
   DWORD got = 0;
   while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
   ::CloseHandle(file);
-  return JudgeWal(InspectWal(bytes), path_ + "-wal", notes, error_);
+  return JudgeWal(InspectWal(bytes), path_ + "-wal", stores, notes, error_);
 }
 
 std::string HistoryFiles::LockHolders() const { return {}; }

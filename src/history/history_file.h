@@ -69,8 +69,8 @@ class HistoryFiles {
   // A -wal that holds pages, read before SQLite reads it when no other
   // process has the history open: false (Error()) when SQLite would drop
   // committed runs from it; a note when it holds runs a checkpoint had not
-  // yet written into the file.
-  bool InspectWalBeforeOpen(std::vector<std::string>& notes);
+  // yet written into the file (by this run's checkpoint where it stores).
+  bool InspectWalBeforeOpen(bool stores, std::vector<std::string>& notes);
   // The locks of the history's files that other processes hold, in words
   // ("process 4242 (python3), reading the history, holds the WAL write lock
   // of FILE-shm"); empty where none is found or the host cannot tell.

@@ -544,6 +544,19 @@ TEST(History, RunsAndFileReadAHistoryBackAsTextAndJsonAndWriteNothing) {
   EXPECT_TRUE(ReadFile(path) == before) << "only read";
   EXPECT_EQ(Query(path, "SELECT count(*) FROM runs"), "3\n");
 
+  // A run that a crash left in the WAL is read with the file, and left
+  // there: the line says which run takes it in, not this one.
+  ASSERT_EQ(QueryKeepingWal(path, {"INSERT INTO runs VALUES(4, '2026-12-23T04:15:00+01:00')"}), "");
+  const std::string wal = ReadFile(path + "-wal");
+  const ProcessResult withWal = drvn({"--runs"});
+  EXPECT_EQ(withWal.exitCode, 0) << withWal.err;
+  EXPECT_NE(withWal.out.find("\n  4  2026-12-23T04:15:00+01:00"), std::string::npos) << withWal.out;
+  EXPECT_NE(
+      withWal.err.find("SQLite reads them with the file, and the next run that stores writes them into it"),
+      std::string::npos)
+      << withWal.err;
+  EXPECT_TRUE(ReadFile(path + "-wal") == wal) << "the WAL left as it was";
+
   // Anything else is refused before the history is opened; a history that
   // cannot be read ends with the error report's code, nothing printed.
   const ProcessResult withBoard = drvn({"--runs", "/Cdrvn.cfg"});
