@@ -77,7 +77,9 @@ TEST(ListModel, ListedFilesKeepTheirRankBaseAndLinesAndStripOnlyTheTexts) {
 // what would act on a caller's screen blanked as in every text; a record
 // that never enters the table is never asked for its name.
 TEST(ListModel, ListedFilesNameTheirUploaderInEachLayout) {
-  const std::string stored = "Ann\x1B[2J\x07" "Bell\r\n\x1A|12Red";
+  const std::string stored =
+      "Ann\x1B[2J\x07"
+      "Bell\r\n\x1A|12Red";
   const std::string shown = "Ann [2J Bell   |12Red";
   struct Case {
     BbsLayout layout;
