@@ -98,6 +98,8 @@ void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
     record.size = std::uint64_t{U16At(bytes, d.sizeOffset + 1)} * 128 + bytes[d.sizeOffset];
   }
   record.flags = bytes[d.fileFlagsOffset];
+  record.stored = bytes;
+  record.layout = Layout;
   if constexpr (d.extendedStorage == ExtendedStorage::Records) {
     record.extendedIndex = I32At(bytes, d.extendedOffset);
     record.extendedOffset = -1;
@@ -263,6 +265,12 @@ DirRecord ParseDirRecord(const std::uint8_t* bytes, BbsLayout layout) {
 
 void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record, BbsLayout layout) {
   WithLayout(layout, [&](auto chosen) { ParseDirFields<decltype(chosen)::value>(bytes, record); });
+}
+
+CountedString<36> UploaderOf(const DirRecord& record) {
+  CountedString<36> name;
+  if (record.stored != nullptr) SetStoredText(name, record.stored + Describe(record.layout).uploaderOffset);
+  return name;
 }
 
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format) {

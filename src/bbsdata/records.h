@@ -72,7 +72,10 @@ enum class ExtendedStorage {
 //
 // The 1996-99 layout is the 2000 one with the upload date two characters
 // shorter: string[8] at 120, the day number at 129, the extended record
-// number at 131, the status flags at 135; 146 bytes. Its file base record is
+// number at 131, the status flags at 135; 146 bytes. The uploader's name
+// is the 2000 release's string[36] at 83, whose 37 bytes end where the date
+// begins (the record the BBS's earlier releases declare has it there too).
+// Its file base record is
 // the 2000 one field for field (as a translation of the 04-05 release's
 // declarations gives them: password 138, the three access strings from 164,
 // flags 163): 237 bytes.
@@ -129,6 +132,7 @@ struct LayoutDescription {
   std::size_t sizeOffset;       // Blocks: the bytes over the blocks, the block count right after
   std::size_t fileFlagsOffset;  // the file's status flags, a set in one byte
   std::size_t bbsNameOffset;    // RENEGADE.DAT: the BBS's name, string[40]; 0 for none
+  std::size_t uploaderOffset;   // the uploader's name, string[36]
 };
 
 constexpr LayoutDescription Describe(BbsLayout layout) {
@@ -161,7 +165,8 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
               .sizeStorage = FileSizeStorage::Blocks,
               .sizeOffset = 78,
               .fileFlagsOffset = 137,
-              .bbsNameOffset = 369};
+              .bbsNameOffset = 369,
+              .uploaderOffset = 83};
     case BbsLayout::Line1x:
       return {.configSize = 11392,
               .dataDirOffset = 275,
@@ -190,7 +195,8 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
               .sizeStorage = FileSizeStorage::Bytes,
               .sizeOffset = 70,
               .fileFlagsOffset = 123,
-              .bbsNameOffset = 808};
+              .bbsNameOffset = 808,
+              .uploaderOffset = 76};
     case BbsLayout::Dos1996:
       break;
   }
@@ -223,7 +229,8 @@ constexpr LayoutDescription Describe(BbsLayout layout) {
           .sizeStorage = FileSizeStorage::Blocks,
           .sizeOffset = 78,
           .fileFlagsOffset = 135,
-          .bbsNameOffset = 369};
+          .bbsNameOffset = 369,
+          .uploaderOffset = 83};
 }
 
 // The layout a board's RENEGADE.DAT size tells: each release wrote its own
@@ -381,8 +388,18 @@ struct DirRecord {
   StoredDate uploaded;
   std::uint64_t size = 0;  // in bytes
   std::uint8_t flags = 0;  // the status flags, as stored
+  // The record's bytes in its layout, while it is offered: the texts that
+  // only the files a list keeps need (UploaderOf) are parsed from them then,
+  // not for every record of a scan. Null for a record not parsed from bytes,
+  // and not to be read once the offer is over.
+  const std::uint8_t* stored = nullptr;
+  BbsLayout layout = BbsLayout::Dos1996;
   bool IsValidated() const { return (flags & NotValidated) == 0; }
 };
+
+// The name of the file's uploader as the record stores it; empty for a
+// record without its bytes.
+CountedString<36> UploaderOf(const DirRecord& record);
 
 // EXTENDED.DAT in the nine-line or the four-line format.
 enum class ExtendedFormat { NineLine, FourLine };

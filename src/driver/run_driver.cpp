@@ -295,9 +295,7 @@ std::string WrittenPaths(const std::vector<Run::WrittenFile>& written) {
 void WriteOtherForms(Run& run) {
   const RunOptions& options = run.options;
   if (options.htmlFile.empty() && options.jsonFile.empty() && options.ansFile.empty()) return;
-  run.model.written = options.writtenAt.empty() ? platform::LocalTimeIso8601() : options.writtenAt;
   platform::Disk& disk = run.files.disk();
-  if (!run.runTime.empty()) run.model.written = run.runTime;
   const BbsConfigRecord& config = run.board.Config();
   ColourScheme scheme;
   if (!options.htmlFile.empty() || !options.ansFile.empty()) {
@@ -463,14 +461,16 @@ void RunMainSequence(Run& run) {
   if (!run.options.htmlFile.empty() || !run.options.ansFile.empty()) run.listFile.out.KeepCopy();
   CreateList(run);
   if (run.listFile.out.WritesInPlace()) run.diagnostics.Add(run.listFile.out.InPlaceNote());
+  // A list of gains or of new uploads has a built-in header of its own.
+  const ListKind kind{run.options.sinceDays, run.options.newDays};
   switch (CheckTextFile(run, settings.headerFile.view(), 3, "header", "the built-in header is used")) {
     case TextFileUse::TheListItself:
       break;
     case TextFileUse::NotTrusted:
-      WriteHeader(run.listFile, run.files, {}, settings.filesToList);  // the built-in one
+      WriteHeader(run.listFile, run.files, {}, settings.filesToList, kind);  // the built-in one
       break;
     default:
-      WriteHeader(run.listFile, run.files, settings.headerFile.view(), settings.filesToList);
+      WriteHeader(run.listFile, run.files, settings.headerFile.view(), settings.filesToList, kind);
   }
 
   platform::ClearScreen();
@@ -498,10 +498,17 @@ void RunMainSequence(Run& run) {
                         " none to list");
   }
 
+  // The list's time: the run's where the history or --new took one.
+  run.model.written = !run.runTime.empty()            ? run.runTime
+                      : run.options.writtenAt.empty() ? platform::LocalTimeIso8601()
+                                                      : run.options.writtenAt;
+  // What the header's and the footer's codes stand for.
+  const ListFacts facts{kind, run.model.since, run.model.written.substr(0, 10), run.model.files.size()};
+  AddLines(run, WriteHeldHeader(run.listFile, facts));
   WriteRows(run.listFile, run.model.files, style);
   if (CheckTextFile(run, settings.footerFile.view(), 4, "footer", "no footer is written") ==
       TextFileUse::Copied) {
-    WriteFooter(run.listFile, run.files, settings.footerFile.view());
+    AddLines(run, WriteFooter(run.listFile, run.files, settings.footerFile.view(), facts));
   }
   WriteTrailer(run.listFile);
   board.Close();

@@ -67,6 +67,7 @@ std::string JsonList(const ListModel& model) {
     if (file.gained) entry["gained"] = *file.gained;  // the count the table ranked (--since)
     entry["uploaded"] = file.uploaded ? Json(IsoDate(*file.uploaded)) : Json(nullptr);
     entry["size"] = file.size;
+    entry["uploader"] = Decoded(file.uploader.view());
     entry["base"] = Decoded(file.base);
     entry["description"] = PlainText(file.description.view());
     entry["extended"] = std::move(extended);

@@ -79,6 +79,7 @@ std::vector<ListedFile> ListedFiles(const TopTable& table, Board& board, bool st
     file.gained = entry.gained;
     file.uploaded = DateOf(entry.uploaded);
     file.size = entry.size;
+    file.uploader = Blanked(entry.uploader);
     if (entry.source.base < bases.size()) file.base = bases[entry.source.base];
     file.description = Shown(entry.description, stripCodes);
     file.extended = board.ReadExtended(entry.source);

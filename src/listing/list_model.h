@@ -28,6 +28,7 @@ struct ListedFile {
   std::uint64_t size = 0;              // bytes
   std::string base;                    // the .DIR name of the base it came from
   std::string baseTitle;               // the base's title in FBASES.DAT, where the bases were read
+  CountedString<36> uploader;          // the uploader's name as the record holds it
   // The texts as the list shows them: without colour codes under /S.
   CountedString<60> description;
   ExtendedLines extended;  // every line the board keeps for it, in order

@@ -116,6 +116,7 @@ void FillEntry(TopTable& table, int position, const DirRecord& record, const Fil
   entry.description = record.description;
   entry.uploaded = record.uploaded;
   entry.size = record.size;
+  entry.uploader = UploaderOf(record);
   entry.source = ref;
 }
 

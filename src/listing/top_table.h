@@ -29,6 +29,8 @@ struct RankedFile {
   CountedString<60> description;  // as stored: colour codes are the list's business
   StoredDate uploaded;            // as stored: told as a date for the files listed
   std::uint64_t size = 0;
+  // As stored; parsed only for the records that enter the table.
+  CountedString<36> uploader;
   // The base it came from and where its extended lines are.
   FileRef source;
   // The count the table ranks it by.

@@ -202,6 +202,39 @@ TEST(DirRecordLayouts, FieldsComeFromEachLayoutsOffsets) {
   }
 }
 
+// The uploader's name, a string[36] where each release keeps it: after the
+// uploader's number, at 83 in both DOS layouts (its 37 bytes end where the
+// date begins, 120) and at 76 in the 1.x line. The bytes on either side are
+// texts too, so a name read from one byte off shows; a length byte beyond
+// 36 is 36. It is parsed from the record's bytes only when asked for.
+TEST(DirRecordLayouts, TheUploadersNameFromEachLayoutsOffset) {
+  struct Case {
+    BbsLayout layout;
+    std::size_t size;
+    std::size_t uploaderAt;
+  };
+  const Case cases[] = {
+      {BbsLayout::Dos1996, 146, 83},
+      {BbsLayout::Dos2000, 148, 83},
+      {BbsLayout::Line1x, 124, 76},
+  };
+  const std::string name = "Alexey Pajitnov of the Dorodnitsyn C";  // 36 characters
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(LayoutName(c.layout)));
+    std::vector<std::uint8_t> bytes = JunkRecord(c.size);
+    PutText(bytes, c.uploaderAt - 2, 1, "N");  // the uploader's number, read as a text
+    PutText(bytes, c.uploaderAt, 40, name + "XXX");
+    DirRecord record;
+    ParseDirRecord(bytes.data(), record, c.layout);
+    EXPECT_EQ(UploaderOf(record).view(), name);
+    PutText(bytes, c.uploaderAt, "Sysop");
+    EXPECT_EQ(UploaderOf(record).view(), "Sysop") << "read from the bytes when asked for";
+    PutText(bytes, c.uploaderAt, "");
+    EXPECT_EQ(UploaderOf(record).view(), "");
+  }
+  EXPECT_EQ(UploaderOf(DirRecord{}).view(), "") << "a record not parsed from bytes names none";
+}
+
 // The status flags, one byte where each release keeps the set: bit 0 alone
 // says "not validated"; offline (bit 1), resume later (bit 2) and the rest
 // leave a file validated. The bytes beside the flags hold the opposite bit

@@ -364,5 +364,32 @@ TEST_F(HistoryWiringTest, TheTableAndThePageOfGainsOnTheSmallBoard) {
   EXPECT_NE(page.find("points=\"0,100 1,50 2,0\""), std::string::npos);
 }
 
+// A list of gains says so: under the built-in header its first line counts
+// the files that gained and says over how many days; a header file's codes
+// say from which run's day, and a name that is no code is kept and told.
+TEST_F(HistoryWiringTest, AListOfGainsSaysSinceWhenInItsHeader) {
+  ASSERT_FALSE(Run("2026-12-17T04:15:00+01:00").end.has_value());
+  SetCounts(50, 20, 65, 12);  // DOOM.ZIP and TETRIS.ZIP gained
+  RunOptions options = Since(7);
+  options.newDays = 14;
+  const RunResult builtIn = Run("2026-12-24T04:15:00+01:00", options);
+  ASSERT_FALSE(builtIn.end.has_value()) << builtIn.end->diagnostic;
+  EXPECT_EQ(builtIn.list.substr(0, builtIn.list.find("\r\n")),
+            std::string(6, ' ') + "|122 |11Uploads of 14 Days That Gained the Most Downloads in 7 Days");
+  EXPECT_EQ(builtIn.rows, (std::vector<std::string>{"DOOM.ZIP 10", "TETRIS.ZIP 8"}));
+
+  drive_.disk.Put(board_.configPath,
+                  testing::DosLines({"C:\\RG\\", "TOPTEN", "C:\\RG\\HOT.ANS", "", "10", "C:\\DIRS.LST"}));
+  drive_.disk.Put("/C/RG/HOT.ANS", "|12@COUNT@ |11gained since @SINCE@ (@DAYS@ days), @WRITTEN@ @HOT@\r\n");
+  SetCounts(60, 21, 65, 12);
+  const RunResult coded = Run("2026-12-31T04:15:00+01:00", options);
+  ASSERT_FALSE(coded.end.has_value()) << coded.end->diagnostic;
+  EXPECT_EQ(coded.list.substr(0, coded.list.find("\r\n")),
+            "|122 |11gained since 2026-12-24 (7 days), 2026-12-31 @HOT@");
+  EXPECT_EQ(coded.diagnostics, (std::vector<std::string>{
+                                   "C:\\RG\\HOT.ANS line 1: @HOT@ is no code of this program; left as it is "
+                                   "(the codes: @COUNT@, @DAYS@, @NEW@, @SINCE@, @WRITTEN@)"}));
+}
+
 }  // namespace
 }  // namespace drvn

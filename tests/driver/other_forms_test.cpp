@@ -68,16 +68,17 @@ std::string EveryByte() {
 }
 
 // The second board: the shared one with GAMES.DIR holding a file whose texts
-// are every pipe code, and one whose texts are every byte value; the DIR
-// list names GAMES and OLDBASE, a base FBASES.DAT no longer has whose .DIR
-// file is still there.
+// are every pipe code, and one whose texts (its uploader's name too) are
+// every byte value; the DIR list names GAMES and OLDBASE, a base FBASES.DAT
+// no longer has whose .DIR file is still there.
 void PutEveryCodeBoard(MemoryDisk& disk) {
   const std::string data = "/C/RG/DATA/";
   const std::string bytes = EveryByte();
-  disk.Put(data + "GAMES.DIR",
-           testing::DirFileBytes(
-               {{"CODES.ZIP", "|00A|01B|02C|03D|04E|05F|06G|07H|08I|09J|10K|11L|12M|13N|14O", 90, 0},
-                {"BYTES.ZIP", bytes.substr(0, 60), 10, 1}}));
+  testing::DirEntry codes{"CODES.ZIP", "|00A|01B|02C|03D|04E|05F|06G|07H|08I|09J|10K|11L|12M|13N|14O", 90, 0};
+  codes.uploader = "|12Pipe |11Painter";
+  testing::DirEntry everyByte{"BYTES.ZIP", bytes.substr(0, 60), 10, 1};
+  everyByte.uploader = bytes.substr(0, 36);
+  disk.Put(data + "GAMES.DIR", testing::DirFileBytes({codes, everyByte}));
   disk.Put(data + "EXTENDED.DAT",
            testing::ExtendedRecordBytes({"|15P|16Q|17R|18S|19T|20U|21V|22W|23X|16|07 back",
                                          "|24a|99b|ABc|-1d|7xe|", "^1caret ^2codes <stay> & \"show\""}) +
@@ -213,13 +214,13 @@ TEST_F(OtherFormsTest, TheJsonFileIsTheTableOfTheList) {
   // As in the board's list: ARJ.EXE, read after TETRIS.ZIP with the same
   // count, stands above it.
   const nlohmann::json files = nlohmann::json::parse(R"([
-    {"rank": 1, "fileName": "PKZIP.EXE", "downloads": 65, "uploaded": "2026-12-24", "size": 0, "base": "UTILS", "description": "The zipper",
+    {"rank": 1, "fileName": "PKZIP.EXE", "downloads": 65, "uploaded": "2026-12-24", "size": 0, "uploader": "Phil K", "base": "UTILS", "description": "The zipper",
      "extended": ["PKWARE", "Version 2.04g"]},
-    {"rank": 2, "fileName": "DOOM.ZIP", "downloads": 40, "uploaded": "2026-12-24", "size": 0, "base": "GAMES", "description": "Shareware Doom",
+    {"rank": 2, "fileName": "DOOM.ZIP", "downloads": 40, "uploaded": "2026-12-24", "size": 0, "uploader": "Sysop", "base": "GAMES", "description": "Shareware Doom",
      "extended": ["Id Software", "Episode one"]},
-    {"rank": 3, "fileName": "ARJ.EXE", "downloads": 12, "uploaded": "2026-12-24", "size": 0, "base": "UTILS", "description": "Another archiver",
+    {"rank": 3, "fileName": "ARJ.EXE", "downloads": 12, "uploaded": "2026-12-24", "size": 0, "uploader": "Robert J", "base": "UTILS", "description": "Another archiver",
      "extended": []},
-    {"rank": 4, "fileName": "TETRIS.ZIP", "downloads": 12, "uploaded": "2026-12-24", "size": 0, "base": "GAMES", "description": "Falling blocks",
+    {"rank": 4, "fileName": "TETRIS.ZIP", "downloads": 12, "uploaded": "2026-12-24", "size": 0, "uploader": "Alexey P", "base": "GAMES", "description": "Falling blocks",
      "extended": []}])");
   EXPECT_EQ(table["files"], files);
 }
@@ -274,12 +275,14 @@ TEST_F(OtherFormsTest, FilesNotValidatedLeaveEveryFormUnlessAsked) {
   const std::string plainPage = drive_.disk.Bytes(HtmlPath);
   const std::string plainAnsi = drive_.disk.Bytes(AnsPath);
 
-  drive_.disk.Put(board_.utilsDirPath,
-                  testing::DirFileBytes({{"PKZIP.EXE", "The zipper", 65, 1, "12/24/26", 0, 0, 0x01},
-                                         {"ARJ.EXE", "Another archiver", 12, -1}}));
-  drive_.disk.Put(board_.gamesDirPath,
-                  testing::DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 0},
-                                         {"TETRIS.ZIP", "Falling blocks", 12, -1, "12/24/26", 0, 0, 0x06}}));
+  drive_.disk.Put(
+      board_.utilsDirPath,
+      testing::DirFileBytes({{"PKZIP.EXE", "The zipper", 65, 1, "12/24/26", 0, 0, 0x01, "Phil K"},
+                             {"ARJ.EXE", "Another archiver", 12, -1, "12/24/26", 0, 0, 0, "Robert J"}}));
+  drive_.disk.Put(
+      board_.gamesDirPath,
+      testing::DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 0, "12/24/26", 0, 0, 0, "Sysop"},
+                             {"TETRIS.ZIP", "Falling blocks", 12, -1, "12/24/26", 0, 0, 0x06, "Alexey P"}}));
   const RunResult left = Run(options);
   ASSERT_FALSE(left.end.has_value());
   EXPECT_EQ(left.list, testing::DefaultHeader("10") + board_.rows.substr(board_.rows.find("|11DOOM.ZIP")) +

@@ -140,8 +140,8 @@ TEST_F(JsonListTest, FieldsInTheDocumentedOrderAndMissingBasesNullWhenUnknown) {
   EXPECT_EQ(parsed["basesRead"], nlohmann::ordered_json::array());
   keys.clear();
   for (const auto& [key, value] : parsed["files"][0].items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"rank", "fileName", "downloads", "uploaded", "size", "base",
-                                            "description", "extended"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"rank", "fileName", "downloads", "uploaded", "size", "uploader",
+                                            "base", "description", "extended"}));
 }
 
 // The run's own choices, which a consumer needs to read the counts: the day

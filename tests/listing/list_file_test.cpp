@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,17 @@ class ListFileTest : public ::testing::Test {
     ListFile list;
     TopTable table;
     CreateListFile(list, drive_.files, OutputDir, "TOP10");
-    WriteHeader(list, drive_.files, headerFile_, filesToList_);
+    WriteHeader(list, drive_.files, headerFile_, filesToList_, facts_.kind);
     ClearTable(table, filesToList_);
     for (std::size_t i = 0; i < baseCount; ++i) {
       testing::ScanBase(board, "BASE" + std::to_string(i + 1), table);
     }
-    WriteRows(list, ListedFiles(table, board, style_.stripCodes), style_);
-    WriteFooter(list, drive_.files, footerFile_);
+    const std::vector<ListedFile> files = ListedFiles(table, board, style_.stripCodes);
+    facts_.count = files.size();
+    warnings_ = WriteHeldHeader(list, facts_);
+    WriteRows(list, files, style_);
+    for (std::string& line : WriteFooter(list, drive_.files, footerFile_, facts_))
+      warnings_.push_back(std::move(line));
     WriteTrailer(list);
     board.Close();
     CloseListFile(list);
@@ -84,6 +89,10 @@ class ListFileTest : public ::testing::Test {
   int filesToList_ = 10;
   std::string headerFile_ = "C:\\MISC\\NOHEADER.ANS";
   std::string footerFile_ = "C:\\MISC\\NOFOOTER.ANS";
+  // The kind of list and what the codes stand for (the count is the files
+  // listed); the lines for standard error the header and footer gave.
+  ListFacts facts_;
+  std::vector<std::string> warnings_;
 };
 
 TEST_F(ListFileTest, RanksAcrossBasesUnderTheDefaultHeader) {
@@ -173,6 +182,90 @@ TEST_F(ListFileTest, EmptyHeaderFileWritesNoHeaderAndEmptyEntriesWriteNoRows) {
   headerFile_ = "C:\\MISC\\NOHEADER.ANS";
   MakeList({{}});
   EXPECT_EQ(List(), DefaultHeader("1") + Trailer);
+}
+
+// A list of gains, of new uploads or of both under the built-in header: its
+// first line says what is listed and how many files, centred over the 74
+// columns of the boxes below it, which stay as they are.
+TEST_F(ListFileTest, TheBuiltInHeaderSaysWhatAListOfGainsOrOfNewUploadsIs) {
+  PutExtended({});
+  const std::string boxes = DefaultHeader("10").substr(DefaultHeader("10").find("\r\n") + 2);
+  struct Case {
+    std::optional<int> sinceDays;
+    std::optional<int> newDays;
+    std::vector<DirEntry> files;
+    std::string firstLine;
+  };
+  const std::vector<DirEntry> three = {{"A.ZIP", "a", 3}, {"B.ZIP", "b", 2}, {"C.ZIP", "c", 1}};
+  const std::vector<DirEntry> one = {{"A.ZIP", "a", 3}};
+  const Case cases[] = {
+      {7, {}, three, std::string(15, ' ') + "|123 |11Files Gained the Most Downloads in 7 Days"},
+      {{}, 14, three, std::string(23, ' ') + "|123 |11Newest Uploads of 14 Days"},
+      {7, 14, three,
+       std::string(6, ' ') + "|123 |11Uploads of 14 Days That Gained the Most Downloads in 7 Days"},
+      {0, {}, one, std::string(11, ' ') + "|121 |11File Gained the Most Downloads Since the Last Run"},
+      {{}, 1, one, std::string(25, ' ') + "|121 |11Newest Upload of Today"},
+      {1, 2, {}, std::string(7, ' ') + "|120 |11Uploads of 2 Days That Gained the Most Downloads in 1 Day"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstLine);
+    facts_.kind = {c.sinceDays, c.newDays};
+    MakeList({c.files});
+    const std::string header = c.firstLine + "\r\n" + boxes;
+    EXPECT_EQ(List().substr(0, header.size()), header);
+    EXPECT_EQ(List().substr(header.size(), 8), c.files.empty() ? "|08\xC4\xC4\xC4\xC4\xC4" : "|11A.ZIP");
+  }
+  // The widest line there can be: 50 files and five-digit windows, two pipe
+  // codes of three characters each besides.
+  const std::string widest = KindHeaderLine(50, {99999, 99999});
+  EXPECT_LE(widest.size() - 6, 74u) << widest;
+  EXPECT_EQ(widest.find_first_not_of(' '), 2u);
+}
+
+// A header file is the list's own under every kind of list, and a header
+// without codes is written as it always was.
+TEST_F(ListFileTest, AHeaderFileStandsForTheBuiltInOneOfEveryKindOfList) {
+  PutExtended({});
+  drive_.disk.Put("/c/MISC/HEADER.ANS", "|14Hot this week\r\nsysop@board @ 9pm\r\n");
+  headerFile_ = "C:\\MISC\\HEADER.ANS";
+  facts_.kind = {7, 14};
+  MakeList({{{"A.ZIP", "a", 3}}});
+  EXPECT_EQ(List(), "|14Hot this week\r\nsysop@board @ 9pm\r\n|11A.ZIP|12    3  |10a\r\n" + Trailer);
+  EXPECT_TRUE(warnings_.empty());
+}
+
+// The codes of header and footer files written out when the list is, ANSI
+// art's "@"s left alone, and each name that is no code told once for each
+// file, at the first line that holds it.
+TEST_F(ListFileTest, HeaderAndFooterCodesAreWrittenOutAndUnknownNamesTold) {
+  PutExtended({});
+  drive_.disk.Put("/c/MISC/HEADER.ANS",
+                  "|12@COUNT@ |11hot files: gains of @DAYS@ days since @SINCE@\r\n"
+                  "\x1B[1;33m@\x1B[0m@@ @user@ @ABCDEFGHIJKLM@\r\n"
+                  "@FOO@ here, @FOO@ again\r\n"
+                  "@BAR@\r\n"
+                  "@FOO@ once more\r\n");
+  drive_.disk.Put("/c/MISC/FOOTER.ANS", "Made @WRITTEN@, new files of @NEW@ days @FOO@\r\n");
+  headerFile_ = "C:\\MISC\\HEADER.ANS";
+  footerFile_ = "C:\\MISC\\FOOTER.ANS";
+  facts_ = {{7, 14}, "2026-12-17", "2026-12-24", 0};
+  MakeList({{{"A.ZIP", "a", 3}, {"B.ZIP", "b", 2}}});
+  EXPECT_EQ(List(),
+            "|122 |11hot files: gains of 7 days since 2026-12-17\r\n"
+            "\x1B[1;33m@\x1B[0m@@ @user@ @ABCDEFGHIJKLM@\r\n"
+            "@FOO@ here, @FOO@ again\r\n"
+            "@BAR@\r\n"
+            "@FOO@ once more\r\n"
+            "|11A.ZIP|12    3  |10a\r\n"
+            "|11B.ZIP|12    2  |10b\r\n"
+            "Made 2026-12-24, new files of 14 days @FOO@\r\n" +
+                Trailer);
+  const std::string codes = "; left as it is (the codes: @COUNT@, @DAYS@, @NEW@, @SINCE@, @WRITTEN@)";
+  EXPECT_EQ(warnings_, (std::vector<std::string>{
+                           "C:\\MISC\\HEADER.ANS line 3: @FOO@ is no code of this program" + codes,
+                           "C:\\MISC\\HEADER.ANS line 4: @BAR@ is no code of this program" + codes,
+                           "C:\\MISC\\FOOTER.ANS line 1: @FOO@ is no code of this program" + codes,
+                       }));
 }
 
 TEST(ListFileNameText, JoinsOutputDirectoryAndListNameAsTheyAre) {

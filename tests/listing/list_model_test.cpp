@@ -73,6 +73,46 @@ TEST(ListModel, ListedFilesKeepTheirRankBaseAndLinesAndStripOnlyTheTexts) {
   }
 }
 
+// Each listed file's uploader, from where its layout keeps the name, with
+// what would act on a caller's screen blanked as in every text; a record
+// that never enters the table is never asked for its name.
+TEST(ListModel, ListedFilesNameTheirUploaderInEachLayout) {
+  const std::string stored =
+      "Ann\x1B[2J\x07"
+      "Bell\r\n\x1A|12Red";
+  const std::string shown = "Ann [2J Bell   |12Red";
+  struct Case {
+    BbsLayout layout;
+    std::string listed;
+    std::string low;
+  };
+  testing::DirEntry listed{"A.ZIP", "a", 5};
+  listed.uploader = stored;
+  testing::DirEntry low{"B.ZIP", "b", 1};
+  low.uploader = "Nobody";
+  std::string listed2000 = testing::DirRecord2000("A.ZIP", "a", 5, -1);
+  testing::PutCounted(listed2000, 83, stored);
+  std::string listed1x = testing::DirRecord120({"A.ZIP", "a", 5});
+  testing::PutCounted(listed1x, 76, stored);
+  const Case cases[] = {
+      {BbsLayout::Dos1996, testing::DirRecordBytes(listed), testing::DirRecordBytes(low)},
+      {BbsLayout::Dos2000, listed2000, testing::DirRecord2000("B.ZIP", "b", 1, -1)},
+      {BbsLayout::Line1x, listed1x, testing::DirRecord120({"B.ZIP", "b", 1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(LayoutName(c.layout)));
+    MemoryDrive drive{"/c"};
+    drive.disk.Put(std::string(DataPath) + "/ONE.DIR", c.listed + c.low);
+    Board board(drive.files, testing::DataDirConfig(DataDir, c.layout));
+    TopTable table;
+    ClearTable(table, 1);
+    testing::ScanBase(board, "ONE", table);
+    const std::vector<ListedFile> files = ListedFiles(table, board, /*stripCodes=*/true);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].uploader.view(), shown) << "colour codes stay: a name is not shown to callers";
+  }
+}
+
 // With --since the table ranks gains: each listed file keeps its record's
 // own count beside the gain it was ranked by, taken from its own entry.
 TEST(ListModel, ListedFilesKeepTheirOwnCountBesideTheirGain) {

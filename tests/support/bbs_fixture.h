@@ -158,11 +158,13 @@ struct DirEntry {
   // The status flags, a set in one byte: bit 0 not validated, bit 1
   // offline, bit 2 resume later, bit 3 hatched.
   std::uint8_t flags = 0;
+  std::string uploader = {};  // the uploader's name
 };
 
 // One .DIR record: fileName at 0, description at 13, downloads at 76, the
-// bytes over the blocks at 78 and the blocks at 79, the date text at 120,
-// the day number at 129, extendedIndex at 131, the status flags at 135.
+// bytes over the blocks at 78 and the blocks at 79, the uploader's name at
+// 83, the date text at 120, the day number at 129, extendedIndex at 131, the
+// status flags at 135.
 inline std::string DirRecordBytes(const DirEntry& entry) {
   std::string record = Junk(146, 3);
   PutCounted(record, 0, entry.fileName);
@@ -170,6 +172,7 @@ inline std::string DirRecordBytes(const DirEntry& entry) {
   PutU16(record, 76, entry.downloads);
   record[78] = static_cast<char>(entry.size % 128);
   PutU16(record, 79, static_cast<std::uint16_t>(entry.size / 128));
+  PutCounted(record, 83, entry.uploader);
   PutCounted(record, 120, entry.dateText);
   PutU16(record, 129, entry.dayNumber);
   PutI32(record, 131, entry.extendedIndex);

@@ -90,10 +90,14 @@ inline MemoryBoard PutBoard(MemoryDisk& disk, std::string_view root, std::string
   disk.Put(at + "RG/RENEGADE.DAT", RenegadeDat(board.dataDir, board.outputDir));
   disk.Put(board.basesPath, BaseRecordBytes({"GAMES", "|14Games |09galore", "", ""}) +
                                 BaseRecordBytes({"UTILS", "Utilities", "", "s20"}));
-  disk.Put(board.gamesDirPath,
-           DirFileBytes({{"DOOM.ZIP", "Shareware Doom", 40, 0}, {"TETRIS.ZIP", "Falling blocks", 12, -1}}));
-  disk.Put(board.utilsDirPath,
-           DirFileBytes({{"PKZIP.EXE", "The zipper", 65, 1}, {"ARJ.EXE", "Another archiver", 12, -1}}));
+  const auto by = [](DirEntry entry, std::string uploader) {
+    entry.uploader = std::move(uploader);
+    return entry;
+  };
+  disk.Put(board.gamesDirPath, DirFileBytes({by({"DOOM.ZIP", "Shareware Doom", 40, 0}, "Sysop"),
+                                             by({"TETRIS.ZIP", "Falling blocks", 12, -1}, "Alexey P")}));
+  disk.Put(board.utilsDirPath, DirFileBytes({by({"PKZIP.EXE", "The zipper", 65, 1}, "Phil K"),
+                                             by({"ARJ.EXE", "Another archiver", 12, -1}, "Robert J")}));
   disk.Put(at + "RG/DATA/EXTENDED.DAT", ExtendedRecordBytes({"Id Software", "Episode one"}) +
                                             ExtendedRecordBytes({"PKWARE", "Version 2.04g"}));
   disk.MakeDirectory(at + "RG/MISC");
