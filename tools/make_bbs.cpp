@@ -95,6 +95,8 @@ struct FileLayout {
   std::size_t fileFlagsOffset;
   // RENEGADE.DAT: the BBS's name, string[40] (the ANSI file's SAUCE author).
   std::size_t bbsNameOffset;
+  // The file record's uploader's name, string[36].
+  std::size_t uploaderOffset;
 };
 
 // The 2000 release lengthened the upload date of the file record; the 1.x
@@ -102,12 +104,12 @@ struct FileLayout {
 constexpr FileLayout kLayouts[] = {
     {"1996", 9471,  0,   41,  237,   false, 41,    12, 54,
      163,    146,   60,  76,  false, 131,   false, 0,  DateFields::Text8AndDay,
-     78,     false, 138, 164, 135,   369},
+     78,     false, 138, 164, 135,   369,   83},
     {"2000", 9473,  0,   41,  237,   false, 41,    12, 54,
      163,    148,   60,  76,  false, 133,   false, 0,  DateFields::Text10AndDay,
-     78,     false, 138, 164, 137,   369},
+     78,     false, 138, 164, 137,   369,   83},
     {"1.x", 11401, 275, 316, 221, true, 41, 8, 50, 220, 124, 50, 66, true, 117, true, 121, DateFields::Packed,
-     70,    true,  134, 157, 123, 808},
+     70,    true,  134, 157, 123, 808,  76},
 };
 // The 1.x line's older name, still taken by --layout.
 constexpr std::string_view kLayout1xAlias = "1.20";
@@ -1202,6 +1204,16 @@ void WriteExtendedRecord(OutputFile& file, Random& random, Random& junk, Random*
   file.Write(record, size);
 }
 
+// The callers who uploaded the files, taken in turn by base and file rather
+// than drawn, so that the other texts' random streams stay as they were.
+constexpr std::size_t kUploaderCapacity = 36;
+constexpr std::array<std::string_view, 7> kUploaders = {
+    "Corwin Halloway", "Nyx Ashgrove", "The Wanderer", "Mira Quell", "Dust Runner", "SysOp", "Old Tom Baxter",
+};
+std::string_view UploaderOf(std::size_t base, std::uint32_t file) {
+  return kUploaders[(base * 3 + file) % kUploaders.size()];
+}
+
 void WriteDirFiles(Board& board, Random& random, Random& junk, Random& details) {
   const Options& options = board.options;
   const FileLayout& layout = LayoutOf(options.layout);
@@ -1252,6 +1264,7 @@ void WriteDirFiles(Board& board, Random& random, Random& junk, Random& details) 
       } else {
         PutU16(record.data(), layout.downloadsOffset, static_cast<std::uint16_t>(count32));
       }
+      PutCounted(record.data(), layout.uploaderOffset, kUploaderCapacity, UploaderOf(b, f));
       PutUploadDate(record.data(), layout, details);
       PutFileSize(record.data(), layout, details);
       withExtended += hasExtended;
