@@ -42,6 +42,10 @@ std::string ComparedPath(const std::string& path) {
 
 }  // namespace
 
+void AddTarget(ListEntry& entry, std::string_view key, int line, const std::string& path) {
+  entry.targets.push_back({std::string(key), line, ComparedPath(path)});
+}
+
 std::string SharedTarget(const ListsFile& lists) {
   for (std::size_t b = 0; b < lists.lists.size(); ++b) {
     for (const ListEntry::Target& target : lists.lists[b].targets) {

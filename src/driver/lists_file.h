@@ -59,6 +59,10 @@ bool ListsFileAvailable();
 // /M or /C among its switches, or two lists writing one file.
 bool ParseListsFile(std::string_view text, const std::string& name, ListsFile& lists, std::string& error);
 
+// Adds a file the list writes, under the key that names it, with the host
+// path compared (from the root, links followed as far as they lead).
+void AddTarget(ListEntry& entry, std::string_view key, int line, const std::string& path);
+
 // The first file two lists write, as "NAME:LINE: KEY (list N): why", or
 // empty: each list's targets compared by their host paths.
 std::string SharedTarget(const ListsFile& lists);
