@@ -282,5 +282,22 @@ TEST(ListsFile, ListsOfTwoBoardsAreRefusedNamingBoth) {
   EXPECT_FALSE(fs::exists(board / "TOPTEN.ASC"));
 }
 
+TEST(ListsFile, TheDemoBoardsListsFileMakesItsThreeListsFromTheSecondNightOn) {
+  const TempDir dir;
+  fs::copy(std::string(DRVN_SOURCE_DIR) + "/demo", dir.path(), fs::copy_options::recursive);
+  ProcessOptions options;
+  options.workingDirectory = dir.path();
+  const auto first = RunProcess({DRVN_BINARY, "--lists", "nightly.toml", "--quiet"}, options);
+  EXPECT_EQ(first.exitCode, 1) << "the week's gains need a stored run: " << first.err;
+  EXPECT_TRUE(fs::exists(dir / "MISC/TOPTEN.ASC"));
+  EXPECT_TRUE(fs::exists(dir / "MISC/topten.json"));
+  EXPECT_TRUE(fs::exists(dir / "MISC/NEWFILES.ASC"));
+  EXPECT_FALSE(fs::exists(dir / "MISC/HOTWEEK.ASC"));
+  const auto second = RunProcess({DRVN_BINARY, "--lists", "nightly.toml", "--quiet"}, options);
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_TRUE(fs::exists(dir / "MISC/HOTWEEK.ASC"));
+  EXPECT_EQ(Query(dir / "counts.db", "SELECT count(*) FROM runs"), "2\n");
+}
+
 }  // namespace
 }  // namespace drvn::testing
