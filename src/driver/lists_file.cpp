@@ -25,7 +25,7 @@ std::string FromListsDirectory(const std::string& listsFile, std::string_view na
     return std::string(name);
   const std::filesystem::path directory = std::filesystem::path(listsFile).parent_path();
   if (directory.empty()) return std::string(name);
-  return (directory / written).string();
+  return (directory / written).generic_string();
 }
 
 namespace {
@@ -53,10 +53,15 @@ std::string SharedTarget(const ListsFile& lists) {
         for (const ListEntry::Target& earlier : lists.lists[a].targets) {
           if (&earlier == &target) break;
           if (earlier.path != target.path) continue;
+          // Said at the later of the two in the file: a table's keys are
+          // not kept in their order.
+          const bool swap = a == b && earlier.line > target.line;
+          const ListEntry::Target& later = swap ? earlier : target;
+          const ListEntry::Target& former = swap ? target : earlier;
           const std::string which = a == b ? "this list's " : "list " + std::to_string(a + 1) + "'s ";
-          return lists.name + ":" + std::to_string(target.line) + ": " + target.key + " (list " +
-                 std::to_string(b + 1) + "): " + target.path + " is written by " + which + earlier.key +
-                 " (line " + std::to_string(earlier.line) + ") too: each list needs files of its own";
+          return lists.name + ":" + std::to_string(later.line) + ": " + later.key + " (list " +
+                 std::to_string(b + 1) + "): " + later.path + " is written by " + which + former.key +
+                 " (line " + std::to_string(former.line) + ") too: each list needs files of its own";
         }
       }
     }
