@@ -149,6 +149,9 @@ class Reader {
             node.source(), "switches",
             parameter + ": the base tagger (/M) waits for keys, which a lists file's run has none of");
       }
+      if (parameter[1] == '?') {
+        return Fail(node.source(), "switches", parameter + ": the help screen is no list");
+      }
       if (letter == 'C') {
         return Fail(node.source(), "switches", parameter + ": the configuration is the list's config key");
       }

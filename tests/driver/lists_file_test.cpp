@@ -89,6 +89,8 @@ TEST(ListsFile, FaultsNameTheLineAndTheKey) {
        "n.toml:3: exclude: expected a string"},
       {"/C among the switches", "[[list]]\nconfig = \"a.cfg\"\nswitches = \"/Cother.cfg\"\n",
        "n.toml:3: switches: /Cother.cfg: the configuration is the list's config key"},
+      {"/? among the switches", "[[list]]\nconfig = \"a.cfg\"\nswitches = \"/S /?\"\n",
+       "n.toml:3: switches: /?: the help screen is no list"},
       {"a host option among the switches", "[[list]]\nconfig = \"a.cfg\"\nswitches = \"--plain\"\n",
        "n.toml:3: switches: --plain: host options are keys of the list"},
       {"list not tables", "list = 3\n", "n.toml:1: list: expected [[list]] tables"},
