@@ -494,4 +494,57 @@ else
   small_ratio=$(ratio "$small_history" "$small_plain")
   printf '  20,000 files: plain %s ms, --history %s ms (median of %s)   history/plain %5s  target <= 1.5  %s\n' \
     "$small_plain" "$small_history" "$small_runs" "$small_ratio" "$(verdict "$small_ratio" 1.5)"
+
+  # A lists file of three lists (all-time, since = 7, new = 14) over the
+  # random board in one scan, against one list's run with --history: each
+  # from a copy of the history the later run left, each storing once; and
+  # the plain run beside them. The runs of each round taken in turns.
+  if "$drvn" --help | grep -q -- '--lists'; then
+    printf '.\\\r\nHOTWEEK\r\n\r\n\r\n10\r\nDIRS.LST\r\n' >"$work/random/hot.cfg"
+    printf '.\\\r\nNEWFILES\r\n\r\n\r\n10\r\nDIRS.LST\r\n' >"$work/random/new.cfg"
+    printf 'history = "%s"\n[[list]]\nconfig = "drvn.cfg"\n[[list]]\nconfig = "hot.cfg"\nsince = 7\n[[list]]\nconfig = "new.cfg"\nnew = 14\n' \
+      "$hist/lists.db" >"$work/random/nightly.toml"
+    for f in later.db later.db-wal; do [ -e "$hist/$f" ] && cp "$hist/$f" "$hist/saved-$f"; done
+    restore_to() {
+      echo "rm -f '$hist/$1'* && cp '$hist/saved-later.db' '$hist/$1' && { [ ! -e '$hist/saved-later.db-wal' ] || cp '$hist/saved-later.db-wal' '$hist/$1-wal'; }"
+    }
+    lists_command="cd '$work/random' && '$drvn' --lists nightly.toml </dev/null >/dev/null 2>&1"
+    bash -c "$(restore_to lists.db)"
+    lists_status=0
+    bash -c "cd '$work/random' && '$drvn' --lists nightly.toml </dev/null >'$hist/lists.out' 2>&1" || lists_status=$?
+    if [ "$lists_status" -ne 0 ]; then
+      echo "  three lists: skipped, drvn --lists ended with exit code $lists_status: $(tail -n 1 "$hist/lists.out")"
+    else
+      : >"$hist/lists.times"
+      : >"$hist/one.times"
+      : >"$hist/lists-plain.times"
+      for ((round = 0; round <= history_runs; round++)); do
+        bash -c "$(restore_to lists.db)"
+        t=$(once_us "$lists_command")
+        bash -c "$(restore_to one.db)"
+        o=$(once_us "$(run_with random "--history '$hist/one.db'")")
+        p=$(once_us "$(run_with random "")")
+        if [ "$round" -gt 0 ]; then
+          echo "$t" >>"$hist/lists.times"
+          echo "$o" >>"$hist/one.times"
+          echo "$p" >>"$hist/lists-plain.times"
+        fi
+      done
+      lists_ms=$(median_of <"$hist/lists.times")
+      one_ms=$(median_of <"$hist/one.times")
+      lists_plain_ms=$(median_of <"$hist/lists-plain.times")
+      lists_one=$(ratio "$lists_ms" "$one_ms")
+      lists_plain=$(ratio "$lists_ms" "$lists_plain_ms")
+      saved=$(sqlite3 "$hist/saved-later.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
+      stored=$(sqlite3 "$hist/lists.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
+      printf '  three lists (all-time, since 7, new 14), one scan %10s ms   runs stored %s -> %s\n' \
+        "$lists_ms" "$saved" "$stored"
+      printf '  one list with --history                           %10s ms   lists/one   %5s  target <= 1.15  %s\n' \
+        "$one_ms" "$lists_one" "$(verdict "$lists_one" 1.15)"
+      printf '  one plain list                                    %10s ms   lists/plain %5s\n' \
+        "$lists_plain_ms" "$lists_plain"
+    fi
+  else
+    echo "  three lists: skipped, this drvn has no --lists"
+  fi
 fi

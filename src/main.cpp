@@ -9,8 +9,11 @@
 
 #include "console/credits.h"
 #include "dosfiles/dos_name.h"
+#include "dosfiles/file_bytes.h"
 #include "driver/history_command.h"
 #include "driver/host_options.h"
+#include "driver/lists_file.h"
+#include "driver/lists_run.h"
 #include "driver/option_rules.h"
 #include "driver/run_driver.h"
 #include "driver/switches.h"
@@ -77,6 +80,41 @@ std::string DriveDirectoryFault(drvn::platform::Disk& disk, char letter, const s
   return line + (found.reason.empty() ? std::string(" does not exist") : ": " + found.reason);
 }
 
+// --lists FILE: the file read and held to what a run can make, its drives
+// mapped. A fault of the file is its line and the usage error's exit code,
+// as a host option that cannot be used; so is what this build cannot make.
+int ReadLists(drvn::platform::Disk& disk, drvn::platform::DriveMap& drives, const drvn::HostOptions& options,
+              drvn::ListsFile& lists) {
+  using namespace drvn;
+  if (const OptionRule* rule = BrokenOptionRule(options)) return RuleBroken(*rule);
+  std::string text;
+  const platform::DosFiles hostFiles(disk, drives);
+  if (const platform::DiskError error = platform::ReadWholeFile(hostFiles, options.listsFile, text)) {
+    WriteDiagnostic("--lists " + hostFiles.Explain(options.listsFile, error));
+    return platform::ExitCode::Usage;
+  }
+  std::string fault;
+  if (!ParseListsFile(text, options.listsFile, lists, fault)) {
+    WriteDiagnostic(fault);
+    return platform::ExitCode::Usage;
+  }
+  for (const auto& [letter, directory] : lists.drives) {
+    if (std::string driveFault = DriveDirectoryFault(disk, letter, directory); !driveFault.empty()) {
+      WriteDiagnostic(options.listsFile + ": drive." + driveFault.substr(std::string("--drive ").size()));
+      return platform::ExitCode::Usage;
+    }
+    drives.Map(letter, directory);
+  }
+  // What each list asks of the build, as its own run's options would.
+  for (const ListEntry& entry : lists.lists) {
+    HostOptions asked;
+    asked.historyFile = lists.historyFile;
+    asked.jsonFile = entry.jsonFile;
+    if (const OptionRule* rule = BrokenOptionRule(asked)) return RuleBroken(*rule);
+  }
+  return platform::ExitCode::Done;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +141,11 @@ int main(int argc, char** argv) {
   for (const auto& [letter, directory] : options.drives) {
     if (const std::string fault = DriveDirectoryFault(disk, letter, directory); !fault.empty())
       return OptionError(fault);
+  }
+  ListsFile lists;
+  if (!options.listsFile.empty()) {
+    if (const int exitCode = ReadLists(disk, drives, options, lists); exitCode != platform::ExitCode::Done)
+      return exitCode;
   }
   const platform::DosFiles files(disk, drives);
   if (const OptionRule* rule = BrokenOptionRule(options)) return RuleBroken(*rule);
@@ -133,8 +176,10 @@ int main(int argc, char** argv) {
 
   const CommandLine commandLine{parameters};
   // The help screen is what a run without parameters or with /? is for: it
-  // is shown whatever --quiet says.
-  if (ParamCount(commandLine) == 0 || HasSwitch(commandLine, '?')) options.quiet = false;
+  // is shown whatever --quiet says. A lists file's own quiet is the run's.
+  if (options.listsFile.empty() && (ParamCount(commandLine) == 0 || HasSwitch(commandLine, '?')))
+    options.quiet = false;
+  if (lists.quiet) options.quiet = true;
   platform::Diagnostics diagnostics;
   platform::TerminalSession session(
       {.forcePlain = options.plain, .noMouse = options.noMouse, .quiet = options.quiet});
@@ -142,7 +187,11 @@ int main(int argc, char** argv) {
   int exitCode = platform::ExitCode::Done;
   std::string runtimeErrorLine;
   try {
-    RunDriver(commandLine, files, session.Keys(), diagnostics, options);
+    if (!options.listsFile.empty()) {
+      RunLists(lists, files, session.Keys(), diagnostics, options);
+    } else {
+      RunDriver(commandLine, files, session.Keys(), diagnostics, options);
+    }
   } catch (const platform::RunEnd& end) {
     exitCode = end.exitCode;
     runtimeErrorLine = end.runtimeErrorLine;

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-packages=(cmake g++ make nlohmann-json3-dev libgtest-dev libgmock-dev libsqlite3-dev util-linux)
+packages=(cmake g++ make nlohmann-json3-dev libgtest-dev libgmock-dev libsqlite3-dev libtomlplusplus-dev util-linux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

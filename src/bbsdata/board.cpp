@@ -277,8 +277,13 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
   // their texts are never parsed. After a record is offered, the bar is
   // asked again.
   DownloadCount bar = sink.Bar();
+  // A base is named once for each scan of it: the scan's number is its
+  // place in the walk of the DIR list.
+  std::uint32_t recordNumber = 0;
   const auto offer = [&](const std::uint8_t* bytes) {
+    const std::uint32_t number = recordNumber++;
     if (StoredDownloads(bytes, Layout) < bar) return;
+    ref.place = FileRef::PlaceOf(ref.base, number);
     ParseDirRecord(bytes, record, Layout);
     if constexpr (d.extendedStorage == ExtendedStorage::Records) {
       ref.extendedAt = record.extendedIndex;

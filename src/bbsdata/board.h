@@ -29,7 +29,15 @@ struct FileRef {
   std::uint32_t base = 0;
   std::int32_t extendedAt = -1;  // EXTENDED.DAT's record number or the .EXT offset; -1 for none
   std::int16_t extendedLength = 0;
+  // The record's place in the walk of the DIR list that offers it: the line
+  // naming the base (counted from 1) in the high half, the record's number
+  // in its .DIR in the low half. A table ranks files of one count by it,
+  // later above earlier; 0 is no record at all.
+  std::uint64_t place = 0;
   bool HasExtended() const { return extendedAt != -1; }
+  static constexpr std::uint64_t PlaceOf(std::uint32_t naming, std::uint32_t record) {
+    return (static_cast<std::uint64_t>(naming) + 1) << 32 | record;
+  }
 };
 
 // What a scan offers its records to: the most-downloaded table.

@@ -96,7 +96,8 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
 
     const bool named =
         name == "--html" || name == "--json" || name == "--ans" || name == "--output" || name == "--exclude";
-    const bool history = name == "--history" || name == "--since" || name == "--new" || name == "--file";
+    const bool history =
+        name == "--history" || name == "--since" || name == "--new" || name == "--file" || name == "--lists";
     if (name == "--drive" || name == "--view" || name == "--layout" || named || history) {
       std::string_view value = inlineValue;
       if (!hasValue) {
@@ -117,6 +118,12 @@ std::vector<std::string> TakeHostOptions(int argc, const char* const* argv, Host
           SetError(options, "missing file name for --history");
         } else {
           options.historyFile = std::string(value);
+        }
+      } else if (name == "--lists") {
+        if (value.empty()) {
+          SetError(options, "missing file name for --lists");
+        } else {
+          options.listsFile = std::string(value);
         }
       } else if (name == "--file") {
         if (value.empty()) {
@@ -219,6 +226,8 @@ std::string HostUsage() {
          "  --file NAME    With --history only: print the file NAME's counts over the\n"
          "                 stored runs, in every base where it is known (any letter case).\n"
          "                 With --json - either prints JSON instead.\n"
+         "  --lists FILE   Make every list the TOML file FILE names in one scan of the\n"
+         "                 board (see the manual page for its keys); with --quiet only.\n"
          "  --plain        Never draw on the terminal; print the final screen as text.\n"
          "  --quiet        Draw no screen at all: write only the warnings, the errors and\n"
          "                 the summary line (to standard error), as a nightly log wants.\n"

@@ -34,6 +34,7 @@ struct HostOptions {
   bool keepUnvalidated = false;       // --unvalidated: files not yet validated listed too
   bool runs = false;                  // --runs: print the history's stored runs
   std::string countsOf;               // --file NAME: print a file's counts over the stored runs
+  std::string listsFile;              // --lists FILE: every list of the run, from one TOML file
   bool switchesGiven = false;         // a parameter other than ours (a DOS switch, the configuration)
   std::string error;                  // a malformed or unknown host option
 };

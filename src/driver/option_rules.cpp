@@ -1,6 +1,7 @@
 // The rules the host options are held to before a run or --view starts.
 #include "driver/option_rules.h"
 
+#include "driver/lists_file.h"
 #include "history/count_history.h"
 #include "listing/json_list.h"
 #include "terminal/run_end.h"
@@ -43,6 +44,19 @@ bool RunJsonToStandardOutput(const HostOptions& o, const BuiltWith&) {
   return !HistoryQuery(o) && !o.view && o.jsonFile == "-";
 }
 
+// --lists names every list and what the run holds to in its file: only
+// --quiet goes beside it, so nothing given twice can disagree.
+bool ListsWithOthers(const HostOptions& o, const BuiltWith&) {
+  return !o.listsFile.empty() &&
+         (o.view || HistoryQuery(o) || !o.drives.empty() || o.layout || !o.htmlFile.empty() ||
+          !o.jsonFile.empty() || !o.ansFile.empty() || !o.outputFile.empty() || !o.excluded.empty() ||
+          !o.historyFile.empty() || o.sinceDays || o.newDays || o.keepUnvalidated || o.plain || o.noMouse ||
+          o.switchesGiven);
+}
+bool ListsNotBuilt(const HostOptions& o, const BuiltWith& built) {
+  return !o.listsFile.empty() && !built.lists;
+}
+
 // A run that asks for a form this build cannot write.
 bool JsonNotBuilt(const HostOptions& o, const BuiltWith& built) {
   return !o.view && !o.jsonFile.empty() && !built.json;
@@ -52,6 +66,11 @@ bool HistoryNotBuilt(const HostOptions& o, const BuiltWith& built) {
 }
 
 constexpr OptionRule Rules[] = {
+    {ListsWithOthers, RuleLine::Usage, platform::ExitCode::Usage,
+     "--lists goes with --quiet alone: every other option of the run is a key of the lists file"},
+    {ListsNotBuilt, RuleLine::Untimed, platform::ExitCode::Usage,
+     "this drvn was built without toml++, so it reads no lists file (--lists): build it again with toml++ "
+     "installed (apt-get install libtomlplusplus-dev)"},
     {RunsWithFile, RuleLine::Usage, platform::ExitCode::Usage, "--runs and --file go one at a time"},
     {QueryWithoutHistory, RuleLine::Usage, platform::ExitCode::Usage,
      "--runs and --file read a history: name it with --history FILE"},
@@ -79,7 +98,7 @@ constexpr OptionRule Rules[] = {
 
 }  // namespace
 
-BuiltWith ThisBuild() { return {JsonListAvailable(), HistoryAvailable()}; }
+BuiltWith ThisBuild() { return {JsonListAvailable(), HistoryAvailable(), ListsFileAvailable()}; }
 
 std::span<const OptionRule> OptionRules() { return Rules; }
 

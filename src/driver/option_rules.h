@@ -15,6 +15,7 @@ namespace drvn {
 struct BuiltWith {
   bool json = false;     // nlohmann-json: --json
   bool history = false;  // SQLite: --history
+  bool lists = false;    // toml++: --lists
 };
 BuiltWith ThisBuild();
 

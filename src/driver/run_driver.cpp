@@ -24,6 +24,7 @@
 #include "dosfiles/dos_error.h"
 #include "dosfiles/text_reader.h"
 #include "driver/configuration.h"
+#include "driver/list_run.h"
 #include "driver/run_settings.h"
 #include "driver/status_screen.h"
 #include "driver/switches.h"
@@ -58,82 +59,8 @@ std::string VersionField() {
   return field;
 }
 
-// Everything one run works with, from the switches to the finished list.
-struct Run {
-  Run(const CommandLine& line, const platform::DosFiles& dosFiles, platform::Keyboard& keys,
-      platform::Diagnostics& lines, const RunOptions& chosen)
-      : commandLine(line),
-        files(dosFiles),
-        keyboard(keys),
-        diagnostics(lines),
-        options(chosen),
-        board(dosFiles),
-        history({chosen.historyFile, chosen.sinceDays, chosen.newDays, !chosen.htmlFile.empty()}) {}
-
-  const CommandLine& commandLine;
-  const platform::DosFiles& files;
-  platform::Keyboard& keyboard;
-  platform::Diagnostics& diagnostics;
-  const RunOptions& options;
-  // Filled once near the start, then only read.
-  RunSettings settings;
-  // The base whose .DIR file is being scanned, upper case.
-  CountedString<8> currentBase;
-  Board board;
-  ListFile listFile;
-  TopTable table;
-  PickList pickList;
-  ProgressBar progressBar;
-  ListModel model;
-  // From RENEGADE.DAT to the last extended line: a failure then may come of
-  // reading the board in the wrong layout.
-  bool readingBoard = false;
-  // The list file's host path from the root, once it is created.
-  std::string listPath;
-  // Every file the run has put in place, in order: what it is and its host
-  // path from the root. The summary names them all.
-  struct WrittenFile {
-    std::string what;
-    std::string path;
-  };
-  std::vector<WrittenFile> written;
-
-  // What the scan offers its records to: the table, or the sinks of
-  // --history and --new in front of it.
-  RecordSink* sink = &table;
-  std::unique_ptr<NewFilesSink> newFiles;
-  // The run's time, set at the start when the history or --new needs it.
-  std::string runTime;
-  // --history and --since: what the run reads of the history, stores in it
-  // and adds to the list model.
-  HistoryRun history;
-};
-
-// The status screen's progress bar, told after the records of a scan.
-class StatusProgress final : public ScanProgress {
- public:
-  explicit StatusProgress(ProgressBar& bar) : bar_(bar) {}
-  std::uint32_t Show(std::uint16_t done, std::uint16_t total) override {
-    DrawProgressBar(bar_, 38, 7, done, total);
-    return RecordsWithSameBar(bar_, done);
-  }
-
- private:
-  ProgressBar& bar_;
-};
-
 void DrawImage(std::span<const std::uint8_t> image) {
   DrawCrunchedImage(image.data(), 0, static_cast<std::uint16_t>(image.size()));
-}
-
-// Shows the base in the status screen's "Processing:" field.
-void ShowCurrentBase(const CountedString<8>& currentBase) {
-  MoveCursor(14, 7);
-  platform::WriteText("        ");
-  MoveCursor(14, 7);
-  std::string field = "|13";
-  field += currentBase.view();
-  WritePipeText(field);
 }
 
 // The host path a DOS name resolves to, from the root; the name itself when
@@ -189,21 +116,8 @@ void ScanBases(Run& run) {
     run.currentBase = UpperCaseText(dirList.ReadLine(8)).view();
     if (!run.currentBase.empty()) namings.Add(run.currentBase.view(), lineNumber);
     ShowCurrentBase(run.currentBase);
-    if (const platform::DiskError error = run.board.ScanBase(run.currentBase.view(), *run.sink, &progress)) {
-      // Every place the .DIR was looked for, in order, and where its name
-      // came from.
-      std::string where;
-      bool inDataPath = false;
-      for (const Board::DirPlace& place : run.board.DirPlacesTried()) {
-        if (!where.empty()) where += "; nor in the base's download path: ";
-        where += run.files.Explain(place.dirFileName, place.failure);
-        inDataPath = inDataPath || place.underDataPath;
-      }
-      if (inDataPath) where += run.board.MissingPathNote(Board::ConfiguredPath::Data);
-      where += "; " + std::string(run.currentBase.empty() ? "" : "the base named on ") + "line " +
-               std::to_string(lineNumber) + " of " + dirListName +
-               (run.currentBase.empty() ? " is empty" : "");
-      ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.", where);
+    if (run.board.ScanBase(run.currentBase.view(), *run.sink, &progress)) {
+      ReportUnreadBase(run, lineNumber, dirListName);
     }
   }
   for (const std::string& line : namings.RepeatNotes(dirListName)) run.diagnostics.Add(line);
@@ -387,30 +301,8 @@ void RunMainSequence(Run& run) {
   if (ParamCount(run.commandLine) == 0 || HasSwitch(run.commandLine, '?')) {
     ShowHelp();
   }
-  for (const std::string& unknown : UnknownSwitches(run.commandLine)) {
-    run.diagnostics.Add(unknown + " is not a switch of this program; ignored");
-  }
-  for (const std::string& stray : StrayParameters(run.commandLine)) {
-    run.diagnostics.Add(stray +
-                        " is neither a switch nor a host option; ignored (a name with blanks goes in quotes, "
-                        "e.g. \"/CMY BOARD\\DRVN.CFG\")");
-  }
-  if (run.options.quiet && HasSwitch(run.commandLine, 'M')) {
-    throw platform::RunEnd{platform::ExitCode::Usage,
-                           {},
-                           "--quiet draws no screen, and /M's tagger needs one: run /M without --quiet",
-                           {}};
-  }
-  run.settings = SettingsFromSwitches(run.commandLine);
+  ReadSettings(run);
   RunSettings& settings = run.settings;
-  if (!FileExists(run.files, settings.configPath.view())) {
-    ReportError("Config file not found.",
-                settings.configPath.empty()
-                    ? std::string("no configuration file was named: give one with /C, e.g. /Cdrvn.cfg")
-                    : run.files.Explain(settings.configPath.view(),
-                                        platform::DiskErrorOf(platform::DosError::FileNotFound)));
-  }
-  ReadConfiguration(run.files, settings, run.diagnostics);
 
   Board& board = run.board;
   if (const platform::DiskError error = board.Open(settings.bbsDir.view(), run.options.layout)) {
@@ -437,13 +329,7 @@ void RunMainSequence(Run& run) {
       throw;
     }
   }
-  if (!FileExists(run.files, settings.dirListFile.view())) {
-    ReportError("File listing .DIRs to process does not exist.",
-                settings.dirListFile.empty()
-                    ? "line 6 of " + std::string(settings.configPath.view()) + " names no DIR list file"
-                    : run.files.Explain(settings.dirListFile.view(),
-                                        platform::DiskErrorOf(platform::DosError::FileNotFound)));
-  }
+  CheckDirList(run);
   const ExtendedFormat format = settings.fourLineFormat ? ExtendedFormat::FourLine : ExtendedFormat::NineLine;
   if (const platform::DiskError error = board.OpenExtended(format)) {
     ReportError("An error occurred reading EXTENDED.DAT.",
@@ -457,6 +343,103 @@ void RunMainSequence(Run& run) {
   }
   OpenHistory(run);
 
+  StartList(run);
+  ShowStatusScreen(settings);
+  PrepareTable(run);
+
+  ScanBases(run);
+  run.basesRead = board.ScannedBases();
+  WriteList(run);
+  run.history.Store();
+  AddHistoryLines(run);
+
+  MoveCursor(1, 12);
+  SetTextColour(7);
+  SetBackgroundColour(0);
+  SetCursorVisible(true);
+}
+
+}  // namespace
+
+// Shows the base in the status screen's "Processing:" field.
+void ShowCurrentBase(const CountedString<8>& currentBase) {
+  MoveCursor(14, 7);
+  platform::WriteText("        ");
+  MoveCursor(14, 7);
+  std::string field = "|13";
+  field += currentBase.view();
+  WritePipeText(field);
+}
+
+void ReadSettings(Run& run) {
+  for (const std::string& unknown : UnknownSwitches(run.commandLine)) {
+    run.diagnostics.Add(unknown + " is not a switch of this program; ignored");
+  }
+  for (const std::string& stray : StrayParameters(run.commandLine)) {
+    run.diagnostics.Add(stray +
+                        " is neither a switch nor a host option; ignored (a name with blanks goes in quotes, "
+                        "e.g. \"/CMY BOARD\\DRVN.CFG\")");
+  }
+  if (run.options.quiet && HasSwitch(run.commandLine, 'M')) {
+    throw platform::RunEnd{platform::ExitCode::Usage,
+                           {},
+                           "--quiet draws no screen, and /M's tagger needs one: run /M without --quiet",
+                           {}};
+  }
+  run.settings = SettingsFromSwitches(run.commandLine);
+  RunSettings& settings = run.settings;
+  if (!FileExists(run.files, settings.configPath.view())) {
+    ReportError("Config file not found.",
+                settings.configPath.empty()
+                    ? std::string("no configuration file was named: give one with /C, e.g. /Cdrvn.cfg")
+                    : run.files.Explain(settings.configPath.view(),
+                                        platform::DiskErrorOf(platform::DosError::FileNotFound)));
+  }
+  ReadConfiguration(run.files, settings, run.diagnostics);
+}
+
+void CheckDirList(Run& run) {
+  const RunSettings& settings = run.settings;
+  if (!FileExists(run.files, settings.dirListFile.view())) {
+    ReportError("File listing .DIRs to process does not exist.",
+                settings.dirListFile.empty()
+                    ? "line 6 of " + std::string(settings.configPath.view()) + " names no DIR list file"
+                    : run.files.Explain(settings.dirListFile.view(),
+                                        platform::DiskErrorOf(platform::DosError::FileNotFound)));
+  }
+}
+
+void ShowStatusScreen(const RunSettings& settings) {
+  platform::ClearScreen();
+  DrawImage(StatusImage());
+  ShowStatusFields(settings);
+}
+
+void PrepareTable(Run& run) {
+  ClearTable(run.table, run.settings.filesToList);
+  run.table.SetExcluded(run.options.excluded);
+  run.table.SetKeepsUnvalidated(run.options.keepUnvalidated);
+  ChooseSinks(run);
+}
+
+void ReportUnreadBase(Run& run, int lineNumber, const std::string& dirListName) {
+  // Every place the .DIR was looked for, in order, and where its name
+  // came from.
+  std::string where;
+  bool inDataPath = false;
+  for (const Board::DirPlace& place : run.board.DirPlacesTried()) {
+    if (!where.empty()) where += "; nor in the base's download path: ";
+    where += run.files.Explain(place.dirFileName, place.failure);
+    inDataPath = inDataPath || place.underDataPath;
+  }
+  if (inDataPath) where += run.board.MissingPathNote(Board::ConfiguredPath::Data);
+  where += "; " + std::string(run.currentBase.empty() ? "" : "the base named on ") + "line " +
+           std::to_string(lineNumber) + " of " + dirListName + (run.currentBase.empty() ? " is empty" : "");
+  ReportError("Problem reading " + std::string(run.currentBase.view()) + ".DIR.", where);
+}
+
+void StartList(Run& run) {
+  const RunSettings& settings = run.settings;
   // The page and the ANSI file show the same lines.
   if (!run.options.htmlFile.empty() || !run.options.ansFile.empty()) run.listFile.out.KeepCopy();
   CreateList(run);
@@ -472,26 +455,21 @@ void RunMainSequence(Run& run) {
     default:
       WriteHeader(run.listFile, run.files, settings.headerFile.view(), settings.filesToList, kind);
   }
+}
 
-  platform::ClearScreen();
-  DrawImage(StatusImage());
-  ShowStatusFields(settings);
-  ClearTable(run.table, settings.filesToList);
-  run.table.SetExcluded(run.options.excluded);
-  run.table.SetKeepsUnvalidated(run.options.keepUnvalidated);
-  ChooseSinks(run);
-
-  ScanBases(run);
+void WriteList(Run& run) {
+  const RunSettings& settings = run.settings;
+  Board& board = run.board;
   const ListStyle style = StyleOf(settings);
   run.model.listName = settings.listName.view();
-  run.model.basesRead = board.ScannedBases();
+  run.model.basesRead = run.basesRead;
   run.model.newDays = run.options.newDays;
   run.model.files = ListedFiles(run.table, board, style.stripCodes);
   run.readingBoard = false;
   run.history.Annotate(run.model);
   AddHistoryLines(run);
   if (run.model.files.empty() && !run.history.NothingGained()) {
-    const std::size_t bases = board.ScannedBases().size();
+    const std::size_t bases = run.basesRead.size();
     run.diagnostics.Add("the list names no file: the " + std::to_string(bases) +
                         (bases == 1 ? " base" : " bases") + " read from " +
                         std::string(settings.dirListFile.view()) + (bases == 1 ? " holds" : " hold") +
@@ -503,7 +481,8 @@ void RunMainSequence(Run& run) {
                       : run.options.writtenAt.empty() ? platform::LocalTimeIso8601()
                                                       : run.options.writtenAt;
   // What the header's and the footer's codes stand for.
-  const ListFacts facts{kind, run.model.since, run.model.written.substr(0, 10), run.model.files.size()};
+  const ListFacts facts{ListKind{run.options.sinceDays, run.options.newDays}, run.model.since,
+                        run.model.written.substr(0, 10), run.model.files.size()};
   AddLines(run, WriteHeldHeader(run.listFile, facts));
   WriteRows(run.listFile, run.model.files, style);
   if (CheckTextFile(run, settings.footerFile.view(), 4, "footer", "no footer is written") ==
@@ -511,7 +490,8 @@ void RunMainSequence(Run& run) {
     AddLines(run, WriteFooter(run.listFile, run.files, settings.footerFile.view(), facts));
   }
   WriteTrailer(run.listFile);
-  board.Close();
+  // A shared board is closed once every list is written.
+  if (!run.sharedBoard) board.Close();
   CloseListFile(run.listFile);
   run.written.push_back({"the list file", run.listPath});
   // What FBASES.DAT says of the bases read: the ones it no longer names (a
@@ -530,16 +510,25 @@ void RunMainSequence(Run& run) {
   AddLines(run, PrivateBaseWarnings(run.model, settings.dirListFile.view(), run.files, board.BaseFileName(),
                                     !run.options.jsonFile.empty()));
   WarnOfStandIns(run);
-  run.history.Store();
-  AddHistoryLines(run);
-
-  MoveCursor(1, 12);
-  SetTextColour(7);
-  SetBackgroundColour(0);
-  SetCursorVisible(true);
 }
 
-}  // namespace
+std::string SummaryLine(const Run& run) {
+  // The line a scheduled run's log keeps: when, what, how much. Where
+  // every line is written after the time, it is not said twice.
+  const std::size_t listed = run.model.files.size();
+  const std::size_t basesRead = run.basesRead.size();
+  std::string summary = (run.options.timedDiagnostics ? std::string() : platform::LocalTimeIso8601() + " ") +
+                        "wrote " + WrittenPaths(run.written) + ": " + std::to_string(listed) +
+                        (listed == 1 ? " file" : " files") + " listed from " + std::to_string(basesRead) +
+                        (basesRead == 1 ? " base" : " bases");
+  // The files not yet validated are told only where there were any, so a
+  // board without them keeps the line it had.
+  if (const std::uint64_t unvalidated = run.table.UnvalidatedLeftOut(); unvalidated > 0) {
+    summary += "; " + std::to_string(unvalidated) + (unvalidated == 1 ? " file" : " files") +
+               " not validated left out (--unvalidated lists them)";
+  }
+  return summary;
+}
 
 [[noreturn]] void ShowHelp() {
   platform::ClearScreen();
@@ -555,45 +544,35 @@ void RunDriver(const CommandLine& commandLine, const platform::DosFiles& files, 
                platform::Diagnostics& diagnostics, const RunOptions& options) {
   // The run's objects are large (the table alone holds 50 entries with nine
   // extended lines each), so they live on the heap rather than the stack.
-  auto run = std::make_unique<Run>(commandLine, files, keyboard, diagnostics, options);
+  auto board = std::make_unique<Board>(files);
+  auto run = std::make_unique<Run>(commandLine, files, keyboard, diagnostics, options, *board);
   try {
     RunMainSequence(*run);
   } catch (platform::RunEnd& end) {
-    // A board read in the wrong layout fails in ways that only make sense
-    // once the layout is known.
-    if (run->readingBoard && !end.diagnostic.empty()) {
-      end.diagnostic += " (" + std::string(run->board.LayoutName()) + " data layout)";
-    }
-    // A read past the end of a board read in a layout the sysop named:
-    // the hint follows the failure's own line.
-    if (end.exitCode == platform::DosError::ReadPastEnd) {
-      if (std::string hint = run->board.GivenLayoutHint(); !hint.empty()) {
-        if (!end.diagnostic.empty()) diagnostics.Add(std::exchange(end.diagnostic, {}));
-        diagnostics.Add(std::move(hint));
-      }
-    }
+    AddLayoutHints(run->readingBoard, *board, end, diagnostics);
     throw;
   }
-  if (options.quiet || !platform::StandardOutputIsTerminal()) {
-    // The line a scheduled run's log keeps: when, what, how much. Where
-    // every line is written after the time, it is not said twice. A quiet
-    // run says it on a terminal too, as nothing else shows the run ended.
-    const std::size_t listed = run->model.files.size();
-    const std::size_t basesRead = run->board.ScannedBases().size();
-    std::string summary = (options.timedDiagnostics ? std::string() : platform::LocalTimeIso8601() + " ") +
-                          "wrote " + WrittenPaths(run->written) + ": " + std::to_string(listed) +
-                          (listed == 1 ? " file" : " files") + " listed from " + std::to_string(basesRead) +
-                          (basesRead == 1 ? " base" : " bases");
-    // The files not yet validated are told only where there were any, so a
-    // board without them keeps the line it had.
-    if (const std::uint64_t unvalidated = run->table.UnvalidatedLeftOut(); unvalidated > 0) {
-      summary += "; " + std::to_string(unvalidated) + (unvalidated == 1 ? " file" : " files") +
-                 " not validated left out (--unvalidated lists them)";
-    }
-    diagnostics.Add(summary);
-  }
+  // A quiet run says it on a terminal too, as nothing else shows the run ended.
+  if (options.quiet || !platform::StandardOutputIsTerminal()) diagnostics.Add(SummaryLine(*run));
   // The list is in place, but the history could not be used.
   if (run->history.Failed()) platform::EndRun(platform::ExitCode::HistoryNotUsable);
+}
+
+void AddLayoutHints(bool readingBoard, const Board& board, platform::RunEnd& end,
+                    platform::Diagnostics& diagnostics) {
+  // A board read in the wrong layout fails in ways that only make sense
+  // once the layout is known.
+  if (readingBoard && !end.diagnostic.empty()) {
+    end.diagnostic += " (" + std::string(board.LayoutName()) + " data layout)";
+  }
+  // A read past the end of a board read in a layout the sysop named:
+  // the hint follows the failure's own line.
+  if (end.exitCode == platform::DosError::ReadPastEnd) {
+    if (std::string hint = board.GivenLayoutHint(); !hint.empty()) {
+      if (!end.diagnostic.empty()) diagnostics.Add(std::exchange(end.diagnostic, {}));
+      diagnostics.Add(std::move(hint));
+    }
+  }
 }
 
 }  // namespace drvn

@@ -71,9 +71,10 @@ const StoredRun& HistoryRun::RunToCountFrom() {
 }
 
 RecordSink& HistoryRun::Sink(RankingSink& next, const std::vector<std::string>& scannedBases) {
-  if (!history_) return next;
+  // A run that stores nothing and counts no gains needs no record of it.
+  if (!history_ || (!options_.stores && !sinceRun_)) return next;
   scannedBases_ = &scannedBases;
-  sink_ = std::make_unique<HistorySink>(next, scannedBases, sinceRun_ ? &earlier_ : nullptr);
+  sink_ = std::make_unique<HistorySink>(next, scannedBases, sinceRun_ ? &earlier_ : nullptr, options_.stores);
   return *sink_;
 }
 
@@ -120,7 +121,7 @@ std::string HistoryRun::ChartCaption(const std::vector<ListedFile>& files) const
 }
 
 void HistoryRun::Store() {
-  if (!history_ || !sink_) return;
+  if (!history_ || !sink_ || !options_.stores) return;
   if (!history_->Store(runTime_, *scannedBases_, sink_->Files())) {
     Fail(history_->Error());
     return;

@@ -41,6 +41,9 @@ class HistoryRun {
     std::optional<int> sinceDays;  // --since: rank by the gains since a run this many days old
     std::optional<int> newDays;    // --new, which the chart's caption names
     bool trends = false;           // the page is written: its chart's lines need each file's counts
+    // The run's counts are stored by this run; false where one run of
+    // several lists stores them once for all (and this one only reads).
+    bool stores = true;
   };
   // The chart's lines: each listed file's count at the last stored runs and
   // at this one.
@@ -68,6 +71,7 @@ class HistoryRun {
   // After the list and its other forms are in place: the run's counts into
   // the history.
   void Store();
+  bool StoresHistory() const { return options_.stores; }
 
   // The lines for standard error since the last call, in the order found.
   std::vector<std::string> TakeLines();

@@ -28,7 +28,7 @@ bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
     name = name_;
     hash = FileHash(name, day);
   }
-  files_.Add(ref.base, name, day, record.downloads, hash);
+  if (keeps_) files_.Add(ref.base, name, day, record.downloads, hash);
   if (earlier_ == nullptr) return record.downloads >= next_.Bar() && next_.Offer(record, ref);
   DownloadCount gain = record.downloads;
   if (const std::int64_t base = BaseNumber(ref.base); base >= 0) {

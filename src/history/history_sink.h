@@ -23,9 +23,12 @@ namespace drvn {
 class HistorySink final : public RecordSink {
  public:
   // scannedBases: the board's scanned bases, which FileRef::base counts in;
-  // earlier: the counts the gains count from, none to pass the counts on.
-  HistorySink(RankingSink& next, const std::vector<std::string>& scannedBases, const EarlierCounts* earlier)
-      : next_(next), scannedBases_(scannedBases), earlier_(earlier) {}
+  // earlier: the counts the gains count from, none to pass the counts on;
+  // keeps: whether the records are kept for the store (a sink that only
+  // counts gains keeps none).
+  HistorySink(RankingSink& next, const std::vector<std::string>& scannedBases, const EarlierCounts* earlier,
+              bool keeps = true)
+      : next_(next), scannedBases_(scannedBases), earlier_(earlier), keeps_(keeps) {}
 
   // Every record is kept, so every record is parsed.
   DownloadCount Bar() const override { return 0; }
@@ -42,6 +45,7 @@ class HistorySink final : public RecordSink {
   RankingSink& next_;
   const std::vector<std::string>& scannedBases_;
   const EarlierCounts* earlier_;
+  bool keeps_;
   ScannedFiles files_;
   std::vector<std::int64_t> baseNumbers_;  // by scanned base, filled as they come
   std::uint64_t gaining_ = 0;              // with --since: the records that gained

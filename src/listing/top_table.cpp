@@ -1,6 +1,6 @@
 // The most-downloaded table: every .DIR record of every named base is offered
 // to it, and it keeps the filesToList highest counts, later files above
-// earlier ones of the same count.
+// earlier ones of the same count (by their places in the DIR list's walk).
 #include "listing/top_table.h"
 
 #include <algorithm>
@@ -93,15 +93,20 @@ int InsertRecord(TopTable& table, const DirRecord& record, const FileRef& ref,
   if (last < 1) return 0;
   const DownloadCount ranked = gained.value_or(record.downloads);
   // Counts never increase down the table, so a record below the last entry
-  // is below them all: the common case, settled by one comparison.
-  if (ranked < table.At(last).Ranked()) return 0;
+  // is below them all: the common case, settled by one comparison. Of one
+  // count, the later place in the DIR list's walk ranks above; a scan in
+  // that order offers every record after all those before it.
+  const RankedFile& lowest = table.At(last);
+  if (ranked < lowest.Ranked() || (ranked == lowest.Ranked() && ref.place < lowest.source.place)) return 0;
   if (!record.IsValidated() && !table.KeepsUnvalidated()) {
     table.NoteUnvalidatedLeftOut();
     return 0;
   }
   if (matchedFirst ? excluded : table.Excludes(record.fileName.view())) return 0;
   int p = 1;
-  while (table.At(p).Ranked() > ranked) ++p;
+  while (table.At(p).Ranked() > ranked ||
+         (table.At(p).Ranked() == ranked && table.At(p).source.place > ref.place))
+    ++p;
   table.OpenPosition(p, last);
   FillEntry(table, p, record, ref, gained);
   return p;

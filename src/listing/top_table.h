@@ -102,7 +102,7 @@ class TopTable final : public RankingSink {
 // Empties positions 1 to filesToList (at most 50) and puts them in use.
 void ClearTable(TopTable& table, int filesToList);
 // Enters the record when its count (gained where it is given) earns a
-// position (later records above earlier ones of the same count) and the
+// position (of one count, the later place above the earlier) and the
 // table takes its file; returns the position, or 0 when it does not enter.
 int InsertRecord(TopTable& table, const DirRecord& record, const FileRef& ref,
                  std::optional<DownloadCount> gained = {});

@@ -32,8 +32,14 @@ constexpr const char* QueryWithOthers =
 constexpr const char* QueryJsonToFile =
     "with --runs or --file, --json takes - alone: the JSON goes to standard output";
 
-constexpr BuiltWith Everything{true, true};
-constexpr BuiltWith Nothing{false, false};
+constexpr const char* ListsWithOthers =
+    "--lists goes with --quiet alone: every other option of the run is a key of the lists file";
+constexpr const char* NoLists =
+    "this drvn was built without toml++, so it reads no lists file (--lists): build it again with toml++ "
+    "installed (apt-get install libtomlplusplus-dev)";
+
+constexpr BuiltWith Everything{true, true, true};
+constexpr BuiltWith Nothing{false, false, false};
 
 // The options as the command line would give them, set by hand.
 HostOptions View() {
@@ -218,6 +224,45 @@ TEST(OptionRules, TheFirstRuleBrokenIsReportedWithItsLineFormAndExitCode) {
        BuiltWith{false, true},
        nullptr,
        {}},
+      {"--lists with --quiet",
+       with({},
+            [](HostOptions& o) {
+              o.listsFile = "nightly.toml";
+              o.quiet = true;
+            }),
+       Everything,
+       nullptr,
+       {}},
+      {"--lists with a switch",
+       with({},
+            [](HostOptions& o) {
+              o.listsFile = "nightly.toml";
+              o.switchesGiven = true;
+            }),
+       Everything, ListsWithOthers, RuleLine::Usage},
+      {"--lists with --history",
+       with({},
+            [](HostOptions& o) {
+              o.listsFile = "nightly.toml";
+              o.historyFile = "counts.db";
+            }),
+       Everything, ListsWithOthers, RuleLine::Usage},
+      {"--lists with --drive",
+       with({},
+            [](HostOptions& o) {
+              o.listsFile = "nightly.toml";
+              o.drives = {{'C', "/srv"}};
+            }),
+       Everything, ListsWithOthers, RuleLine::Usage},
+      {"--lists with --json",
+       with({},
+            [](HostOptions& o) {
+              o.listsFile = "nightly.toml";
+              o.jsonFile = "top.json";
+            }),
+       Everything, ListsWithOthers, RuleLine::Usage},
+      {"--lists in a build without toml++", with({}, [](HostOptions& o) { o.listsFile = "nightly.toml"; }),
+       BuiltWith{true, true, false}, NoLists, RuleLine::Untimed},
       {"--json and --history in a build of neither: --json first",
        with({},
             [](HostOptions& o) {

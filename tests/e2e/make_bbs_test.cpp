@@ -1072,6 +1072,12 @@ TEST(MakeBbsRuns, DemoBoardIsReproducibleAndLists) {
   committed.erase("README.md");
   committed.erase(".gitignore");
   committed.erase("MISC/TOPTEN.ASC");  // left by a run in the source tree
+  // The lists file of the demo's night and its two configurations are
+  // written by hand, and what a run of it leaves is not committed.
+  for (const char* name :
+       {"nightly.toml", "hot.cfg", "new.cfg", "MISC/HOTWEEK.ASC", "MISC/NEWFILES.ASC", "MISC/topten.html",
+        "MISC/topten.json", "MISC/newfiles.ans", "counts.db", "counts.db-wal", "counts.db-shm"})
+    committed.erase(name);
   // The 1.20 board beside it has a test of its own.
   std::erase_if(committed, [](const auto& file) { return file.first.rfind("rg120/", 0) == 0; });
   SCOPED_TRACE("regenerate demo/ with the command in demo/README.md");

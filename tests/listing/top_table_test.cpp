@@ -398,5 +398,37 @@ TEST(TopTableValidation, FilesNotValidatedTakeNoPositionUnlessKept) {
   EXPECT_FALSE(TopTable().KeepsUnvalidated()) << "left out unless asked";
 }
 
+// One scan offering the records of several lists offers them out of each
+// list's own order: of one count, the table ranks by the place each record
+// is offered at (later above earlier), so the ranking is the one an offer in
+// place order gives.
+TEST(TopTable, RecordsOfOneCountRankByTheirPlacesWhateverTheOrderOffered) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint64_t, int>> offers;  // (place, downloads), in the order offered
+    Ranking expected;                                   // names are the places
+  };
+  const std::vector<Case> cases = {
+      {"in place order", {{1, 5}, {2, 5}, {3, 5}}, {{"3", 5}, {"2", 5}}},
+      {"out of place order", {{3, 5}, {1, 5}, {2, 5}}, {{"3", 5}, {"2", 5}}},
+      {"an earlier place of a count kept out when the table is full",
+       {{2, 5}, {3, 5}, {1, 5}},
+       {{"3", 5}, {"2", 5}}},
+      {"a higher count whatever its place", {{3, 5}, {2, 5}, {1, 6}}, {{"1", 6}, {"3", 5}}},
+      {"an earlier place below a later one of its count", {{9, 4}, {3, 5}, {5, 4}}, {{"3", 5}, {"9", 4}}},
+  };
+  for (const Case& c : cases) {
+    TopTable table;
+    ClearTable(table, 2);
+    for (const auto& [place, downloads] : c.offers) {
+      const Offered offered{std::to_string(place), static_cast<DownloadCount>(downloads)};
+      FileRef ref = RefOf(offered);
+      ref.place = place;
+      InsertRecord(table, RecordOf(offered), ref);
+    }
+    EXPECT_EQ(RankingOf(table), c.expected) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace drvn

@@ -1,0 +1,41 @@
+// One scan of the board for several lists: each record of a base is offered
+// to every list that names the base, once for each line that names it, at
+// the place that line gives it in that list's own walk of its DIR list; and
+// once to the history's keeper of every count, whatever list names it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bbsdata/board.h"
+#include "bbsdata/records.h"
+
+namespace drvn {
+
+class SharedScanSink final : public RecordSink {
+ public:
+  // A list's sink, and the number (from 0) of the line of its DIR list that
+  // names the base.
+  struct Taker {
+    RecordSink* sink = nullptr;
+    std::uint32_t naming = 0;
+  };
+  // Before each base's scan: who is offered its records. keeper (none
+  // without a history to store) is offered each record once.
+  void SetBase(std::vector<Taker> offers, RecordSink* keeper) {
+    offers_ = std::move(offers);
+    keeper_ = keeper;
+  }
+
+  // The lowest bar of those offered: a record below every one of them is
+  // passed by its count alone.
+  DownloadCount Bar() const override;
+  // True when any of them keeps the record.
+  bool Offer(const DirRecord& record, const FileRef& ref) override;
+
+ private:
+  std::vector<Taker> offers_;
+  RecordSink* keeper_ = nullptr;
+};
+
+}  // namespace drvn
