@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "listing/caller_screen.h"
 #include "listing/display_file.h"
 
 namespace drvn {
@@ -178,20 +180,56 @@ std::string SauceRecord(const AnsiFileFacts& facts, std::size_t fileSize, int ro
   return record;
 }
 
+// The rows the caller's terminal drew, top to bottom: each up to its last
+// cell that is not a blank in the first colour, then CR LF. Returns the
+// rows written.
+int WriteRows(std::string& out, const std::vector<CallerTerminal::Row>& rows) {
+  int shown = -1;
+  for (const CallerTerminal::Row& row : rows) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (!(row[i] == CallerTerminal::Cell{})) used = i + 1;
+    }
+    for (std::size_t i = 0; i < used; ++i) {
+      if (row[i].attribute != shown) {
+        out += ColourChange(shown, row[i].attribute);
+        shown = row[i].attribute;
+      }
+      out += static_cast<char>(row[i].ch);
+    }
+    // A full row moves the cursor on by itself; the CR LF would add one.
+    if (used < row.size()) {
+      if (shown >= 0 && (shown & 0xF0) != 0) {
+        out += ColourChange(shown, CallerAttribute);
+        shown = CallerAttribute;
+      }
+      out += "\r\n";
+    }
+  }
+  out += "\x1b[0m";
+  return static_cast<int>(rows.size());
+}
+
 }  // namespace
 
 std::string AnsiFile(std::string_view displayText, const ColourScheme& scheme, const AnsiFileFacts& facts) {
   std::string out;
   out.reserve(displayText.size() + displayText.size() / 4 + 256);
-  AnsiWriter writer(out);
-  DisplayFileReader reader(displayText, scheme);
-  for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
-    writer.Show(event);
+  int rows = 0;
+  if (NeedsCallerTerminal(displayText)) {
+    rows = WriteRows(out, DrawOnCallerTerminal(displayText, scheme).rows);
+  } else {
+    AnsiWriter writer(out);
+    DisplayFileReader reader(displayText, scheme);
+    for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
+      writer.Show(event);
+    }
+    writer.Finish();
+    rows = writer.Rows();
   }
-  writer.Finish();
   const std::size_t size = out.size();
   out += EndOfFile;
-  out += SauceRecord(facts, size, writer.Rows());
+  out += SauceRecord(facts, size, rows);
   return out;
 }
 

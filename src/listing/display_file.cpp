@@ -81,7 +81,7 @@ DisplayEvent DisplayFileReader::Next() {
       --blanks_;
       return Shown(' ');
     }
-    if (at_ >= line_.size() && !NextLine()) return {DisplayEvent::Kind::End, 0, attribute_};
+    if (at_ >= line_.size() && !NextLine()) return Event(DisplayEvent::Kind::End);
 
     const std::size_t at = at_;
     const auto ch = static_cast<std::uint8_t>(line_[at]);
@@ -89,8 +89,8 @@ DisplayEvent DisplayFileReader::Next() {
     ++at_;
     if (at != 0 && after != 0 && !StartsCode(ch)) {
       // A plain byte, sent on as it is.
-      if (ch == Tab) return {DisplayEvent::Kind::Tab, 0, attribute_};
-      if (ch == '\r') return {DisplayEvent::Kind::CarriageReturn, 0, attribute_};
+      if (ch == Tab) return Event(DisplayEvent::Kind::Tab);
+      if (ch == '\r') return Event(DisplayEvent::Kind::CarriageReturn);
       return Shown(ch);
     }
     switch (ch) {
@@ -119,7 +119,7 @@ DisplayEvent DisplayFileReader::Next() {
       case '%':
         if (after >= 2 && UpperCase(line_[at + 1]) == 'P' && UpperCase(line_[at + 2]) == 'A') {
           at_ += 2;
-          return {DisplayEvent::Kind::Pause, 0, attribute_};
+          return Event(DisplayEvent::Kind::Pause);
         }
         return Shown(ch);
       case Tab:
@@ -128,10 +128,15 @@ DisplayEvent DisplayFileReader::Next() {
       case '\n':
         // The BBS takes a coloured background or blink no further than the
         // line's end.
-        if ((attribute_ & 0xF0) != 0) attribute_ = scheme_->Code(0);
-        return {DisplayEvent::Kind::LineFeed, 0, attribute_};
+        if (!escaped_ && (attribute_ & 0xF0) != 0) attribute_ = scheme_->Code(0);
+        return Event(DisplayEvent::Kind::LineFeed);
       case '\r':
-        return {DisplayEvent::Kind::CarriageReturn, 0, attribute_};
+        return Event(DisplayEvent::Kind::CarriageReturn);
+      case 0x1B:
+      case 0x16:
+      case 0x19:
+        escaped_ = true;
+        return Shown(ch);
       default:
         return Shown(ch);
     }

@@ -44,6 +44,10 @@ struct DisplayEvent {
   Kind kind = Kind::End;
   std::uint8_t ch = 0;                       // a Character's code page 437 byte
   std::uint8_t attribute = CallerAttribute;  // the attribute in force (PC colours)
+  // An Esc, ^V or ^Y has been sent before: the BBS has given the caller's
+  // terminal the file as it is, so a line's end no longer resets a colour
+  // and no pause waits, up to the file's end.
+  bool escaped = false;
 };
 
 // The events of a display file's bytes, in order, as the BBS shows each
@@ -62,6 +66,8 @@ struct DisplayEvent {
 //  - At LF a colour with a background or blink becomes the scheme's ^0
 //    colour; otherwise the colour carries on from line to line.
 //  - A 1Dh as a line's last byte is not shown.
+//  - Once an Esc, ^V or ^Y has been sent (shown), a line's end leaves the
+//    colour as it is, and every later event says so (escaped).
 // 1Ah ends the file; every other byte is a character of code page 437. The
 // reader only looks at the bytes and the scheme: they must outlive it.
 class DisplayFileReader {
@@ -77,7 +83,10 @@ class DisplayFileReader {
  private:
   // Takes the next line; false at the file's end.
   bool NextLine();
-  DisplayEvent Shown(std::uint8_t ch) const { return {DisplayEvent::Kind::Character, ch, attribute_}; }
+  DisplayEvent Shown(std::uint8_t ch) const { return Event(DisplayEvent::Kind::Character, ch); }
+  DisplayEvent Event(DisplayEvent::Kind kind, std::uint8_t ch = 0) const {
+    return {kind, ch, attribute_, escaped_};
+  }
 
   std::string_view bytes_;
   const ColourScheme* scheme_;
@@ -87,6 +96,7 @@ class DisplayFileReader {
   std::size_t at_ = 0;     // the next byte of it
   int blanks_ = 0;         // blanks of a tab still to show
   std::uint8_t attribute_;
+  bool escaped_ = false;  // an Esc, ^V or ^Y was sent
 };
 
 // A text as the BBS shows it to a caller without colour: "|" and two

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host_output.h"
+#include "listing/caller_screen.h"
 #include "listing/display_file.h"
 #include "terminal/text_console.h"
 #include "values/cp437.h"
@@ -20,6 +21,8 @@ class DisplayWriter {
       : scheme_(scheme), colours_(colours), paging_(paging), write_(write) {}
 
   bool Write(std::string_view bytes);
+  // The rows the caller's terminal drew, paged as the BBS pages them.
+  bool WriteRows(const CallerScreen& screen);
 
  private:
   // One event of the file; false when the reader stopped at a pause.
@@ -58,6 +61,48 @@ bool DisplayWriter::Write(std::string_view bytes) {
   if (colours_) out_ += platform::TerminalReset();
   const char lastOfAll = out_.empty() ? last_ : out_.back();
   if (lastOfAll != '\0' && lastOfAll != '\n') out_ += '\n';
+  Flush();
+  return true;
+}
+
+bool DisplayWriter::WriteRows(const CallerScreen& screen) {
+  std::size_t nextPause = 0;
+  int sincePause = 0;
+  for (std::size_t r = 0; r < screen.rows.size(); ++r) {
+    const int row = static_cast<int>(r);
+    bool wait = false;
+    while (nextPause < screen.pauses.size() && screen.pauses[nextPause] <= row) {
+      wait = true;
+      ++nextPause;
+    }
+    if (paging_ != nullptr && row < screen.escapedFrom && sincePause >= paging_->rows - 1) wait = true;
+    if (wait && paging_ != nullptr) {
+      if (!Pause(CallerAttribute)) return false;
+      sincePause = 0;
+    }
+    const CallerTerminal::Row& cells = screen.rows[r];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (!(cells[i] == CallerTerminal::Cell{})) used = i + 1;
+    }
+    column_ = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+      if (colours_ && cells[i].attribute != shown_) {
+        out_ += platform::TerminalAttribute(cells[i].attribute);
+        shown_ = cells[i].attribute;
+      }
+      platform::AppendCp437Glyph(out_, cells[i].ch);
+    }
+    // No row scrolls in with a background.
+    if (colours_ && shown_ >= 0 && (shown_ & 0xF0) != 0) {
+      out_ += platform::TerminalAttribute(CallerAttribute);
+      shown_ = CallerAttribute;
+    }
+    out_ += '\n';
+    ++sincePause;
+    Flush();
+  }
+  if (colours_) out_ += platform::TerminalReset();
   Flush();
   return true;
 }
@@ -177,6 +222,7 @@ bool WriteDisplayForTerminal(std::string_view bytes, const ColourScheme& scheme,
                              const DisplayPaging* paging,
                              const std::function<void(std::string_view)>& write) {
   DisplayWriter writer(scheme, colours, paging, write);
+  if (NeedsCallerTerminal(bytes)) return writer.WriteRows(DrawOnCallerTerminal(bytes, scheme));
   return writer.Write(bytes);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "listing/caller_screen.h"
 #include "listing/display_file.h"
 #include "listing/html_text.h"
 #include "values/cp437.h"
@@ -35,6 +36,9 @@ class Block {
   explicit Block(std::string& out) : out_(out) { ClearRow(); }
 
   void Show(const DisplayEvent& event);
+  // A row the caller's terminal drew, up to its last cell that is not a
+  // blank in the first colour.
+  void ShowRow(const CallerTerminal::Row& row);
   // The last row, unless the text's own line end closed it.
   void Finish() {
     if (used_ != 0) EndRow();
@@ -87,6 +91,15 @@ void Block::Show(const DisplayEvent& event) {
     case DisplayEvent::Kind::End:
       break;
   }
+}
+
+void Block::ShowRow(const CallerTerminal::Row& row) {
+  used_ = 0;
+  for (std::size_t i = 0; i < Columns; ++i) {
+    row_[i] = {row[i].ch, row[i].attribute};
+    if (!(row[i] == CallerTerminal::Cell{})) used_ = i + 1;
+  }
+  EndRow();
 }
 
 void Block::EndRow() {
@@ -168,11 +181,16 @@ std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, s
   // there so that a first empty line stays.
   page += "<div class=\"screen\"><pre>\n";
   Block block(page);
-  DisplayFileReader reader(displayText, scheme);
-  for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
-    block.Show(event);
+  if (NeedsCallerTerminal(displayText)) {
+    // Every row the caller's terminal drew, as ANSI art viewers show it.
+    for (const CallerTerminal::Row& row : DrawOnCallerTerminal(displayText, scheme).rows) block.ShowRow(row);
+  } else {
+    DisplayFileReader reader(displayText, scheme);
+    for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
+      block.Show(event);
+    }
+    block.Finish();
   }
-  block.Finish();
   page += "</pre></div>\n";
   page += belowScreen;
   page += "</body>\n</html>\n";

@@ -1,0 +1,34 @@
+// A display file that holds what only a caller's terminal can show (an Esc,
+// a form feed, a bell, a backspace, ^V or ^Y) drawn the way the BBS sends it
+// to that terminal: every row the file draws, top to bottom, and where the
+// BBS would pause. The terminal of --view, the HTML page and the ANSI file
+// all show these rows for such a file; any other file they show as before.
+#pragma once
+
+#include <climits>
+#include <string_view>
+#include <vector>
+
+#include "bbsdata/scheme.h"
+#include "listing/caller_terminal.h"
+
+namespace drvn {
+
+struct CallerScreen {
+  std::vector<CallerTerminal::Row> rows;
+  // The rows before which a %PA waits (the rows above the cursor then).
+  std::vector<int> pauses;
+  // The first row drawn once an Esc, ^V or ^Y went out: from there on the
+  // BBS pauses no more at a full screen (nor at %PA).
+  int escapedFrom = INT_MAX;
+};
+
+// True when the file's bytes, up to a 1Ah, hold any of the bytes that only
+// a caller's terminal shows: Esc, FF, BEL, BS, ^V or ^Y.
+bool NeedsCallerTerminal(std::string_view bytes);
+
+// The file as the BBS sends it (its reading, its colours as it sets them)
+// drawn on the caller's terminal. A line that held only %PA leaves no row.
+CallerScreen DrawOnCallerTerminal(std::string_view bytes, const ColourScheme& scheme);
+
+}  // namespace drvn
