@@ -185,11 +185,17 @@ std::string SauceRecord(const AnsiFileFacts& facts, std::size_t fileSize, int ro
 // rows written.
 int WriteRows(std::string& out, const std::vector<CallerTerminal::Row>& rows) {
   int shown = -1;
+  bool afterFull = false;  // the row before filled all 80 columns
   for (const CallerTerminal::Row& row : rows) {
     std::size_t used = 0;
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (!(row[i] == CallerTerminal::Cell{})) used = i + 1;
     }
+    // After a full row a terminal that wraps at once stands in the next
+    // row, one that waits still in the full one: an empty row gets one
+    // blank so that its CR LF takes both to the same row.
+    if (afterFull && used == 0) used = 1;
+    afterFull = used == row.size();
     for (std::size_t i = 0; i < used; ++i) {
       if (row[i].attribute != shown) {
         out += ColourChange(shown, row[i].attribute);

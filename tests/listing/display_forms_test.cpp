@@ -76,14 +76,17 @@ void ExpectScreen(const ScreenReader& screen, const ScreenCase& c, const char* f
   }
 }
 
-void ExpectEveryForm(const std::vector<ScreenCase>& cases, const ColourScheme& scheme) {
+void ExpectEveryForm(const std::vector<ScreenCase>& cases, const ColourScheme& scheme,
+                     bool ansiFileToo = true) {
   const std::pair<const char*, std::function<ScreenReader(std::string_view, const ColourScheme&)>> forms[] = {
       {"--view on a terminal", testing::TerminalScreen},
       {"the page", testing::PageScreen},
       {"the ANSI file", testing::AnsiScreen},
   };
   for (const ScreenCase& c : cases) {
-    for (const auto& [form, render] : forms) ExpectScreen(render(c.file, scheme), c, form);
+    for (std::size_t f = 0; f < (ansiFileToo ? 3U : 2U); ++f) {
+      ExpectScreen(forms[f].second(c.file, scheme), c, forms[f].first);
+    }
   }
 }
 
@@ -164,6 +167,104 @@ TEST(DisplayForms, TheSchemeGivenColoursTheCodes) {
            {{1, 1, "a", 7, 4}, {2, 1, "b", 14, 1}, {3, 1, "c", 14, 1}}},
       },
       scheme);
+}
+
+// A file with an Esc (or FF, BEL, BS, ^V, ^Y) goes through the caller's
+// terminal: the sequences of ANSI art, drawn as SyncTERM draws them.
+TEST(DisplayForms, AFileWithEscapesShowsWhatTheCallersTerminalDraws) {
+  const std::string X75(75, 'x');
+  ExpectEveryForm(
+      {
+          {"bold red, a reset and a cursor move",
+           "\x1b[0;1;31mHOT\x1b[0m \x1b[5Cfiles\r\n",
+           {{1, 1, "HOT", 12}, {1, 10, "files", 7}}},
+          {"reverse swaps the colours, bold still brightens what is shown as the foreground",
+           "\x1b[34;42m\x1b[7mA\x1b[1mB\x1b[27mC\r\n",
+           {{1, 1, "A", 2, 1}, {1, 2, "B", 10, 1}, {1, 3, "C", 9, 2}}},
+          {"2 as 22, 5 and 25, 28 ignored, 39 and 49, 8 conceals, 38 and 48 with their numbers ignored",
+           "\x1b[1;5;33;44mA\x1b[2;25mB\x1b[28mC\x1b[39;49mD\x1b[41;32m\x1b[8mE\x1b[0m"
+           "\x1b[38;5;1;48;2;5;5;5mF\x1b[mG\r\n",
+           {{1, 1, "A", 14, 1, true},
+            {1, 2, "BC", 6, 1},
+            {1, 4, "D", 7},
+            {1, 5, "E", 4, 4},
+            {1, 6, "FG", 7}}},
+          {"moves clamped at the edges, a count of 0 and a column outside the row move nothing",
+           "\x1b[3;90HZ\x1b[HA\x1b[2;5H\x1b[9AB\x1b[99CC\x1b[99DD\x1b[5;3H\x1b[2BE\x1b[1FF\x1b[2EG"
+           "\x1b[10GH\x1b[0GI\x1b[0CJ",
+           {{1, 1, "A", 7},
+            {1, 5, "B", 7},
+            {1, 80, "C", 7},
+            {2, 1, "D", 7},
+            {3, 80, "Z", 7},
+            {6, 1, "F", 7},
+            {7, 3, "E", 7},
+            {8, 1, "G", 7},
+            {8, 10, "HIJ", 7}}},
+          {"one saved position for ESC[s ESC[u and ESC 7 ESC 8",
+           "ab\x1b[s\x1b[3;1Hcd\x1b[uef\x1b"
+           "7\x1b[5;5Hg\x1b"
+           "8h\r\n",
+           {{1, 1, "abefh", 7}, {3, 1, "cd", 7}, {5, 5, "g", 7}}},
+          {"a restore with nothing saved stays", "\x1b[2;2Hx\x1b[uy", {{2, 2, "xy", 7}}},
+          {"EL 0, 1 and 2 in the colour in force",
+           "abcdef\r\nghijkl\r\nmnopqr\x1b[2;3H\x1b[41m\x1b[K\x1b[1;4H\x1b[1K\x1b[3;2H\x1b[2K",
+           {{1, 1, "    ", 7, 4},
+            {1, 5, "ef", 7},
+            {2, 1, "gh", 7},
+            {2, 3, std::string(78, ' '), 7, 4},
+            {3, 1, std::string(80, ' '), 7, 4}}},
+          {"ED 1 and ED 0",
+           "abc\r\ndef\r\nghi\x1b[2;2H\x1b[1J\x1b[3;3H\x1b[J",
+           {{2, 3, "f", 7}, {3, 1, "gh", 7}}},
+          {"ESC[2J mid-art: the rows drawn stay above, the rest starts at a clear screen",
+           "ab\r\ncd\x1b[2Jef\r\n",
+           {{1, 1, "ab", 7}, {2, 1, "cd", 7}, {3, 1, "ef", 7}}},
+          {"FF clears as ESC[2J does",
+           "ab\x0C"
+           "cd\r\n",
+           {{1, 1, "ab", 7}, {2, 1, "cd", 7}}},
+          {"the cursor leaves column 80 as soon as it is written",
+           "\x1b[0m" + X80 + "\r\nb",
+           {{1, 1, X80, 7}, {3, 1, "b", 7}}},
+          {"BS stops at column 1, BEL draws nothing",
+           "\x08"
+           "ab\x08\x08"
+           "c\x07"
+           "d\r\n",
+           {{1, 1, "cd", 7}}},
+          {"VT is a character",
+           "a\x0B"
+           "b\x07\r\n",
+           {{1, 1, "a♂b", 7}}},
+          {"a tab past the last tab stop goes to the next row",
+           "\x07" + X75 + "\tz\r\n",
+           {{1, 1, X75, 7}, {2, 1, "z", 7}}},
+          {"modes, private sequences, reports, music and strings are dropped whole",
+           "a\x1b[?7lb\x1b[=5hc\x1b[6nd\x1b[|MFABC\x0E"
+           "e\x1b]0;title\x1b\\f\x1b(Bg\x1b[2Mh\r\n",
+           {{1, 1, "abcdefgh", 7}}},
+          {"an Esc breaking a sequence starts the next",
+           "a\x1b\x1b[1mb\r\n",
+           {{1, 1, "a", 7}, {1, 2, "b", 15}}},
+          {"a sequence cut by the file's end draws nothing", "ab\x1b[1;3", {{1, 1, "ab", 7}}},
+          {"9Bh is the code page 437 character", "\x1b[0m\x9B\r\n", {{1, 1, "¢", 7}}},
+          {"after an Esc a line's end keeps a background",
+           "|17a\r\n\x1b[0m|17b\r\nc\r\n",
+           {{1, 1, "a", 7, 1}, {2, 1, "b", 15, 1}, {3, 1, "c", 15, 1}}},
+          {"so after a ^V", "\x16|17a\r\nb\r\n", {{1, 1, "▬", 7}, {1, 2, "a", 7, 1}, {2, 1, "b", 7, 1}}},
+          {"a colour set by a sequence lasts until the BBS sets another of its own (bold stays)",
+           "|12a\x1b[32mb|12c|14d\r\n",
+           {{1, 1, "a", 12}, {1, 2, "bc", 10}, {1, 4, "d", 14}}},
+      },
+      DefaultColourScheme(BbsLayout::Line1x));
+  // No ANSI file can hold an Esc as a character: the terminal and the page
+  // show a broken sequence.
+  ExpectEveryForm({{"a sequence broken by a control byte shows its Esc, then that byte",
+                    "a\x1b[1\x01"
+                    "b\r\n",
+                    {{1, 1, "a←☺b", 7}}}},
+                  DefaultColourScheme(BbsLayout::Line1x), false);
 }
 
 }  // namespace
