@@ -267,5 +267,42 @@ TEST(DisplayForms, AFileWithEscapesShowsWhatTheCallersTerminalDraws) {
                   DefaultColourScheme(BbsLayout::Line1x), false);
 }
 
+// Art taller than a screen that moves back up: the page holds every row it
+// draws, the ANSI file the same rows top to bottom with colours only (no
+// cursor move), and SAUCE counts them.
+TEST(DisplayForms, TheWholeArtTallerThanAScreen) {
+  std::string art = "\x1b[2J";
+  for (int row = 1; row <= 30; ++row) art += "row " + std::to_string(row) + "\r\n";
+  art += "\x1b[5A\x1b[10C\x1b[1mX";
+  const ColourScheme scheme = DefaultColourScheme(BbsLayout::Line1x);
+
+  const std::string page = HtmlPage(art, scheme, "ART", "2026-12-24");
+  const std::size_t start = page.find("<pre>\n") + 6;
+  std::vector<std::string> rows;
+  for (std::size_t at = start; at < page.find("</pre>");) {
+    const std::size_t end = page.find('\n', at);
+    std::string row = page.substr(at, end - at);
+    for (std::size_t tag; (tag = row.find('<')) != std::string::npos;)
+      row.erase(tag, row.find('>', tag) + 1 - tag);
+    rows.push_back(row);
+    at = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 30U);
+  EXPECT_EQ(rows[0], "row 1");
+  EXPECT_EQ(rows[25], "row 26    X");
+  EXPECT_EQ(rows[29], "row 30");
+
+  const std::string ansi = AnsiFile(art, scheme, {"ART", "", "2026-12-24"});
+  const std::string_view text = std::string_view(ansi).substr(0, ansi.size() - 129);
+  for (std::size_t at = 0; (at = text.find('\x1b', at)) != std::string_view::npos; ++at) {
+    const std::size_t final = text.find_first_not_of("0123456789;", at + 2);
+    EXPECT_EQ(text.substr(at + 1, 1), "[");
+    EXPECT_EQ(text[final], 'm') << "only colours: " << text.substr(at, final - at + 1);
+  }
+  EXPECT_NE(text.find("row 26    \x1b[1mX"), std::string_view::npos);
+  const std::string_view sauce = std::string_view(ansi).substr(ansi.size() - 128);
+  EXPECT_EQ(static_cast<unsigned char>(sauce[98]) | (static_cast<unsigned char>(sauce[99]) << 8), 30);
+}
+
 }  // namespace
 }  // namespace drvn
