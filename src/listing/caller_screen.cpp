@@ -27,8 +27,14 @@ bool NeedsCallerTerminal(std::string_view bytes) {
   return false;
 }
 
-CallerScreen DrawOnCallerTerminal(std::string_view bytes, const ColourScheme& scheme) {
+std::string CutArtNotice() {
+  return "the art draws more than " + std::to_string(CallerTerminal::MostRows) +
+         " rows: only those are shown, the rest is cut";
+}
+
+CallerScreen DrawOnCallerTerminal(std::string_view bytes, const ColourScheme& scheme, DisplayRules rules) {
   CallerScreen screen;
+  if (!rules.fullScreenPauses) screen.fullScreenPausesUntil = 0;
   CallerTerminal terminal;
   std::uint8_t set = CallerAttribute;  // the colour the BBS set last
   bool rowBegun = false;               // the line so far shows something
@@ -38,13 +44,15 @@ CallerScreen DrawOnCallerTerminal(std::string_view bytes, const ColourScheme& sc
     terminal.SetAttribute(attribute);
     set = attribute;
   };
-  DisplayFileReader reader(bytes, scheme);
+  DisplayFileReader reader(bytes, scheme, CallerAttribute, rules);
   for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
-    if (event.escaped && screen.escapedFrom == INT_MAX) screen.escapedFrom = terminal.CursorRow();
+    if (event.escaped)
+      screen.fullScreenPausesUntil = std::min(screen.fullScreenPausesUntil, terminal.CursorRow());
     switch (event.kind) {
       case DisplayEvent::Kind::Character:
         setColour(event.attribute);
         terminal.Put(event.ch);
+        if (event.ch == 0x0C) screen.clears.push_back(terminal.CursorRow());
         rowBegun = true;
         pauseOnly = false;
         break;
@@ -57,7 +65,8 @@ CallerScreen DrawOnCallerTerminal(std::string_view bytes, const ColourScheme& sc
         terminal.Put('\r');
         break;
       case DisplayEvent::Kind::Pause:
-        if (!event.escaped) screen.pauses.push_back(terminal.CursorRow());
+        // The BBS waits at %PA after an Esc too.
+        screen.pauses.push_back(terminal.CursorRow());
         pauseOnly = !rowBegun;
         break;
       case DisplayEvent::Kind::LineFeed:
@@ -70,8 +79,10 @@ CallerScreen DrawOnCallerTerminal(std::string_view bytes, const ColourScheme& sc
       case DisplayEvent::Kind::End:
         break;
     }
+    if (terminal.Cut()) break;
   }
   screen.rows = terminal.Rows();
+  screen.cut = terminal.Cut();
   return screen;
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <climits>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "bbsdata/scheme.h"
 #include "listing/caller_terminal.h"
+#include "listing/display_file.h"
 
 namespace drvn {
 
@@ -18,10 +20,18 @@ struct CallerScreen {
   std::vector<CallerTerminal::Row> rows;
   // The rows before which a %PA waits (the rows above the cursor then).
   std::vector<int> pauses;
-  // The first row drawn once an Esc, ^V or ^Y went out: from there on the
-  // BBS pauses no more at a full screen (nor at %PA).
-  int escapedFrom = INT_MAX;
+  // The rows a form feed began: the BBS counts a full screen from there.
+  std::vector<int> clears;
+  // The BBS pauses at a full screen only before this row: the first drawn
+  // once an Esc, ^V or ^Y went out (0 where the file's name turns those
+  // pauses off).
+  int fullScreenPausesUntil = INT_MAX;
+  // The file drew more rows than the terminal keeps: the rest is cut.
+  bool cut = false;
 };
+
+// What the page, the ANSI file and --view say of art cut at the rows kept.
+std::string CutArtNotice();
 
 // True when the file's bytes, up to a 1Ah, hold any of the bytes that only
 // a caller's terminal shows: Esc, FF, BEL, BS, ^V or ^Y.
@@ -29,6 +39,7 @@ bool NeedsCallerTerminal(std::string_view bytes);
 
 // The file as the BBS sends it (its reading, its colours as it sets them)
 // drawn on the caller's terminal. A line that held only %PA leaves no row.
-CallerScreen DrawOnCallerTerminal(std::string_view bytes, const ColourScheme& scheme);
+CallerScreen DrawOnCallerTerminal(std::string_view bytes, const ColourScheme& scheme,
+                                  DisplayRules rules = {});
 
 }  // namespace drvn

@@ -21,6 +21,7 @@ bool InMusic(std::uint8_t byte) {
 }  // namespace
 
 void CallerTerminal::Put(std::uint8_t byte) {
+  if (cut_) return;
   switch (state_) {
     case State::Text:
       Text(byte);
@@ -169,6 +170,10 @@ void CallerTerminal::LineFeed() {
     ++row_;
     return;
   }
+  if (history_.size() + ScreenRows >= MostRows) {
+    cut_ = true;
+    return;
+  }
   history_.push_back(screen_[0]);
   std::move(screen_.begin() + 1, screen_.end(), screen_.begin());
   screen_.back().fill({' ', attribute_});
@@ -195,6 +200,10 @@ void CallerTerminal::ClearScreen() {
   }();
   int last = ScreenRows - 1;
   while (last >= 0 && screen_[static_cast<std::size_t>(last)] == blank) --last;
+  if (history_.size() + static_cast<std::size_t>(last + 1 + ScreenRows) > MostRows) {
+    cut_ = true;
+    return;
+  }
   for (int r = 0; r <= last; ++r) history_.push_back(screen_[static_cast<std::size_t>(r)]);
   for (Row& row : screen_) row.fill({' ', attribute_});
   row_ = 0;

@@ -33,6 +33,10 @@ class CallerTerminal {
  public:
   static constexpr int Columns = 80;
   static constexpr int ScreenRows = 25;
+  // The rows kept at most, the screen's included: a file that draws more
+  // (a long run of line feeds after one Esc) is cut there, and the bytes
+  // after draw nothing.
+  static constexpr int MostRows = 10000;
 
   struct Cell {
     std::uint8_t ch = ' ';
@@ -51,6 +55,8 @@ class CallerTerminal {
   // The row the cursor stands in, counted over all the rows drawn.
   int CursorRow() const { return static_cast<int>(history_.size()) + row_; }
   int CursorColumn() const { return column_; }
+  // The file drew more rows than are kept: the rest is cut.
+  bool Cut() const { return cut_; }
 
  private:
   enum class State : std::uint8_t { Text, Escape, EscapeIntermediate, Csi, String, StringEscape, Music };
@@ -81,6 +87,7 @@ class CallerTerminal {
   std::string parameters_;  // of the CSI sequence being read
   bool intermediate_ = false;
   bool commandString_ = false;  // a DCS, OSC, PM or APC string (not SOS)
+  bool cut_ = false;
 };
 
 }  // namespace drvn

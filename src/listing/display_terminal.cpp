@@ -16,9 +16,9 @@ namespace {
 
 class DisplayWriter {
  public:
-  DisplayWriter(const ColourScheme& scheme, bool colours, const DisplayPaging* paging,
+  DisplayWriter(const ColourScheme& scheme, bool colours, const DisplayPaging* paging, DisplayRules rules,
                 const std::function<void(std::string_view)>& write)
-      : scheme_(scheme), colours_(colours), paging_(paging), write_(write) {}
+      : scheme_(scheme), colours_(colours), paging_(paging), rules_(rules), write_(write) {}
 
   bool Write(std::string_view bytes);
   // The rows the caller's terminal drew, paged as the BBS pages them.
@@ -41,6 +41,7 @@ class DisplayWriter {
   const ColourScheme& scheme_;
   const bool colours_;
   const DisplayPaging* const paging_;
+  const DisplayRules rules_;
   const std::function<void(std::string_view)>& write_;
   std::string out_;
   int shown_ = -1;  // the attribute the terminal has, -1 when not known
@@ -54,7 +55,7 @@ class DisplayWriter {
 
 bool DisplayWriter::Write(std::string_view bytes) {
   out_.reserve(bytes.size() * 2);
-  DisplayFileReader reader(bytes, scheme_);
+  DisplayFileReader reader(bytes, scheme_, CallerAttribute, rules_);
   for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
     if (!Show(event)) return false;
   }
@@ -67,6 +68,7 @@ bool DisplayWriter::Write(std::string_view bytes) {
 
 bool DisplayWriter::WriteRows(const CallerScreen& screen) {
   std::size_t nextPause = 0;
+  std::size_t nextClear = 0;
   int sincePause = 0;
   for (std::size_t r = 0; r < screen.rows.size(); ++r) {
     const int row = static_cast<int>(r);
@@ -75,7 +77,13 @@ bool DisplayWriter::WriteRows(const CallerScreen& screen) {
       wait = true;
       ++nextPause;
     }
-    if (paging_ != nullptr && row < screen.escapedFrom && sincePause >= paging_->rows - 1) wait = true;
+    // A form feed starts the BBS's count of a screen again.
+    while (nextClear < screen.clears.size() && screen.clears[nextClear] <= row) {
+      sincePause = 0;
+      ++nextClear;
+    }
+    if (paging_ != nullptr && row < screen.fullScreenPausesUntil && sincePause >= paging_->rows - 1)
+      wait = true;
     if (wait && paging_ != nullptr) {
       if (!Pause(CallerAttribute)) return false;
       sincePause = 0;
@@ -173,7 +181,7 @@ void DisplayWriter::AppendLineFeed(std::uint8_t attribute) {
 }
 
 bool DisplayWriter::PauseIfFull(std::uint8_t attribute) {
-  if (paging_ == nullptr || rows_ < paging_->rows - 1) return true;
+  if (paging_ == nullptr || !rules_.fullScreenPauses || rows_ < paging_->rows - 1) return true;
   return Pause(attribute);
 }
 
@@ -219,10 +227,15 @@ void DisplayWriter::Flush() {
 }  // namespace
 
 bool WriteDisplayForTerminal(std::string_view bytes, const ColourScheme& scheme, bool colours,
-                             const DisplayPaging* paging,
-                             const std::function<void(std::string_view)>& write) {
-  DisplayWriter writer(scheme, colours, paging, write);
-  if (NeedsCallerTerminal(bytes)) return writer.WriteRows(DrawOnCallerTerminal(bytes, scheme));
+                             const DisplayPaging* paging, const std::function<void(std::string_view)>& write,
+                             DisplayRules rules, bool* cut) {
+  DisplayWriter writer(scheme, colours, paging, rules, write);
+  if (cut != nullptr) *cut = false;
+  if (NeedsCallerTerminal(bytes)) {
+    const CallerScreen screen = DrawOnCallerTerminal(bytes, scheme, rules);
+    if (cut != nullptr) *cut = screen.cut;
+    return writer.WriteRows(screen);
+  }
   return writer.Write(bytes);
 }
 

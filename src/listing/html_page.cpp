@@ -161,7 +161,7 @@ std::string StyleSheet() {
 }  // namespace
 
 std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, std::string_view name,
-                     std::string_view date, std::string_view belowScreen) {
+                     std::string_view date, std::string_view belowScreen, DisplayRules rules) {
   std::string heading;
   AppendHtmlEscaped(heading, platform::Cp437ToUtf8(name));
   std::string when;
@@ -181,17 +181,21 @@ std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, s
   // there so that a first empty line stays.
   page += "<div class=\"screen\"><pre>\n";
   Block block(page);
+  bool cut = false;
   if (NeedsCallerTerminal(displayText)) {
     // Every row the caller's terminal drew, as ANSI art viewers show it.
-    for (const CallerTerminal::Row& row : DrawOnCallerTerminal(displayText, scheme).rows) block.ShowRow(row);
+    const CallerScreen screen = DrawOnCallerTerminal(displayText, scheme, rules);
+    for (const CallerTerminal::Row& row : screen.rows) block.ShowRow(row);
+    cut = screen.cut;
   } else {
-    DisplayFileReader reader(displayText, scheme);
+    DisplayFileReader reader(displayText, scheme, CallerAttribute, rules);
     for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
       block.Show(event);
     }
     block.Finish();
   }
   page += "</pre></div>\n";
+  if (cut) page += "<p>" + CutArtNotice() + ".</p>\n";
   page += belowScreen;
   page += "</body>\n</html>\n";
   return page;
