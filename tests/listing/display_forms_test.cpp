@@ -207,6 +207,10 @@ TEST(DisplayForms, AFileWithEscapesShowsWhatTheCallersTerminalDraws) {
            "8h\r\n",
            {{1, 1, "abefh", 7}, {3, 1, "cd", 7}, {5, 5, "g", 7}}},
           {"a restore with nothing saved stays", "\x1b[2;2Hx\x1b[uy", {{2, 2, "xy", 7}}},
+          {"ESC 8 with nothing saved stays too, HVP moves as CUP does, its column past the edge clamped",
+           "\x1b[3;4fx\x1b"
+           "8y\x1b[2;99fz",
+           {{2, 80, "z", 7}, {3, 4, "xy", 7}}},
           {"EL 0, 1 and 2 in the colour in force",
            "abcdef\r\nghijkl\r\nmnopqr\x1b[2;3H\x1b[41m\x1b[K\x1b[1;4H\x1b[1K\x1b[3;2H\x1b[2K",
            {{1, 1, "    ", 7, 4},
@@ -244,6 +248,11 @@ TEST(DisplayForms, AFileWithEscapesShowsWhatTheCallersTerminalDraws) {
            "a\x1b[?7lb\x1b[=5hc\x1b[6nd\x1b[|MFABC\x0E"
            "e\x1b]0;title\x1b\\f\x1b(Bg\x1b[2Mh\r\n",
            {{1, 1, "abcdefgh", 7}}},
+          {"unknown sequences (finals no terminal draws, an unknown Esc code) are dropped whole",
+           "a\x1b[5yb\x1b[1;2;3~c\x1b[99Xd\x1bZe\x1b[2;2'zf\r\n",
+           {{1, 1, "abcdef", 7}}},
+          {"a sequence cut by the file's end after its Esc alone draws nothing", "ab\x1b", {{1, 1, "ab", 7}}},
+
           {"an Esc breaking a sequence starts the next",
            "a\x1b\x1b[1mb\r\n",
            {{1, 1, "a", 7}, {1, 2, "b", 15}}},
@@ -265,6 +274,79 @@ TEST(DisplayForms, AFileWithEscapesShowsWhatTheCallersTerminalDraws) {
                     "b\r\n",
                     {{1, 1, "a←☺b", 7}}}},
                   DefaultColourScheme(BbsLayout::Line1x), false);
+}
+
+// No byte of an ANSI file can be an Esc shown as a character: the byte
+// would begin a sequence on the terminal. The ANSI file has a blank there;
+// the terminal and the page show the Esc's character.
+TEST(DisplayForms, TheAnsiFileWritesNoEscAsACharacter) {
+  const std::string file =
+      "a\x1b[1\x01"
+      "b\x1b\x02"
+      "c\r\n";
+  ExpectScreen(testing::AnsiScreen(file, DefaultColourScheme(BbsLayout::Line1x)),
+               {"", file, {{1, 1, "a ☺b ☻c", 7}}}, "the ANSI file");
+  const std::string ansi = AnsiFile(file, DefaultColourScheme(BbsLayout::Line1x), {"ART", "", "2026-12-24"});
+  const std::string_view text = std::string_view(ansi).substr(0, ansi.size() - 129);
+  for (std::size_t at = 0; (at = text.find('\x1b', at)) != std::string_view::npos; ++at) {
+    EXPECT_EQ(text.substr(at, 2), "\x1b[") << "at " << at;
+    EXPECT_EQ(text[text.find_first_not_of("0123456789;", at + 2)], 'm') << "at " << at;
+  }
+}
+
+// Art that draws more rows than the caller's terminal keeps (10,000) is cut
+// there in every form, and each says so: the page below its block, the ANSI
+// file in SAUCE's comment block (its row count the rows kept), --view by
+// telling its caller.
+TEST(DisplayForms, ArtTallerThanTheRowsKeptIsCut) {
+  const ColourScheme scheme = DefaultColourScheme(BbsLayout::Line1x);
+  std::string art = "\x1b[0m";
+  for (int row = 1; row <= 12000; ++row) art += "row " + std::to_string(row) + "\r\n";
+
+  const std::string page = HtmlPage(art, scheme, "ART", "2026-12-24");
+  const std::string block =
+      page.substr(page.find("<pre>\n") + 6, page.find("</pre>") - page.find("<pre>\n") - 6);
+  std::size_t rows = 0;
+  for (const char c : block) rows += c == '\n' ? 1 : 0;
+  EXPECT_EQ(rows, 10000U);
+  EXPECT_NE(block.find(">row 10000<"), std::string::npos);
+  EXPECT_EQ(block.find(">row 10001<"), std::string::npos);
+  EXPECT_NE(
+      page.find(
+          "</pre></div>\n<p>the art draws more than 10000 rows: only those are shown, the rest is cut.</p>"),
+      std::string::npos);
+
+  const std::string ansi = AnsiFile(art, scheme, {"ART", "", "2026-12-24"});
+  const std::string_view sauce = std::string_view(ansi).substr(ansi.size() - 128);
+  EXPECT_EQ(static_cast<unsigned char>(sauce[98]) | (static_cast<unsigned char>(sauce[99]) << 8), 10000);
+  ASSERT_EQ(sauce[104], 2);
+  const std::string_view comment = std::string_view(ansi).substr(ansi.size() - 128 - 5 - 128, 5 + 128);
+  EXPECT_EQ(comment.substr(0, 5), "COMNT");
+  EXPECT_EQ(comment.substr(5, 66), "the art draws more than 10000 rows: only those are shown, the rest");
+  EXPECT_EQ(ansi[ansi.size() - 128 - 133 - 1], '\x1A');
+  const std::size_t size = static_cast<unsigned char>(sauce[90]) |
+                           (static_cast<unsigned char>(sauce[91]) << 8) |
+                           (static_cast<std::size_t>(static_cast<unsigned char>(sauce[92])) << 16);
+  EXPECT_EQ(size, ansi.size() - 128 - 133 - 1);
+  EXPECT_NE(ansi.find("row 10000\r\n\x1b[0m\x1A"), std::string::npos);
+
+  for (const bool paged : {false, true}) {
+    testing::ScriptedKeyboard keyboard;
+    keyboard.Feed(std::string(16, ' '));
+    const DisplayPaging paging{keyboard.Keys(), 80, 25};
+    std::string out;
+    bool cut = false;
+    WriteDisplayForTerminal(
+        art, scheme, paged, paged ? &paging : nullptr, [&out](std::string_view bytes) { out += bytes; }, {},
+        &cut);
+    EXPECT_TRUE(cut) << paged;
+    EXPECT_NE(out.find("row 10000\n"), std::string::npos) << paged;
+    EXPECT_EQ(out.find("row 10001"), std::string::npos) << paged;
+  }
+  bool cut = true;
+  WriteDisplayForTerminal(
+      "\x1b[0mshort\r\n", scheme, false, nullptr, [](std::string_view) {}, {}, &cut);
+  EXPECT_FALSE(cut);
 }
 
 // Art taller than a screen that moves back up: the page holds every row it
