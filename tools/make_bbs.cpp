@@ -1300,7 +1300,40 @@ void WriteDirFiles(Board& board, Random& random, Random& junk, Random& details) 
   if (extended) Finish(board, *extended);
 }
 
+// The demo board's header and footer as ANSI art, as most sysops draw
+// theirs: SGR colours, cursor moves and a saved position, code page 437
+// boxes and shades.
+void WriteDemoAnsiArt(Board& board) {
+  const std::string esc = "\x1b[";
+  const std::string across(76, '\xCD');  // double line
+  if (board.options.header) {
+    OutputFile file(board.outputPath / "TOPHEAD.ASC");
+    const std::string title = "The most downloaded files on this board";
+    const std::string pad((76 - title.size()) / 2, ' ');
+    file.Line(esc + "0;1;34m\xC9" + across + "\xBB");
+    file.Line(esc + "0;1;34m\xBA" + esc + "0;1;37;44m" + pad + title + pad + " " + esc + "0;1;34m\xBA");
+    file.Line(esc + "0;1;34m\xC8" + across + "\xBC");
+    // The shades and the tag between them: the tag first, then back over it.
+    file.Line(esc + "0;34m" + esc + "28C" + esc + "s" + "\xB0\xB1\xB2" + esc + "20C" + "\xB2\xB1\xB0" + esc +
+              "u" + esc + "3C" + esc + "1;36mupdated every night" + esc + "0m");
+    file.Line("");
+    Finish(board, file);
+  }
+  if (board.options.footer) {
+    OutputFile file(board.outputPath / "TOPFOOT.ASC");
+    file.Line("");
+    file.Line(esc + "0;34m" + std::string(78, '\xDF'));
+    file.Line(esc + "0;1;33m" + esc + "10CUpload something good and it could be up here next week! " + esc +
+              "0;33m;)" + esc + "0m");
+    Finish(board, file);
+  }
+}
+
 void WriteDisplayFiles(Board& board) {
+  if (board.options.demo) {
+    WriteDemoAnsiArt(board);
+    return;
+  }
   const std::string rule(74, '\xC4');  // code page 437 horizontal line
   if (board.options.header) {
     OutputFile file(board.outputPath / "TOPHEAD.ASC");

@@ -14,6 +14,7 @@
 #include "host/local_time.h"
 #include "host/terminal_session.h"
 #include "listing/ansi_file.h"
+#include "listing/caller_screen.h"
 #include "listing/display_terminal.h"
 #include "listing/html_page.h"
 #include "terminal/run_end.h"
@@ -25,6 +26,19 @@ namespace {
 // With no board to read SCHEME.DAT from, the colours a new board of the
 // BBS's latest line starts with.
 ColourScheme ViewScheme() { return DefaultColourScheme(BbsLayout::Line1x); }
+
+// The name's rules without a board to ask: the sysop's window taken as on,
+// the status lines the BBS's local screen shows while a caller is on.
+constexpr bool SysopWindowOn = true;
+
+// The file's name without the directories on its way.
+std::string_view NameOf(std::string_view dosName) {
+  const std::size_t separator = dosName.find_last_of("\\/:");
+  return separator == std::string_view::npos ? dosName : dosName.substr(separator + 1);
+}
+
+// The line for standard error when the art is taller than is kept.
+std::string CutLine(std::string_view dosName) { return std::string(dosName) + ": " + CutArtNotice(); }
 
 // The display file's bytes, or the line for standard error that says why
 // not: the host path and the operating system's reason (the drive letter
@@ -50,9 +64,12 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   std::string bytes;
   if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return platform::ExitCode::ErrorReport;
   const ColourScheme scheme = ViewScheme();
+  const DisplayRules rules = DisplayRulesForName(NameOf(dosName), SysopWindowOn);
   const auto toOutput = [](std::string_view text) { platform::WriteStandardOutput(text); };
+  bool cut = false;
   if (plain || !platform::StandardOutputIsTerminal()) {
-    WriteDisplayForTerminal(bytes, scheme, false, nullptr, toOutput);
+    WriteDisplayForTerminal(bytes, scheme, false, nullptr, toOutput, rules, &cut);
+    if (cut) diagnostics.Add(CutLine(dosName));
     return platform::ExitCode::Done;
   }
   platform::TerminalSession session({.forcePlain = false, .noMouse = true, .streamed = true});
@@ -60,13 +77,14 @@ int ViewDisplayFile(const platform::DosFiles& files, std::string_view dosName, b
   session.ScreenSize(paging.columns, paging.rows);
   int exitCode = platform::ExitCode::Done;
   try {
-    WriteDisplayForTerminal(bytes, scheme, true, &paging, toOutput);
+    WriteDisplayForTerminal(bytes, scheme, true, &paging, toOutput, rules, &cut);
   } catch (const platform::RunEnd& end) {
     // Ctrl-C: shown where the cursor stands, as the program's screens show it.
     exitCode = end.exitCode;
     platform::WriteStandardOutput(platform::TerminalReset() + "^C\r\n");
   }
   session.Finish("");
+  if (cut) diagnostics.Add(CutLine(dosName));
   return exitCode;
 }
 
@@ -76,16 +94,19 @@ int WriteDisplayForms(const platform::DosFiles& files, std::string_view dosName,
   std::string bytes;
   if (!ReadDisplayFile(files, dosName, bytes, diagnostics)) return platform::ExitCode::ErrorReport;
   // The forms are named after the file, without the directories on its way.
-  const std::size_t separator = dosName.find_last_of("\\/:");
-  const std::string_view name = separator == std::string_view::npos ? dosName : dosName.substr(separator + 1);
+  const std::string_view name = NameOf(dosName);
   const ColourScheme scheme = ViewScheme();
+  const DisplayRules rules = DisplayRulesForName(name, SysopWindowOn);
+  if (NeedsCallerTerminal(bytes) && DrawOnCallerTerminal(bytes, scheme, rules).cut)
+    diagnostics.Add(CutLine(dosName));
   const std::string written = platform::LocalTimeIso8601();
   try {
     if (!htmlFile.empty()) {
-      platform::WriteHostFile(files.disk(), htmlFile, HtmlPage(bytes, scheme, name, written.substr(0, 10)));
+      platform::WriteHostFile(files.disk(), htmlFile,
+                              HtmlPage(bytes, scheme, name, written.substr(0, 10), {}, rules));
     }
     if (!ansFile.empty()) {
-      platform::WriteHostFile(files.disk(), ansFile, AnsiFile(bytes, scheme, {name, {}, written}));
+      platform::WriteHostFile(files.disk(), ansFile, AnsiFile(bytes, scheme, {name, {}, written}, rules));
     }
   } catch (const platform::RunEnd& end) {
     if (!end.diagnostic.empty()) diagnostics.Add(end.diagnostic);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "listing/caller_screen.h"
 #include "listing/display_file.h"
 
 namespace drvn {
@@ -156,7 +158,7 @@ std::string SauceDate(std::string_view iso) {
 }
 
 // The SAUCE record (version 00, 128 bytes) of ANSi character data.
-std::string SauceRecord(const AnsiFileFacts& facts, std::size_t fileSize, int rows) {
+std::string SauceRecord(const AnsiFileFacts& facts, std::size_t fileSize, int rows, int commentLines) {
   // Text fields are blanks when unused, numbers 0, the closing font name
   // field (TInfoS, from offset 106) zeros.
   std::string record(106, ' ');
@@ -173,25 +175,85 @@ std::string SauceRecord(const AnsiFileFacts& facts, std::size_t fileSize, int ro
   PutNumber(record, 98, static_cast<std::uint32_t>(rows > 0xFFFF ? 0xFFFF : rows), 2);
   PutNumber(record, 100, 0, 2);
   PutNumber(record, 102, 0, 2);
-  record[104] = 0;  // no comment block
+  record[104] = static_cast<char>(commentLines);
   record[105] = 0;  // no ANSi flags: blink blinks
   return record;
 }
 
+// The rows the caller's terminal drew, top to bottom: each up to its last
+// cell that is not a blank in the first colour, then CR LF. Returns the
+// rows written.
+int WriteRows(std::string& out, const std::vector<CallerTerminal::Row>& rows) {
+  int shown = -1;
+  bool afterFull = false;  // the row before filled all 80 columns
+  for (const CallerTerminal::Row& row : rows) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (!(row[i] == CallerTerminal::Cell{})) used = i + 1;
+    }
+    // After a full row a terminal that wraps at once stands in the next
+    // row, one that waits still in the full one: an empty row gets one
+    // blank so that its CR LF takes both to the same row.
+    if (afterFull && used == 0) used = 1;
+    afterFull = used == row.size();
+    for (std::size_t i = 0; i < used; ++i) {
+      if (row[i].attribute != shown) {
+        out += ColourChange(shown, row[i].attribute);
+        shown = row[i].attribute;
+      }
+      // An Esc a broken sequence shows has no other byte in code page 437:
+      // the byte itself would begin a sequence again, so a blank stands in.
+      out += row[i].ch == 0x1B ? ' ' : static_cast<char>(row[i].ch);
+    }
+    // A full row moves the cursor on by itself; the CR LF would add one.
+    if (used < row.size()) {
+      if (shown >= 0 && (shown & 0xF0) != 0) {
+        out += ColourChange(shown, CallerAttribute);
+        shown = CallerAttribute;
+      }
+      out += "\r\n";
+    }
+  }
+  out += "\x1b[0m";
+  return static_cast<int>(rows.size());
+}
+
+// SAUCE's comment block: "COMNT" and lines of 64 characters.
+std::string CommentBlock(std::string_view text, int& lines) {
+  constexpr std::size_t Width = 64;
+  lines = static_cast<int>((text.size() + Width - 1) / Width);
+  std::string block = "COMNT";
+  block += text;
+  block.append(static_cast<std::size_t>(lines) * Width - text.size(), ' ');
+  return block;
+}
+
 }  // namespace
 
-std::string AnsiFile(std::string_view displayText, const ColourScheme& scheme, const AnsiFileFacts& facts) {
+std::string AnsiFile(std::string_view displayText, const ColourScheme& scheme, const AnsiFileFacts& facts,
+                     DisplayRules rules) {
   std::string out;
   out.reserve(displayText.size() + displayText.size() / 4 + 256);
-  AnsiWriter writer(out);
-  DisplayFileReader reader(displayText, scheme);
-  for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
-    writer.Show(event);
+  int rows = 0;
+  std::string comment;
+  int commentLines = 0;
+  if (NeedsCallerTerminal(displayText)) {
+    const CallerScreen screen = DrawOnCallerTerminal(displayText, scheme, rules);
+    rows = WriteRows(out, screen.rows);
+    if (screen.cut) comment = CommentBlock(CutArtNotice(), commentLines);
+  } else {
+    AnsiWriter writer(out);
+    DisplayFileReader reader(displayText, scheme, CallerAttribute, rules);
+    for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
+      writer.Show(event);
+    }
+    writer.Finish();
+    rows = writer.Rows();
   }
-  writer.Finish();
   const std::size_t size = out.size();
   out += EndOfFile;
-  out += SauceRecord(facts, size, writer.Rows());
+  out += comment;
+  out += SauceRecord(facts, size, rows, commentLines);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bbsdata/scheme.h"
+#include "listing/display_file.h"
 
 namespace drvn {
 
@@ -25,6 +26,9 @@ struct AnsiFileFacts {
 // CR LF; %PA is dropped, with a line that held only it. Then ESC[0m, a 1Ah
 // and the SAUCE record: ANSi character data 80 columns wide, its rows, the
 // title, the author and the date.
-std::string AnsiFile(std::string_view displayText, const ColourScheme& scheme, const AnsiFileFacts& facts);
+// The rules are the file's name's (see DisplayRulesForName). Art cut at the
+// rows the caller's terminal keeps says so in SAUCE's comment block.
+std::string AnsiFile(std::string_view displayText, const ColourScheme& scheme, const AnsiFileFacts& facts,
+                     DisplayRules rules = {});
 
 }  // namespace drvn

@@ -7,6 +7,8 @@
 // BBS looks at it, and a code needs its digits inside the same line.
 #include "listing/display_file.h"
 
+#include <string>
+
 namespace drvn {
 namespace {
 
@@ -60,7 +62,8 @@ bool DisplayFileReader::NextLine() {
         ended_ = true;
         break;
       }
-      if (rest[i] == '\n') {
+      // Inside an Avatar code the LF is its argument, not the line's end.
+      if (rest[i] == '\n' && sent_ <= Sent::InNumber) {
         length = i + 1;
         break;
       }
@@ -81,7 +84,7 @@ DisplayEvent DisplayFileReader::Next() {
       --blanks_;
       return Shown(' ');
     }
-    if (at_ >= line_.size() && !NextLine()) return {DisplayEvent::Kind::End, 0, attribute_};
+    if (at_ >= line_.size() && !NextLine()) return Event(DisplayEvent::Kind::End);
 
     const std::size_t at = at_;
     const auto ch = static_cast<std::uint8_t>(line_[at]);
@@ -89,8 +92,8 @@ DisplayEvent DisplayFileReader::Next() {
     ++at_;
     if (at != 0 && after != 0 && !StartsCode(ch)) {
       // A plain byte, sent on as it is.
-      if (ch == Tab) return {DisplayEvent::Kind::Tab, 0, attribute_};
-      if (ch == '\r') return {DisplayEvent::Kind::CarriageReturn, 0, attribute_};
+      if (ch == Tab) return Event(DisplayEvent::Kind::Tab, Tab);
+      if (ch == '\r') return Event(DisplayEvent::Kind::CarriageReturn, '\r');
       return Shown(ch);
     }
     switch (ch) {
@@ -109,17 +112,20 @@ DisplayEvent DisplayFileReader::Next() {
         }
         return Shown(ch);
       case SchemeColour:
-        // Not shown, with or without the number after it.
-        if (after >= 1) {
+        // Never shown. Inside a sequence the BBS sent, or as the line's last
+        // byte, it sends a NUL instead and the byte after it goes on.
+        if (after >= 1 && sent_ == Sent::Text) {
           const auto number = static_cast<std::uint8_t>(line_[at + 1]);
           if (number <= HighestSchemeColour) attribute_ = scheme_->colour[number];
           ++at_;
+        } else {
+          Send(0);
         }
         continue;
       case '%':
         if (after >= 2 && UpperCase(line_[at + 1]) == 'P' && UpperCase(line_[at + 2]) == 'A') {
           at_ += 2;
-          return {DisplayEvent::Kind::Pause, 0, attribute_};
+          return Event(DisplayEvent::Kind::Pause);
         }
         return Shown(ch);
       case Tab:
@@ -128,14 +134,64 @@ DisplayEvent DisplayFileReader::Next() {
       case '\n':
         // The BBS takes a coloured background or blink no further than the
         // line's end.
-        if ((attribute_ & 0xF0) != 0) attribute_ = scheme_->Code(0);
-        return {DisplayEvent::Kind::LineFeed, 0, attribute_};
+        if (!escaped_ && rules_.lineEndResets && (attribute_ & 0xF0) != 0) attribute_ = scheme_->Code(0);
+        return Event(DisplayEvent::Kind::LineFeed, '\n');
       case '\r':
-        return {DisplayEvent::Kind::CarriageReturn, 0, attribute_};
+        return Event(DisplayEvent::Kind::CarriageReturn, '\r');
+      case 0x1B:
+      case 0x16:
+      case 0x19:
+        escaped_ = true;
+        return Shown(ch);
       default:
         return Shown(ch);
     }
   }
+}
+
+// The BBS's own reading of ANSI and Avatar codes, a byte at a time: only
+// whether it stands inside a code matters here.
+DisplayFileReader::Sent DisplayFileReader::AfterByte(Sent state, std::uint8_t ch) {
+  const bool digit = ch >= '0' && ch <= '9';
+  if (ch == 0x1B && state <= Sent::InNumber) return Sent::Escape;
+  if (state == Sent::Text) {
+    if (ch == 0x16) return Sent::AvatarCommand;
+    if (ch == 0x19) return Sent::AvatarRepeatChar;
+    return Sent::Text;
+  }
+  switch (state) {
+    case Sent::Escape:
+      return ch == '[' ? Sent::Arguments : Sent::Text;
+    case Sent::Arguments:
+    case Sent::Parameter:
+    case Sent::AfterSemicolon:
+      if (digit) return Sent::InNumber;
+      return ch == ';' ? Sent::Parameter : Sent::Text;
+    case Sent::InNumber:
+      if (digit) return Sent::InNumber;
+      return ch == ';' ? Sent::AfterSemicolon : Sent::Text;
+    case Sent::AvatarCommand:
+      if (ch == 0x01) return Sent::AvatarAttribute;
+      return ch == 0x08 ? Sent::AvatarRow : Sent::Text;
+    case Sent::AvatarRepeatChar:
+      return Sent::AvatarRepeatCount;
+    case Sent::AvatarRow:
+      return Sent::AvatarColumn;
+    default:
+      return Sent::Text;
+  }
+}
+
+DisplayRules DisplayRulesForName(std::string_view name, bool sysopWindowOn) {
+  std::string upper(name);
+  for (char& c : upper) c = UpperCase(c);
+  DisplayRules rules;
+  if ((sysopWindowOn && upper.find(".AN") != std::string::npos) || upper.find(".AV") != std::string::npos) {
+    rules.fullScreenPauses = false;
+    rules.lineEndResets = false;
+  }
+  if (upper.find(".RI") != std::string::npos) rules.fullScreenPauses = false;
+  return rules;
 }
 
 std::string StripDisplayCodes(std::string_view text) {

@@ -44,7 +44,22 @@ struct DisplayEvent {
   Kind kind = Kind::End;
   std::uint8_t ch = 0;                       // a Character's code page 437 byte
   std::uint8_t attribute = CallerAttribute;  // the attribute in force (PC colours)
+  // An Esc, ^V or ^Y has been sent before: the BBS has given the caller's
+  // terminal the file as it is, so a line's end no longer resets a colour
+  // and no full screen pauses, up to the file's end (%PA still waits).
+  bool escaped = false;
 };
+
+// What the BBS changes in its display by the file's name (the name without
+// its directories): a name with ".AV", or with ".AN" while the sysop's
+// window is on, is shown with no pause at a full screen and no colour reset
+// at a line's end; a name with ".RI" with no pause at a full screen. %PA
+// waits in every file.
+struct DisplayRules {
+  bool fullScreenPauses = true;
+  bool lineEndResets = true;
+};
+DisplayRules DisplayRulesForName(std::string_view name, bool sysopWindowOn);
 
 // The events of a display file's bytes, in order, as the BBS shows each
 // line. In a line:
@@ -62,6 +77,13 @@ struct DisplayEvent {
 //  - At LF a colour with a background or blink becomes the scheme's ^0
 //    colour; otherwise the colour carries on from line to line.
 //  - A 1Dh as a line's last byte is not shown.
+//  - Once an Esc, ^V or ^Y has been sent (shown), a line's end leaves the
+//    colour as it is, and every later event says so (escaped).
+//  - From then on the BBS follows what it sent with its own reading of
+//    ANSI and Avatar codes: ^S takes the byte after it as a colour only
+//    outside a sequence (inside one it sends a NUL and the byte goes on as
+//    it is), and inside an Avatar code a LF does not end the line.
+//  - ^S as a line's last byte sends a NUL, which no terminal draws.
 // 1Ah ends the file; every other byte is a character of code page 437. The
 // reader only looks at the bytes and the scheme: they must outlive it.
 class DisplayFileReader {
@@ -69,15 +91,42 @@ class DisplayFileReader {
   // From the given attribute: text shown in the middle of a file (the pause
   // prompt) goes on from the file's colour.
   DisplayFileReader(std::string_view bytes, const ColourScheme& scheme,
-                    std::uint8_t attribute = CallerAttribute)
-      : bytes_(bytes), scheme_(&scheme), attribute_(attribute) {}
+                    std::uint8_t attribute = CallerAttribute, DisplayRules rules = {})
+      : bytes_(bytes), scheme_(&scheme), attribute_(attribute), rules_(rules) {}
 
   DisplayEvent Next();
 
  private:
+  // Where the BBS's own reading of the codes it sent stands (its states,
+  // in its order).
+  enum class Sent : std::uint8_t {
+    Text,
+    Escape,
+    Arguments,
+    Parameter,
+    AfterSemicolon,
+    InNumber,
+    AvatarCommand,
+    AvatarAttribute,
+    AvatarRepeatChar,
+    AvatarRepeatCount,
+    AvatarColumn,
+    AvatarRow,
+  };
+  static Sent AfterByte(Sent state, std::uint8_t ch);
+
   // Takes the next line; false at the file's end.
   bool NextLine();
-  DisplayEvent Shown(std::uint8_t ch) const { return {DisplayEvent::Kind::Character, ch, attribute_}; }
+  DisplayEvent Shown(std::uint8_t ch) { return Event(DisplayEvent::Kind::Character, ch); }
+  // The event; the byte the BBS sends for it (a character's, TAB, CR, LF)
+  // goes through its reading of the codes.
+  DisplayEvent Event(DisplayEvent::Kind kind, std::uint8_t ch = 0) {
+    if (kind != DisplayEvent::Kind::End && kind != DisplayEvent::Kind::Pause) Send(ch);
+    return {kind, kind == DisplayEvent::Kind::Character ? ch : std::uint8_t{0}, attribute_, escaped_};
+  }
+  void Send(std::uint8_t ch) {
+    if (escaped_) sent_ = AfterByte(sent_, ch);
+  }
 
   std::string_view bytes_;
   const ColourScheme* scheme_;
@@ -87,6 +136,9 @@ class DisplayFileReader {
   std::size_t at_ = 0;     // the next byte of it
   int blanks_ = 0;         // blanks of a tab still to show
   std::uint8_t attribute_;
+  DisplayRules rules_;
+  bool escaped_ = false;    // an Esc, ^V or ^Y was sent
+  Sent sent_ = Sent::Text;  // followed once escaped
 };
 
 // A text as the BBS shows it to a caller without colour: "|" and two

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host_output.h"
+#include "listing/caller_screen.h"
 #include "listing/display_file.h"
 #include "terminal/text_console.h"
 #include "values/cp437.h"
@@ -15,11 +16,13 @@ namespace {
 
 class DisplayWriter {
  public:
-  DisplayWriter(const ColourScheme& scheme, bool colours, const DisplayPaging* paging,
+  DisplayWriter(const ColourScheme& scheme, bool colours, const DisplayPaging* paging, DisplayRules rules,
                 const std::function<void(std::string_view)>& write)
-      : scheme_(scheme), colours_(colours), paging_(paging), write_(write) {}
+      : scheme_(scheme), colours_(colours), paging_(paging), rules_(rules), write_(write) {}
 
   bool Write(std::string_view bytes);
+  // The rows the caller's terminal drew, paged as the BBS pages them.
+  bool WriteRows(const CallerScreen& screen);
 
  private:
   // One event of the file; false when the reader stopped at a pause.
@@ -38,6 +41,7 @@ class DisplayWriter {
   const ColourScheme& scheme_;
   const bool colours_;
   const DisplayPaging* const paging_;
+  const DisplayRules rules_;
   const std::function<void(std::string_view)>& write_;
   std::string out_;
   int shown_ = -1;  // the attribute the terminal has, -1 when not known
@@ -51,13 +55,62 @@ class DisplayWriter {
 
 bool DisplayWriter::Write(std::string_view bytes) {
   out_.reserve(bytes.size() * 2);
-  DisplayFileReader reader(bytes, scheme_);
+  DisplayFileReader reader(bytes, scheme_, CallerAttribute, rules_);
   for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
     if (!Show(event)) return false;
   }
   if (colours_) out_ += platform::TerminalReset();
   const char lastOfAll = out_.empty() ? last_ : out_.back();
   if (lastOfAll != '\0' && lastOfAll != '\n') out_ += '\n';
+  Flush();
+  return true;
+}
+
+bool DisplayWriter::WriteRows(const CallerScreen& screen) {
+  std::size_t nextPause = 0;
+  std::size_t nextClear = 0;
+  int sincePause = 0;
+  for (std::size_t r = 0; r < screen.rows.size(); ++r) {
+    const int row = static_cast<int>(r);
+    bool wait = false;
+    while (nextPause < screen.pauses.size() && screen.pauses[nextPause] <= row) {
+      wait = true;
+      ++nextPause;
+    }
+    // A form feed starts the BBS's count of a screen again.
+    while (nextClear < screen.clears.size() && screen.clears[nextClear] <= row) {
+      sincePause = 0;
+      ++nextClear;
+    }
+    if (paging_ != nullptr && row < screen.fullScreenPausesUntil && sincePause >= paging_->rows - 1)
+      wait = true;
+    if (wait && paging_ != nullptr) {
+      if (!Pause(CallerAttribute)) return false;
+      sincePause = 0;
+    }
+    const CallerTerminal::Row& cells = screen.rows[r];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (!(cells[i] == CallerTerminal::Cell{})) used = i + 1;
+    }
+    column_ = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+      if (colours_ && cells[i].attribute != shown_) {
+        out_ += platform::TerminalAttribute(cells[i].attribute);
+        shown_ = cells[i].attribute;
+      }
+      platform::AppendCp437Glyph(out_, cells[i].ch);
+    }
+    // No row scrolls in with a background.
+    if (colours_ && shown_ >= 0 && (shown_ & 0xF0) != 0) {
+      out_ += platform::TerminalAttribute(CallerAttribute);
+      shown_ = CallerAttribute;
+    }
+    out_ += '\n';
+    ++sincePause;
+    Flush();
+  }
+  if (colours_) out_ += platform::TerminalReset();
   Flush();
   return true;
 }
@@ -128,7 +181,7 @@ void DisplayWriter::AppendLineFeed(std::uint8_t attribute) {
 }
 
 bool DisplayWriter::PauseIfFull(std::uint8_t attribute) {
-  if (paging_ == nullptr || rows_ < paging_->rows - 1) return true;
+  if (paging_ == nullptr || !rules_.fullScreenPauses || rows_ < paging_->rows - 1) return true;
   return Pause(attribute);
 }
 
@@ -174,9 +227,15 @@ void DisplayWriter::Flush() {
 }  // namespace
 
 bool WriteDisplayForTerminal(std::string_view bytes, const ColourScheme& scheme, bool colours,
-                             const DisplayPaging* paging,
-                             const std::function<void(std::string_view)>& write) {
-  DisplayWriter writer(scheme, colours, paging, write);
+                             const DisplayPaging* paging, const std::function<void(std::string_view)>& write,
+                             DisplayRules rules, bool* cut) {
+  DisplayWriter writer(scheme, colours, paging, rules, write);
+  if (cut != nullptr) *cut = false;
+  if (NeedsCallerTerminal(bytes)) {
+    const CallerScreen screen = DrawOnCallerTerminal(bytes, scheme, rules);
+    if (cut != nullptr) *cut = screen.cut;
+    return writer.WriteRows(screen);
+  }
   return writer.Write(bytes);
 }
 

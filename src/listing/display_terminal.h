@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bbsdata/scheme.h"
+#include "listing/display_file.h"
 #include "terminal/keyboard.h"
 
 namespace drvn {
@@ -30,8 +31,11 @@ inline constexpr std::string_view PausePrompt = "|15[|11Press any key|15]";
 // else as plain text (that tab as blanks). Without paging %PA shows nothing
 // and nothing waits. At a pause q or Esc (or the end of the keys) stops, any
 // other key goes on; Ctrl-C ends the run (platform::RunEnd with 255).
-// Returns false when the reader stopped it.
+// The rules are the file's name's (see DisplayRulesForName). Art that draws
+// more rows than the caller's terminal keeps is cut there: cut, when given,
+// tells. Returns false when the reader stopped it.
 bool WriteDisplayForTerminal(std::string_view bytes, const ColourScheme& scheme, bool colours,
-                             const DisplayPaging* paging, const std::function<void(std::string_view)>& write);
+                             const DisplayPaging* paging, const std::function<void(std::string_view)>& write,
+                             DisplayRules rules = {}, bool* cut = nullptr);
 
 }  // namespace drvn

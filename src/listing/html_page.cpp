@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "listing/caller_screen.h"
 #include "listing/display_file.h"
 #include "listing/html_text.h"
 #include "values/cp437.h"
@@ -35,6 +36,9 @@ class Block {
   explicit Block(std::string& out) : out_(out) { ClearRow(); }
 
   void Show(const DisplayEvent& event);
+  // A row the caller's terminal drew, up to its last cell that is not a
+  // blank in the first colour.
+  void ShowRow(const CallerTerminal::Row& row);
   // The last row, unless the text's own line end closed it.
   void Finish() {
     if (used_ != 0) EndRow();
@@ -87,6 +91,15 @@ void Block::Show(const DisplayEvent& event) {
     case DisplayEvent::Kind::End:
       break;
   }
+}
+
+void Block::ShowRow(const CallerTerminal::Row& row) {
+  used_ = 0;
+  for (std::size_t i = 0; i < Columns; ++i) {
+    row_[i] = {row[i].ch, row[i].attribute};
+    if (!(row[i] == CallerTerminal::Cell{})) used_ = i + 1;
+  }
+  EndRow();
 }
 
 void Block::EndRow() {
@@ -148,7 +161,7 @@ std::string StyleSheet() {
 }  // namespace
 
 std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, std::string_view name,
-                     std::string_view date, std::string_view belowScreen) {
+                     std::string_view date, std::string_view belowScreen, DisplayRules rules) {
   std::string heading;
   AppendHtmlEscaped(heading, platform::Cp437ToUtf8(name));
   std::string when;
@@ -168,12 +181,21 @@ std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, s
   // there so that a first empty line stays.
   page += "<div class=\"screen\"><pre>\n";
   Block block(page);
-  DisplayFileReader reader(displayText, scheme);
-  for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
-    block.Show(event);
+  bool cut = false;
+  if (NeedsCallerTerminal(displayText)) {
+    // Every row the caller's terminal drew, as ANSI art viewers show it.
+    const CallerScreen screen = DrawOnCallerTerminal(displayText, scheme, rules);
+    for (const CallerTerminal::Row& row : screen.rows) block.ShowRow(row);
+    cut = screen.cut;
+  } else {
+    DisplayFileReader reader(displayText, scheme, CallerAttribute, rules);
+    for (DisplayEvent event = reader.Next(); event.kind != DisplayEvent::Kind::End; event = reader.Next()) {
+      block.Show(event);
+    }
+    block.Finish();
   }
-  block.Finish();
   page += "</pre></div>\n";
+  if (cut) page += "<p>" + CutArtNotice() + ".</p>\n";
   page += belowScreen;
   page += "</body>\n</html>\n";
   return page;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bbsdata/scheme.h"
+#include "listing/display_file.h"
 
 namespace drvn {
 
@@ -18,7 +19,9 @@ namespace drvn {
 // "2026-12-24"). Inline CSS only: no script, nothing fetched from elsewhere.
 // belowScreen, markup of the page's own (a chart), stands below the screen
 // block.
+// The rules are the file's name's (see DisplayRulesForName); art cut at the
+// rows the caller's terminal keeps says so below the block.
 std::string HtmlPage(std::string_view displayText, const ColourScheme& scheme, std::string_view name,
-                     std::string_view date, std::string_view belowScreen = {});
+                     std::string_view date, std::string_view belowScreen = {}, DisplayRules rules = {});
 
 }  // namespace drvn

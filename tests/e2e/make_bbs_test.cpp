@@ -8,7 +8,9 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -1108,6 +1110,53 @@ TEST(MakeBbsRuns, TheDemoBoardsAnsiFileNamesTheBbs) {
   const std::string sauce = ansi.substr(ansi.size() - 128);
   ASSERT_EQ(sauce.substr(0, 7), "SAUCE00");
   EXPECT_EQ(sauce.substr(42, 20), "DRVN Demo BBS       ");
+}
+
+// The golden pages, in tests/e2e/golden. DRVN_UPDATE_GOLDEN=1 in the
+// environment writes them anew from the run (to be read over before they
+// are committed).
+std::string GoldenPage(const std::string& name, const std::string& actual) {
+  const std::string path = std::string(DRVN_SOURCE_DIR) + "/tests/e2e/golden/" + name;
+  if (const char* update = std::getenv("DRVN_UPDATE_GOLDEN");
+      update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << actual;
+  }
+  return ReadFile(path);
+}
+
+// The page with the day it was written (in its title and heading) as
+// YYYY-MM-DD, so that it compares with a golden page on any day.
+std::string WithoutTheDay(std::string page) {
+  const std::size_t title = page.find("<title>");
+  const std::size_t comma = page.find(", ", title);
+  if (title == std::string::npos || comma == std::string::npos) return page;
+  const std::string day = page.substr(comma + 2, 10);
+  for (std::size_t at; (at = page.find(day)) != std::string::npos;)
+    page.replace(at, day.size(), "YYYY-MM-DD");
+  return page;
+}
+
+// The demo board's ANSI header (colours, cursor moves, a saved position,
+// code page 437 boxes) and the list it heads, as callers' terminals draw
+// them, compared as whole pages: the header alone with --view, the list
+// with its header and footer from a run.
+TEST(MakeBbsRuns, TheDemoBoardsArtAsPages) {
+  TempDir dir;
+  Generate(dir / "demo", {"--demo", "--seed", "1993", "--bases", "5", "--files", "12", "--data-subdir",
+                          "DATA", "--output-subdir", "MISC", "--header", "--footer"});
+  ProcessOptions options;
+  options.workingDirectory = dir / "demo";
+  const auto view =
+      RunProcess({DRVN_BINARY, "--view", "MISC/TOPHEAD.ASC", "--html", dir / "head.html"}, options);
+  ASSERT_EQ(view.exitCode, 0) << view.err;
+  EXPECT_EQ(view.err, "");
+  const auto run = RunProcess({DRVN_BINARY, "--plain", "--html", dir / "top.html", "/Cdrvn.cfg"}, options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* page : {"head.html", "top.html"}) {
+    const std::string actual = WithoutTheDay(ReadFile(dir / page));
+    EXPECT_EQ(actual, GoldenPage(std::string("demo_") + page, actual))
+        << page << ": DRVN_UPDATE_GOLDEN=1 writes the golden page anew";
+  }
 }
 
 }  // namespace

@@ -106,7 +106,57 @@ TEST(DisplayFile, CaretAndCtrlSCodesTakeTheSchemesColours) {
       {"^S and 00h: the byte before the colours", "\x13\x00x"s, "[4E]x"},
       {"^S and a number above 200: no change, neither shown", "|12\x13\xC9x", "[0C]x"},
       {"^S at a line's end: nothing shown", "a\x13", "[07]a"},
+      {"^S as a 255-byte piece's last byte: the next piece's first byte is shown",
+       std::string(254, 'x') + "\x13|12y", "[07]" + std::string(254, 'x') + "[0C]y"},
   });
+}
+
+// Once an Esc, ^V or ^Y went out the BBS reads what it sends with its own
+// ANSI and Avatar parser: inside a code ^S only sends a NUL, and the LF an
+// Avatar code takes does not end the line the BBS reads next.
+TEST(DisplayFile, AfterAnEscapeTheBbsFollowsTheCodesItSent) {
+  ExpectEvents({
+      {"^S inside a sequence: the byte after it goes on",
+       "\x1b[1;\x13"
+       "5mx",
+       "[07]<1B>[1;5mx"},
+      {"^S right after an Esc", "\x1b\x13\x32x", "[07]<1B>2x"},
+      {"^S after a whole sequence takes its colour", "\x1b[1m\x13\x32x", "[07]<1B>[1m[3A]x"},
+      {"^S after a sequence an unknown byte ended", "\x1b[1!\x13\x32x", "[07]<1B>[1![3A]x"},
+      {"^S inside an Avatar colour code", "\x16\x01\x13\x32x", "[07]<16><01>2x"},
+      {"^S after the Avatar code's argument", "\x16\x01\x1f\x13\x32x", "[07]<16><01><1F>[3A]x"},
+      {"before any Esc ^S takes its colour as ever", "a\x13\x32x\x1b[m", "[07]a[3A]x<1B>[m"},
+      {"an Avatar code's LF argument: the next LF ends no line (a tab after it is sent on)",
+       "\x16\x08\n\tx\n\ty\n", "[07]<16><08><LF>     x<LF><TAB>y<LF>"},
+      {"after an ANSI sequence's LF the lines are as ever", "\x1b[1\n\tx\n\ty\n",
+       "[07]<1B>[1<LF>     x<LF>     y<LF>"},
+  });
+}
+
+// The BBS's rules by the file's name: ".AV" always and ".AN" while the
+// sysop's window is on give no full-screen pause and no colour reset at a
+// line's end; ".RI" no full-screen pause. Anywhere in the name, any case.
+TEST(DisplayFile, RulesByTheFilesName) {
+  struct Case {
+    const char* name;
+    bool windowOn;
+    bool fullScreenPauses;
+    bool lineEndResets;
+  };
+  const Case cases[] = {
+      {"TOPTEN.ASC", true, true, true},  {"HEAD.ANS", true, false, false},  {"head.ans", true, false, false},
+      {"HEAD.ANS", false, true, true},   {"HEAD.AVT", false, false, false}, {"HEAD.AVT", true, false, false},
+      {"MENU.RIP", true, false, true},   {"MENU.RIP", false, false, true},  {"X.AN", true, false, false},
+      {"A.ANS.ASC", true, false, false}, {"ANSI.ASC", true, true, true},    {"HEADANS", true, true, true},
+  };
+  for (const Case& c : cases) {
+    const DisplayRules rules = DisplayRulesForName(c.name, c.windowOn);
+    EXPECT_EQ(rules.fullScreenPauses, c.fullScreenPauses) << c.name << " window " << c.windowOn;
+    EXPECT_EQ(rules.lineEndResets, c.lineEndResets) << c.name << " window " << c.windowOn;
+  }
+  const ColourScheme scheme = TestScheme();
+  EXPECT_EQ(EventsOf(DisplayFileReader("|17a\r\nb", scheme, CallerAttribute, {true, false})),
+            "[17]a<CR><LF>b");
 }
 
 TEST(DisplayFile, PauseCode) {

@@ -233,3 +233,74 @@ TEST(DisplayTerminal, ABackgroundEndsBeforeTheLineFeed) {
 
 }  // namespace
 }  // namespace drvn
+
+namespace drvn {
+namespace {
+
+// Once the file sent an Esc (or ^V, ^Y) the BBS pauses no more at a full
+// screen, but %PA still waits; a bell alone changes nothing. A screen of 5
+// rows.
+TEST(DisplayTerminal, AfterAnEscapeOnlyPauseCodesWait) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a bell: full screens still pause", "\x07" + NumberedLines(1, 6), "1\n2\n3\n4\n<pause>5\n6\n"},
+      {"an Esc first: none", "\x1b[0m" + NumberedLines(1, 9), "1\n2\n3\n4\n5\n6\n7\n8\n9\n"},
+      {"a ^Y first: none", "\x19" + NumberedLines(1, 6),
+       "\xe2\x86\x93"
+       "1\n2\n3\n4\n5\n6\n"},
+      {"%PA waits before the Esc and after it", "1\r\n%PA\r\n\x1b[0m2\r\n%PA\r\n3\r\n",
+       "1\n<pause>2\n<pause>3\n"},
+      {"a form feed starts the count of a screen again",
+       "\x07" + NumberedLines(1, 3) + "\x0C" + NumberedLines(4, 9), "1\n2\n3\n4\n5\n6\n7\n<pause>8\n9\n"},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedKeyboard keyboard;
+    keyboard.Feed("  ");
+    const DisplayPaging paging{keyboard.Keys(), 80, 5};
+    std::string out;
+    EXPECT_TRUE(WriteDisplayForTerminal(c.file, Scheme, true, &paging, [&out](std::string_view bytes) {
+      out += bytes;
+    })) << c.name;
+    EXPECT_EQ(Shown(out), c.shown) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace drvn
+
+namespace drvn {
+namespace {
+
+// --view FILE pages by the file's name's rules: a .RI* or .AN* file pauses
+// at no full screen, but at %PA; the list's .ASC as ever. A screen of 5 rows.
+TEST(DisplayTerminal, TheFilesNameTurnsFullScreenPausesOff) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"TOPTEN.ASC", NumberedLines(1, 6), "1\r\n2\r\n3\r\n4\r\n<pause>5\r\n6\r\n\n"},
+      {"MENU.RIP", NumberedLines(1, 6) + "%PA" + NumberedLines(7, 7),
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n<pause>7\r\n\n"},
+      {"HEAD.ANS", "\x07" + NumberedLines(1, 6), "1\n2\n3\n4\n5\n6\n"},
+  };
+  for (const Case& c : cases) {
+    testing::ScriptedKeyboard keyboard;
+    keyboard.Feed(" ");
+    const DisplayPaging paging{keyboard.Keys(), 80, 5};
+    std::string out;
+    EXPECT_TRUE(WriteDisplayForTerminal(
+        c.file, Scheme, true, &paging, [&out](std::string_view bytes) { out += bytes; },
+        DisplayRulesForName(c.name, true)))
+        << c.name;
+    EXPECT_EQ(Shown(out), c.shown) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace drvn
