@@ -26,6 +26,9 @@ std::string DateOfDay(std::int32_t day) {
 std::optional<HistoryRefusal> HistoryRun::Open(std::string runTime) {
   runTime_ = std::move(runTime);
   if (options_.file.empty()) return std::nullopt;
+  // One of several lists that neither counts gains nor draws trends reads
+  // nothing of the history: the run's one keeper opens it to store.
+  if (!options_.stores && !options_.sinceDays && !options_.trends) return std::nullopt;
   history_ = std::make_unique<CountHistory>(options_.file);
   if (!history_->Open()) {
     if (options_.sinceDays) return HistoryRefusal{"The history cannot be read.", history_->Error()};
