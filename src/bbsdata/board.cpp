@@ -277,8 +277,19 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
   // their texts are never parsed. After a record is offered, the bar is
   // asked again.
   DownloadCount bar = sink.Bar();
+  // A sink that keeps every record's count is told of those below the bar
+  // with only their name, date and count parsed.
+  const bool hearsEvery = sink.HearsEveryRecord();
+  DirRecord key;
+  key.uploaded.storage = d.dateStorage;
   const auto offer = [&](const std::uint8_t* bytes) {
-    if (StoredDownloads(bytes, Layout) < bar) return;
+    if (StoredDownloads(bytes, Layout) < bar) {
+      if (hearsEvery) {
+        ParseDirKey(bytes, key, Layout);
+        sink.Pass(key, ref);
+      }
+      return;
+    }
     ParseDirRecord(bytes, record, Layout);
     if constexpr (d.extendedStorage == ExtendedStorage::Records) {
       ref.extendedAt = record.extendedIndex;
