@@ -16,6 +16,8 @@
 # DRVN_BENCH_MANY_BASES and DRVN_BENCH_MANY_FILES (the board of many bases,
 # default 100000 x 2),
 # DRVN_BENCH_TIMER=hyperfine (hyperfine per command instead of interleaved rounds),
+# DRVN_BENCH_BEFORE (an earlier build's drvn: its 20,000-file history figures
+# beside this build's, taken in the same rounds),
 # TMPDIR (where the boards are written: about 2.1 GB, five boards),
 # CXX (the compiler for the limit program, default c++).
 set -euo pipefail
@@ -475,26 +477,47 @@ else
     "$later_bytes" "$per_change" "$(verdict "$per_change" 30)"
 
   # The 20,000-file board, its history made once, then the pair in turns.
+  # With DRVN_BENCH_BEFORE (another build of drvn, e.g. of the commit
+  # before a change) its pair is taken in the same rounds, into a history
+  # of its own, so that one run prints both.
   "$make_bbs" --out "$work/small" --seed 1 --bases 4 --files 5000 --extended-share 0.65 \
     --data-subdir DATA --output-subdir MISC >"$work/small.summary"
-  bash -c "$(run_with small "--history '$hist/small.db'")"
   small_runs=$((runs > history_runs ? runs : history_runs))
-  : >"$hist/small-history.times"
-  : >"$hist/small-plain.times"
-  for ((round = 0; round <= small_runs; round++)); do
-    t=$(once_us "$(run_with small "--history '$hist/small.db'")")
-    p=$(once_us "$(run_with small "")")
-    if [ "$round" -gt 0 ]; then
-      echo "$t" >>"$hist/small-history.times"
-      echo "$p" >>"$hist/small-plain.times"
+  builds=(after)
+  declare -A build_drvn=([after]=$drvn)
+  if [ -n "${DRVN_BENCH_BEFORE:-}" ]; then
+    if [ -x "$DRVN_BENCH_BEFORE" ]; then
+      builds=(before after)
+      build_drvn[before]=$(cd "$(dirname "$DRVN_BENCH_BEFORE")" && pwd)/$(basename "$DRVN_BENCH_BEFORE")
+    else
+      echo "  DRVN_BENCH_BEFORE: $DRVN_BENCH_BEFORE is not a program; its figures are skipped"
     fi
+  fi
+  small_with() { echo "cd '$work/small' && '${build_drvn[$1]}' $2 /Cdrvn.cfg </dev/null >/dev/null 2>&1"; }
+  for b in "${builds[@]}"; do
+    bash -c "$(small_with "$b" "--history '$hist/small-$b.db'")"
+    : >"$hist/small-$b-history.times"
+    : >"$hist/small-$b-plain.times"
   done
-  small_history=$(median_of <"$hist/small-history.times")
-  small_plain=$(median_of <"$hist/small-plain.times")
-  small_ratio=$(ratio "$small_history" "$small_plain")
-  printf '  20,000 files: plain %s ms, --history %s ms (median of %s)   history/plain %5s  target <= 1.5  %s\n' \
-    "$small_plain" "$small_history" "$small_runs" "$small_ratio" "$(verdict "$small_ratio" 1.5)"
-
+  for ((round = 0; round <= small_runs; round++)); do
+    for b in "${builds[@]}"; do
+      t=$(once_us "$(small_with "$b" "--history '$hist/small-$b.db'")")
+      p=$(once_us "$(small_with "$b" "")")
+      if [ "$round" -gt 0 ]; then
+        echo "$t" >>"$hist/small-$b-history.times"
+        echo "$p" >>"$hist/small-$b-plain.times"
+      fi
+    done
+  done
+  for b in "${builds[@]}"; do
+    small_history=$(median_of <"$hist/small-$b-history.times")
+    small_plain=$(median_of <"$hist/small-$b-plain.times")
+    small_ratio=$(ratio "$small_history" "$small_plain")
+    label="20,000 files"
+    [ "${#builds[@]}" -eq 1 ] || label="20,000 files, $b"
+    printf '  %s: plain %s ms, --history %s ms (median of %s)   history/plain %5s  target <= 1.5  %s\n' \
+      "$label" "$small_plain" "$small_history" "$small_runs" "$small_ratio" "$(verdict "$small_ratio" 1.5)"
+  done
   # A lists file of three lists (all-time, since = 7, new = 14) over the
   # random board in one scan, against one list's run with --history: each
   # from a copy of the history the later run left, each storing once; and

@@ -280,10 +280,21 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
   // A base is named once for each scan of it: the scan's number is its
   // place in the walk of the DIR list.
   std::uint32_t recordNumber = 0;
+  // A sink that keeps every record's count is told of those below the bar
+  // with only their name, date and count parsed.
+  const bool hearsEvery = sink.HearsEveryRecord();
+  DirRecord key;
+  key.uploaded.storage = d.dateStorage;
   const auto offer = [&](const std::uint8_t* bytes) {
     const std::uint32_t number = recordNumber++;
-    if (StoredDownloads(bytes, Layout) < bar) return;
     ref.place = FileRef::PlaceOf(ref.base, number);
+    if (StoredDownloads(bytes, Layout) < bar) {
+      if (hearsEvery) {
+        ParseDirKey(bytes, key, Layout);
+        sink.Pass(key, ref);
+      }
+      return;
+    }
     ParseDirRecord(bytes, record, Layout);
     if constexpr (d.extendedStorage == ExtendedStorage::Records) {
       ref.extendedAt = record.extendedIndex;

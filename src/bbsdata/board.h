@@ -50,6 +50,13 @@ class RecordSink {
   // One file's record; true when the sink keeps it, and the board then makes
   // sure at once that the file's extended lines can be read.
   virtual bool Offer(const DirRecord& record, const FileRef& ref) = 0;
+  // Whether the sink is told of the records below the bar too (Pass): a
+  // sink that keeps every file's count but ranks only some of them.
+  virtual bool HearsEveryRecord() const { return false; }
+  // A record below the bar, for a sink that hears every record: only its
+  // fileName, uploaded and downloads are set (ParseDirKey), the rest is
+  // left from records before. It cannot rank, so it changes no bar.
+  virtual void Pass(const DirRecord& /*record*/, const FileRef& /*ref*/) {}
 };
 
 // What the scan tells after each record: the records read so far and the

@@ -73,11 +73,11 @@ int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
 // The one parser of every layout, made for each layout at compile time so
 // that its offsets and capacities are constants: every record of a scan
 // that ranks passes through here.
+// The fields that know a file (its name and upload date) and its count.
 template <BbsLayout Layout>
-void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
+void ParseDirKeyFields(const std::uint8_t* bytes, DirRecord& record) {
   constexpr LayoutDescription d = Describe(Layout);
   SetStoredText(record.fileName, bytes + d.fileNameOffset);
-  SetStoredText(record.description, bytes + d.descriptionOffset, d.descriptionCapacity);
   record.downloads = StoredDownloads(bytes, Layout);
   record.uploaded.storage = d.dateStorage;
   if constexpr (d.dateStorage == UploadDateStorage::Packed) {
@@ -92,6 +92,13 @@ void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
       record.uploaded.text.clear();
     }
   }
+}
+
+template <BbsLayout Layout>
+void ParseDirFields(const std::uint8_t* bytes, DirRecord& record) {
+  constexpr LayoutDescription d = Describe(Layout);
+  ParseDirKeyFields<Layout>(bytes, record);
+  SetStoredText(record.description, bytes + d.descriptionOffset, d.descriptionCapacity);
   if constexpr (d.sizeStorage == FileSizeStorage::Bytes) {
     record.size = static_cast<std::uint32_t>(I32At(bytes, d.sizeOffset));
   } else {
@@ -271,6 +278,10 @@ CountedString<36> UploaderOf(const DirRecord& record) {
   CountedString<36> name;
   if (record.stored != nullptr) SetStoredText(name, record.stored + Describe(record.layout).uploaderOffset);
   return name;
+}
+
+void ParseDirKey(const std::uint8_t* bytes, DirRecord& record, BbsLayout layout) {
+  WithLayout(layout, [&](auto chosen) { ParseDirKeyFields<decltype(chosen)::value>(bytes, record); });
 }
 
 ExtendedRecord ParseExtendedRecord(const std::uint8_t* bytes, ExtendedFormat format) {

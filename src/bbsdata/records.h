@@ -425,6 +425,10 @@ BbsConfigRecord ParseBbsConfig(const std::uint8_t* bytes, BbsLayout layout);
 BaseRecord ParseBaseRecord(const std::uint8_t* bytes, BbsLayout layout);
 DirRecord ParseDirRecord(const std::uint8_t* bytes, BbsLayout layout);
 void ParseDirRecord(const std::uint8_t* bytes, DirRecord& record, BbsLayout layout);
+// Only what knows a file and its count: fileName, uploaded and downloads,
+// each as the whole parse sets it; the record's other fields are left as
+// they are. For a scan that keeps every record's count but ranks few.
+void ParseDirKey(const std::uint8_t* bytes, DirRecord& record, BbsLayout layout);
 
 // A .DIR record's download count straight from its bytes, so a scan can
 // pass over a record that cannot rank without parsing its texts.

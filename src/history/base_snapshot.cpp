@@ -90,15 +90,21 @@ bool DecodeSnapshot(std::span<const std::uint8_t> files, std::span<const std::ui
 
 bool CompareWithSnapshot(const BaseSnapshot& previous, const std::vector<ScannedFile>& files,
                          std::vector<std::size_t>& toStore, BaseSnapshot& next) {
+  SnapshotTables tables;
+  return CompareWithSnapshot(previous, files, toStore, next, tables);
+}
+
+bool CompareWithSnapshot(const BaseSnapshot& previous, const std::vector<ScannedFile>& files,
+                         std::vector<std::size_t>& toStore, BaseSnapshot& next, SnapshotTables& tables) {
   toStore.clear();
   next.present = files.size();
   next.hashes.clear();
   next.counts.clear();
-  // The common case: the same files in the same order, each once. Only
-  // their counts can differ.
-  bool aligned = !previous.repeats && previous.present == files.size();
+  // The common case: the same files in the same order. Only their counts
+  // can differ.
+  bool aligned = previous.present == files.size();
   for (std::size_t i = 0; aligned && i < files.size(); ++i) aligned = previous.hashes[i] == files[i].hash;
-  if (aligned) {
+  if (aligned && !previous.repeats) {
     next.repeats = false;
     next.hashes = previous.hashes;
     next.counts.reserve(previous.counts.size());
@@ -111,15 +117,47 @@ bool CompareWithSnapshot(const BaseSnapshot& previous, const std::vector<Scanned
     return false;
   }
 
-  // Each name and day's last record in this run, and the snapshot's files
-  // by hash.
-  HashTable last;
+  // Each name and day's last record in this run.
+  HashTable& last = tables.last;
   last.Reset(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) last.Put(files[i].hash, static_cast<std::uint32_t>(i));
-  HashTable before;
+  next.repeats = last.Size() != files.size();
+
+  if (aligned) {
+    // The same files in the same order, a name and day among them twice: a
+    // file's snapshot count stands at its last record's place, as in this
+    // run, and the files gone stay as they were, when none of them is
+    // among the present ones and none stands twice (as a snapshot made
+    // here always has them).
+    const std::size_t gone = previous.hashes.size() - files.size();
+    HashTable& kept = tables.kept;
+    kept.Reset(gone);
+    bool goneApart = true;
+    for (std::size_t k = files.size(); goneApart && k < previous.hashes.size(); ++k) {
+      const std::uint64_t hash = previous.hashes[k];
+      goneApart = last.Get(hash) == HashTable::None && kept.Get(hash) == HashTable::None;
+      kept.Put(hash, 0);
+    }
+    if (goneApart) {
+      next.hashes = previous.hashes;
+      next.counts.reserve(previous.counts.size());
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::uint32_t lastOf = last.Get(files[i].hash);
+        const DownloadCount count = files[lastOf].count;
+        next.counts.push_back(count);
+        if (lastOf == i && count != previous.counts[i]) toStore.push_back(i);
+      }
+      next.counts.insert(next.counts.end(),
+                         previous.counts.begin() + static_cast<std::ptrdiff_t>(files.size()),
+                         previous.counts.end());
+      return next.repeats != previous.repeats;
+    }
+  }
+
+  // The snapshot's files by hash.
+  HashTable& before = tables.before;
   before.Reset(previous.hashes.size());
   for (std::size_t k = 0; k < previous.hashes.size(); ++k) before.Put(previous.hashes[k], previous.counts[k]);
-  next.repeats = last.Size() != files.size();
   next.hashes.reserve(files.size());
   next.counts.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -133,7 +171,7 @@ bool CompareWithSnapshot(const BaseSnapshot& previous, const std::vector<Scanned
   }
   // The files this run did not meet stay known, with their last counts,
   // each once.
-  HashTable kept;
+  HashTable& kept = tables.kept;
   kept.Reset(previous.hashes.size());
   for (std::size_t k = 0; k < previous.hashes.size(); ++k) {
     const std::uint64_t hash = previous.hashes[k];

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bbsdata/records.h"
+#include "history/hash_table.h"
 #include "history/scanned_files.h"
 
 namespace drvn {
@@ -48,5 +49,15 @@ bool DecodeSnapshot(std::span<const std::uint8_t> files, std::span<const std::ui
 // differ from the previous one's (else only its counts may).
 bool CompareWithSnapshot(const BaseSnapshot& previous, const std::vector<ScannedFile>& files,
                          std::vector<std::size_t>& toStore, BaseSnapshot& next);
+
+// The tables a comparison works in, kept from base to base so that a run
+// of many bases has their memory once.
+struct SnapshotTables {
+  HashTable last;    // each hash's last record in the run
+  HashTable before;  // the snapshot's count of each hash
+  HashTable kept;    // the files gone, each once
+};
+bool CompareWithSnapshot(const BaseSnapshot& previous, const std::vector<ScannedFile>& files,
+                         std::vector<std::size_t>& toStore, BaseSnapshot& next, SnapshotTables& tables);
 
 }  // namespace drvn

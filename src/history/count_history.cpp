@@ -509,6 +509,7 @@ class RunWriter {
   BaseSnapshot next_;
   std::vector<std::size_t> toStore_;
   std::vector<ScannedFile> baseFiles_;
+  SnapshotTables tables_;
 };
 
 bool RunWriter::CheckOrMakeSchema() {
@@ -577,7 +578,7 @@ bool RunWriter::StoreBases(const ScannedFiles& files) {
     const std::vector<ScannedFile>& these = FilesOf(base, files);
     bool found = false;
     if (!ReadSnapshot(base.number, statements, found)) return false;
-    const bool filesChanged = CompareWithSnapshot(previous_, these, toStore_, next_) || !found;
+    const bool filesChanged = CompareWithSnapshot(previous_, these, toStore_, next_, tables_) || !found;
     if (!AddCounts(base.number, these, files, statements.addCount) ||
         !WriteSnapshot(base.number, filesChanged, statements))
       return false;

@@ -20,8 +20,10 @@ namespace drvn {
 // unknown date (and for one before 1970, which no board's record means).
 inline constexpr std::int32_t NoDay = -1;
 std::int32_t StoredDay(const std::optional<UploadDate>& uploaded);
-// The same of a date as its record stores it.
-inline std::int32_t StoredDay(const StoredDate& uploaded) { return StoredDay(DateOf(uploaded)); }
+// The same of a date as its record stores it: the day of a day number or a
+// packed date up to 2099 counted straight from the number (the scan's every
+// record passes here), any other through its calendar date.
+std::int32_t StoredDay(const StoredDate& uploaded);
 
 // A name as stored: the UTF-8 of its code page 437 characters (ASCII as it is).
 void StoredName(std::string_view cp437, std::string& utf8);

@@ -19,7 +19,7 @@ std::int64_t HistorySink::BaseNumber(std::uint32_t base) {
   return baseNumbers_[base];
 }
 
-bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
+DownloadCount HistorySink::Keep(const DirRecord& record, const FileRef& ref) {
   std::string_view name = record.fileName.view();
   const std::int32_t day = StoredDay(record.uploaded);
   std::uint64_t hash = 0;
@@ -29,15 +29,23 @@ bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
     hash = FileHash(name, day);
   }
   if (keeps_) files_.Add(ref.base, name, day, record.downloads, hash);
-  if (earlier_ == nullptr) return record.downloads >= next_.Bar() && next_.Offer(record, ref);
+  if (earlier_ == nullptr) return record.downloads;
   DownloadCount gain = record.downloads;
   if (const std::int64_t base = BaseNumber(ref.base); base >= 0) {
     const std::uint32_t before = earlier_->counts.Get(BoardFileKey(base, hash));
     if (before != HashTable::None) gain = record.downloads > before ? record.downloads - before : 0;
   }
-  if (gain == 0) return false;
-  ++gaining_;
-  return gain >= next_.Bar() && next_.OfferRanked(record, ref, gain);
+  if (gain > 0) ++gaining_;
+  return gain;
 }
+
+bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
+  const DownloadCount gain = Keep(record, ref);
+  if (earlier_ == nullptr) return record.downloads >= next_.Bar() && next_.Offer(record, ref);
+  // A file that gained nothing is no file of the list of gains.
+  return gain > 0 && gain >= next_.Bar() && next_.OfferRanked(record, ref, gain);
+}
+
+void HistorySink::Pass(const DirRecord& record, const FileRef& ref) { Keep(record, ref); }
 
 }  // namespace drvn

@@ -30,9 +30,13 @@ class HistorySink final : public RecordSink {
               bool keeps = true)
       : next_(next), scannedBases_(scannedBases), earlier_(earlier), keeps_(keeps) {}
 
-  // Every record is kept, so every record is parsed.
-  DownloadCount Bar() const override { return 0; }
+  // Every record is kept, but only one that can rank is parsed whole: a
+  // gain is never above its record's count, so the table's bar holds for
+  // the counts too. The others are told with their name, date and count.
+  DownloadCount Bar() const override { return next_.Bar(); }
   bool Offer(const DirRecord& record, const FileRef& ref) override;
+  bool HearsEveryRecord() const override { return true; }
+  void Pass(const DirRecord& record, const FileRef& ref) override;
 
   const ScannedFiles& Files() const { return files_; }
   // With --since: the records offered that gained a download or more.
@@ -41,6 +45,8 @@ class HistorySink final : public RecordSink {
  private:
   // The history's number of a scanned base, -1 for a base it has not got.
   std::int64_t BaseNumber(std::uint32_t base);
+  // Keeps the record for the history; with --since, its gain.
+  DownloadCount Keep(const DirRecord& record, const FileRef& ref);
 
   RankingSink& next_;
   const std::vector<std::string>& scannedBases_;

@@ -20,11 +20,27 @@ bool SharedScanSink::Offer(const DirRecord& record, const FileRef& ref) {
   for (const Taker& offer : offers_) {
     // Each sink passes what is below its own bar: the bar asked of the
     // scan is the lowest of them all.
-    if (record.downloads < offer.sink->Bar()) continue;
     placed.place = FileRef::PlaceOf(offer.naming, number);
+    if (record.downloads < offer.sink->Bar()) {
+      if (offer.sink->HearsEveryRecord()) offer.sink->Pass(record, placed);
+      continue;
+    }
     kept = offer.sink->Offer(record, placed) || kept;
   }
   return kept;
+}
+
+bool SharedScanSink::HearsEveryRecord() const { return hearsEvery_; }
+
+void SharedScanSink::Pass(const DirRecord& record, const FileRef& ref) {
+  if (keeper_ != nullptr && keeper_->HearsEveryRecord()) keeper_->Pass(record, ref);
+  const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
+  FileRef placed = ref;
+  for (const Taker& offer : offers_) {
+    if (!offer.sink->HearsEveryRecord()) continue;
+    placed.place = FileRef::PlaceOf(offer.naming, number);
+    offer.sink->Pass(record, placed);
+  }
 }
 
 }  // namespace drvn

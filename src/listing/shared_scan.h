@@ -25,17 +25,25 @@ class SharedScanSink final : public RecordSink {
   void SetBase(std::vector<Taker> offers, RecordSink* keeper) {
     offers_ = std::move(offers);
     keeper_ = keeper;
+    hearsEvery_ = keeper_ != nullptr && keeper_->HearsEveryRecord();
+    for (const Taker& offer : offers_) hearsEvery_ = hearsEvery_ || offer.sink->HearsEveryRecord();
   }
 
   // The lowest bar of those offered: a record below every one of them is
   // passed by its count alone.
   DownloadCount Bar() const override;
-  // True when any of them keeps the record.
+  // True when any of them keeps the record. One whose bar it is below
+  // is told of it as of a record passed (Pass), where it hears them.
   bool Offer(const DirRecord& record, const FileRef& ref) override;
+  // Whether any of them hears every record: the keeper, a list of gains.
+  bool HearsEveryRecord() const override;
+  // A record below every bar, for those that hear every record.
+  void Pass(const DirRecord& record, const FileRef& ref) override;
 
  private:
   std::vector<Taker> offers_;
   RecordSink* keeper_ = nullptr;
+  bool hearsEvery_ = false;  // any of them hears every record
 };
 
 }  // namespace drvn

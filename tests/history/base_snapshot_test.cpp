@@ -126,6 +126,11 @@ BaseSnapshot Snapshot(std::size_t present, std::vector<std::uint64_t> hashes,
   return snapshot;
 }
 
+BaseSnapshot Repeating(BaseSnapshot snapshot) {
+  snapshot.repeats = true;
+  return snapshot;
+}
+
 TEST(BaseSnapshot, ARunStoresTheCountsTheHistoryHasNotGot) {
   struct Case {
     const char* what;
@@ -191,16 +196,41 @@ TEST(BaseSnapshot, ARunStoresTheCountsTheHistoryHasNotGot) {
        Snapshot(3, {1, 2, 1}, {8, 7, 8}),
        true},
       {"every file gone", Snapshot(2, {1, 2}, {5, 7}), {}, {}, Snapshot(0, {1, 2}, {5, 7}), true},
+      {"a file twice in the same order, files gone after: its last record's count",
+       Repeating(Snapshot(3, {1, 2, 1, 4, 5}, {8, 7, 8, 3, 6})),
+       {File(1, 2), File(2, 7), File(1, 9)},
+       {2},
+       Snapshot(3, {1, 2, 1, 4, 5}, {9, 7, 9, 3, 6}),
+       false},
+      {"a file twice in the same order, the same counts: nothing",
+       Repeating(Snapshot(3, {1, 2, 1}, {8, 7, 8})),
+       {File(1, 4), File(2, 7), File(1, 8)},
+       {},
+       Snapshot(3, {1, 2, 1}, {8, 7, 8}),
+       false},
+      {"the same order, a file gone that is also present (not as drvn stores): each file once",
+       Repeating(Snapshot(3, {1, 2, 1, 2, 4, 4}, {8, 7, 8, 5, 3, 1})),
+       {File(1, 8), File(2, 7), File(1, 8)},
+       {1},
+       Snapshot(3, {1, 2, 1, 4}, {8, 7, 8, 3}),
+       true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::size_t> toStore;
-    BaseSnapshot next;
-    EXPECT_EQ(CompareWithSnapshot(c.previous, c.files, toStore, next), c.filesChanged);
-    EXPECT_EQ(toStore, c.toStore);
-    EXPECT_EQ(next.present, c.next.present);
-    EXPECT_EQ(next.hashes, c.next.hashes);
-    EXPECT_EQ(next.counts, c.next.counts);
+  // Each case alone, and all of them one after another with the tables
+  // kept from one to the next, as a run compares its bases.
+  SnapshotTables tables;
+  for (const bool reused : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<std::size_t> toStore;
+      BaseSnapshot next;
+      EXPECT_EQ(reused ? CompareWithSnapshot(c.previous, c.files, toStore, next, tables)
+                       : CompareWithSnapshot(c.previous, c.files, toStore, next),
+                c.filesChanged);
+      EXPECT_EQ(toStore, c.toStore);
+      EXPECT_EQ(next.present, c.next.present);
+      EXPECT_EQ(next.hashes, c.next.hashes);
+      EXPECT_EQ(next.counts, c.next.counts);
+    }
   }
 }
 

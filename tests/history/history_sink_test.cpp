@@ -57,7 +57,7 @@ TEST(HistorySink, KeepsEveryRecordAndPassesEachOn) {
   TopTable table;
   ClearTable(table, 2);
   HistorySink sink(table, bases, nullptr);
-  EXPECT_EQ(sink.Bar(), 0u) << "every record is parsed";
+  EXPECT_EQ(sink.Bar(), table.Bar()) << "the table's bar: the records below it are kept all the same";
   sink.Offer(Record("DOOM.ZIP", 40), InBase(0));
   sink.Offer(Record("\x81"
                     "BER.ZIP",
