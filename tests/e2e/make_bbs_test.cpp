@@ -539,6 +539,29 @@ TEST(MakeBbsLayouts, RecordsOfTheLaterReleasesAtTheirOffsets) {
   }
 }
 
+// Every file names its uploader at the place each layout keeps the name
+// (string[36]): a name of letters and blanks, never the record's junk.
+TEST(MakeBbsLayouts, EveryFileNamesItsUploaderWhereTheLayoutKeepsIt) {
+  struct Case {
+    const char* layout;
+    std::size_t recordSize;
+    std::size_t uploaderAt;
+  };
+  for (const Case& c : {Case{"1996", 146, 83}, Case{"2000", 148, 83}, Case{"1.20", 124, 76}}) {
+    SCOPED_TRACE(c.layout);
+    TempDir dir;
+    Generate(dir.path(), {"--layout", c.layout, "--bases", "1", "--files", "20"});
+    const std::string records = ReadFile(dir / "BASE0001.DIR");
+    ASSERT_EQ(records.size(), 20 * c.recordSize);
+    for (std::size_t at = 0; at < records.size(); at += c.recordSize) {
+      const std::string name = CountedAt(records, at + c.uploaderAt, 36);
+      ASSERT_FALSE(name.empty());
+      for (const char ch : name)
+        EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(ch)) || ch == ' ') << name;
+    }
+  }
+}
+
 // The bytes between the fields hold junk in the later layouts too.
 TEST(MakeBbsLayouts, UnreadBytesOfThe120RecordsHoldJunk) {
   TempDir dir;
