@@ -210,16 +210,17 @@ class ListsRun {
       const std::optional<HistoryRefusal> refusal = run.history.Open(run.runTime);
       for (std::string& line : run.history.TakeLines()) job->lines.Add(std::move(line));
       if (refusal) {
-        // The run's keeper stores this night's counts all the same, so the
-        // list of gains is made from the next run on.
-        job->failure = platform::RunEnd{
-            platform::ExitCode::ErrorReport,
-            {},
-            refusal->message + " " + refusal->diagnostic +
-                (lists_.historyFile.empty() ? std::string()
-                                            : "; this run stores its counts all the same, so this "
-                                              "list is made from the next run on"),
-            {}};
+        // A history with no run yet: the run's keeper stores this night's
+        // counts all the same, so the list of gains is made from the next
+        // run on.
+        job->failure = platform::RunEnd{platform::ExitCode::ErrorReport,
+                                        {},
+                                        refusal->message + " " + refusal->diagnostic +
+                                            (refusal->message.rfind("--since needs", 0) != 0
+                                                 ? std::string()
+                                                 : "; this run stores its counts all the same, so this "
+                                                   "list is made from the next run on"),
+                                        {}};
       }
     }
     keeper_->Open(runTime_);
