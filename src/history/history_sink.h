@@ -43,8 +43,9 @@ class HistorySink final : public RecordSink {
   std::uint64_t FilesGaining() const { return gaining_; }
 
  private:
-  // The history's number of a scanned base, -1 for a base it has not got.
-  std::int64_t BaseNumber(std::uint32_t base);
+  // The earlier counts of a scanned base, none for a base the history
+  // had no file of.
+  const EarlierBase* EarlierOf(std::uint32_t base);
   // Keeps the record for the history; with --since, its gain.
   DownloadCount Keep(const DirRecord& record, const FileRef& ref);
 
@@ -53,9 +54,9 @@ class HistorySink final : public RecordSink {
   const EarlierCounts* earlier_;
   bool keeps_;
   ScannedFiles files_;
-  std::vector<std::int64_t> baseNumbers_;  // by scanned base, filled as they come
-  std::uint64_t gaining_ = 0;              // with --since: the records that gained
-  std::string name_;                       // reused: the record's stored name
+  std::vector<const EarlierBase*> earlierBases_;  // by scanned base, filled as they come
+  std::uint64_t gaining_ = 0;                     // with --since: the records that gained
+  std::string name_;                              // reused: the record's stored name
 };
 
 }  // namespace drvn

@@ -94,11 +94,10 @@ TEST(HistorySink, RanksTheGainsSinceTheEarlierCounts) {
   const std::vector<std::string> bases = {"GAMES", "UTILS"};
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}, {"UTILS", 2}};
-  earlier.counts.Reset(4);
-  earlier.counts.Put(BoardFileKey(1, FileHash("DOOM.ZIP", Day)), 30);
-  earlier.counts.Put(BoardFileKey(1, FileHash("TETRIS.ZIP", Day)), 2);
-  earlier.counts.Put(BoardFileKey(2, FileHash("PKZIP.EXE", Day)), 64);
-  earlier.counts.Put(BoardFileKey(2, FileHash("FALLEN.ZIP", Day)), 9);
+  earlier.counts[1].Put(FileHash("DOOM.ZIP", Day), 30);
+  earlier.counts[1].Put(FileHash("TETRIS.ZIP", Day), 2);
+  earlier.counts[2].Put(FileHash("PKZIP.EXE", Day), 64);
+  earlier.counts[2].Put(FileHash("FALLEN.ZIP", Day), 9);
   TopTable table;
   ClearTable(table, 4);
   table.SetExcluded({"SKIP.*"});
@@ -130,8 +129,7 @@ TEST(HistorySink, TwoRecordsOfOneNameAndDateEachKeepTheirOwnCount) {
   const std::vector<std::string> bases = {"GAMES"};
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}};
-  earlier.counts.Reset(4);
-  earlier.counts.Put(BoardFileKey(1, FileHash("TWICE.ZIP", Day)), 20);
+  earlier.counts[1].Put(FileHash("TWICE.ZIP", Day), 20);
   TopTable table;
   ClearTable(table, 3);
   HistorySink sink(table, bases, &earlier);
@@ -149,9 +147,8 @@ TEST(HistorySink, KeepsTheCountsOfFilesNotValidatedThatNoListRanks) {
   const std::vector<std::string> bases = {"GAMES"};
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}};
-  earlier.counts.Reset(4);
-  earlier.counts.Put(BoardFileKey(1, FileHash("NEW.ZIP", Day)), 10);
-  earlier.counts.Put(BoardFileKey(1, FileHash("DOOM.ZIP", Day)), 30);
+  earlier.counts[1].Put(FileHash("NEW.ZIP", Day), 10);
+  earlier.counts[1].Put(FileHash("DOOM.ZIP", Day), 30);
   struct Case {
     const char* what;
     const EarlierCounts* earlier;
@@ -190,10 +187,9 @@ TEST(HistorySink, FilesThatGainedNothingAreNoFilesOfTheGains) {
   const std::vector<std::string> bases = {"GAMES"};
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}};
-  earlier.counts.Reset(4);
-  earlier.counts.Put(BoardFileKey(1, FileHash("SAME.ZIP", Day)), 40);
-  earlier.counts.Put(BoardFileKey(1, FileHash("FELL.ZIP", Day)), 9);
-  earlier.counts.Put(BoardFileKey(1, FileHash("ONE.ZIP", Day)), 3);
+  earlier.counts[1].Put(FileHash("SAME.ZIP", Day), 40);
+  earlier.counts[1].Put(FileHash("FELL.ZIP", Day), 9);
+  earlier.counts[1].Put(FileHash("ONE.ZIP", Day), 3);
   struct Case {
     const char* what;
     std::vector<std::pair<const char*, DownloadCount>> offered;
