@@ -204,16 +204,22 @@ class ListsRun {
 
     // Each list's part in the history reads it as it stood before the run;
     // a list whose --since it cannot serve fails alone. The keeper, which
-    // stores the run once, opens last.
+    // stores the run once, opens last. The history is opened and checked
+    // once: the first list that opened it whole lends it to the others.
+    std::shared_ptr<CountHistory> opened;
     for (auto& job : jobs_) {
       drvn::Run& run = *job->run;
+      run.history.OpenThrough(opened);
       const std::optional<HistoryRefusal> refusal = run.history.Open(run.runTime);
       for (std::string& line : run.history.TakeLines()) job->lines.Add(std::move(line));
       if (refusal) {
         job->failure = platform::RunEnd{
             platform::ExitCode::ErrorReport, {}, refusal->message + " " + refusal->diagnostic, {}};
+      } else if (!opened && !run.history.Failed()) {
+        opened = run.history.Opened();
       }
     }
+    keeper_->OpenThrough(std::move(opened));
     keeper_->Open(runTime_);
 
     if (!quiet_) ShowStatusScreen(first.settings);
