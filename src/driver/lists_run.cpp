@@ -295,6 +295,7 @@ class ListsRun {
     NoRanking nothing;
     RecordSink& kept = keeper_->Sink(nothing, board_->ScannedBases());
     RecordSink* keeper = &kept == &nothing ? nullptr : &kept;
+    for (auto& job : jobs_) job->run->history.KeysFrom(*keeper_);
     drvn::Run& first = *jobs_.front()->run;
     StatusProgress progress(first.progressBar);
     SharedScanSink shared;

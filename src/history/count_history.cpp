@@ -416,7 +416,7 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
         (next != changed.end() && next->base < base))
       return true;
     ++found;
-    std::vector<std::uint32_t> counts(snapshot.counts.begin(), snapshot.counts.end());
+    std::vector<std::uint32_t> counts = std::move(snapshot.counts);
     if (next != changed.end() && next->base == base) {
       places.Reset(snapshot.hashes.size());
       for (std::size_t i = 0; i < snapshot.hashes.size(); ++i)
@@ -426,7 +426,7 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
         // The snapshot holds the file's latest count, or it is not the
         // history's own summary of the base.
         const std::uint32_t place = places.Get(next->hash);
-        if (place == HashTable::None || snapshot.counts[place] != next->latest) return true;
+        if (place == HashTable::None || counts[place] != next->latest) return true;
       }
       places.Reset(static_cast<std::size_t>(next - first));
       for (auto file = first; file != next; ++file)

@@ -67,6 +67,11 @@ class HistoryRun {
   // which the records' FileRef::base counts in; they are read again when
   // the run is stored.
   RecordSink& Sink(RankingSink& next, const std::vector<std::string>& scannedBases);
+  // After both Sinks, in one scan for several lists that offers each
+  // record to keeper's sink first: this one takes each record's key from it.
+  void KeysFrom(const HistoryRun& keeper) {
+    if (sink_ && keeper.sink_) sink_->KeysFrom(*keeper.sink_);
+  }
   // Once the model's files are listed: each file's trend where the page
   // wants them, the chart's caption, and with --since the day of the run
   // the gains count from and a line when no file gained a download.

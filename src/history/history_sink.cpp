@@ -20,21 +20,29 @@ const EarlierBase* HistorySink::EarlierOf(std::uint32_t base) {
 }
 
 DownloadCount HistorySink::Keep(const DirRecord& record, const FileRef& ref) {
-  std::string_view name = record.fileName.view();
-  const std::int32_t day = StoredDay(record.uploaded);
-  std::uint64_t hash = 0;
-  if (!RecordFileHash(record.fileName, day, hash)) {
-    StoredName(name, name_);
-    name = name_;
-    hash = FileHash(name, day);
+  // The record's number in its .DIR: where the base's snapshot has the
+  // file when the base's records stayed where they were.
+  const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
+  const LastKey* kept = keysFrom_ != nullptr ? &keysFrom_->last_ : nullptr;
+  if (kept != nullptr && !keeps_ && kept->record == &record && kept->base == ref.base &&
+      kept->number == number) {
+    last_ = *kept;
+  } else {
+    std::string_view name = record.fileName.view();
+    const std::int32_t day = StoredDay(record.uploaded);
+    std::uint64_t hash = 0;
+    if (!RecordFileHash(record.fileName, day, hash)) {
+      StoredName(name, name_);
+      name = name_;
+      hash = FileHash(name, day);
+    }
+    last_ = {&record, ref.base, number, hash, day};
+    if (keeps_) files_.Add(ref.base, name, day, record.downloads, hash);
   }
-  if (keeps_) files_.Add(ref.base, name, day, record.downloads, hash);
   if (earlier_ == nullptr) return record.downloads;
   DownloadCount gain = record.downloads;
   if (const EarlierBase* earlier = EarlierOf(ref.base)) {
-    // The record's number in its .DIR: where the base's snapshot has the
-    // file when the base's records stayed where they were.
-    const std::uint32_t before = earlier->At(static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu), hash);
+    const std::uint32_t before = earlier->At(number, last_.hash);
     if (before != HashTable::None) gain = record.downloads > before ? record.downloads - before : 0;
   }
   if (gain > 0) ++gaining_;

@@ -38,6 +38,11 @@ class HistorySink final : public RecordSink {
   bool HearsEveryRecord() const override { return true; }
   void Pass(const DirRecord& record, const FileRef& ref) override;
 
+  // In a scan that offers each record to keeper before this sink (one
+  // scan for several lists): the record's hash and day as the keeper
+  // found them, not worked out again.
+  void KeysFrom(const HistorySink& keeper) { keysFrom_ = &keeper; }
+
   const ScannedFiles& Files() const { return files_; }
   // With --since: the records offered that gained a download or more.
   std::uint64_t FilesGaining() const { return gaining_; }
@@ -49,6 +54,15 @@ class HistorySink final : public RecordSink {
   // Keeps the record for the history; with --since, its gain.
   DownloadCount Keep(const DirRecord& record, const FileRef& ref);
 
+  // The last record kept: which it was, and its hash and day.
+  struct LastKey {
+    const DirRecord* record = nullptr;
+    std::uint32_t base = 0;
+    std::uint32_t number = 0;
+    std::uint64_t hash = 0;
+    std::int32_t day = 0;
+  };
+
   RankingSink& next_;
   const std::vector<std::string>& scannedBases_;
   const EarlierCounts* earlier_;
@@ -57,6 +71,8 @@ class HistorySink final : public RecordSink {
   std::vector<const EarlierBase*> earlierBases_;  // by scanned base, filled as they come
   std::uint64_t gaining_ = 0;                     // with --since: the records that gained
   std::string name_;                              // reused: the record's stored name
+  const HistorySink* keysFrom_ = nullptr;
+  LastKey last_;
 };
 
 }  // namespace drvn
