@@ -340,6 +340,7 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
     std::uint64_t hash = 0;
     DownloadCount latest = 0;
     std::uint32_t then = HashTable::None;
+    bool met = false;  // found in its base's snapshot
   };
   std::vector<Changed> changed;
   {
@@ -347,24 +348,24 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
     if (!after.Ok()) return Fail({});
     after.Bind(1, run);
     // In the key's order, so run by run: a file's last row is its latest.
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byKey;
+    HashTable byKey;
     int rc = SQLITE_OK;
     while ((rc = after.Step()) == SQLITE_ROW) {
       const std::int64_t base = after.Integer(0);
       const std::string_view name = after.Text(1);
       const auto day = static_cast<std::int32_t>(after.Integer(2));
       const std::uint64_t hash = FileHash(name, day);
-      std::vector<std::size_t>& same = byKey[BoardFileKey(base, hash)];
-      const auto found = std::find_if(same.begin(), same.end(), [&](std::size_t k) {
-        return changed[k].base == base && changed[k].day == day && changed[k].name == name;
-      });
       const auto latest = static_cast<DownloadCount>(after.Integer(3));
-      if (found != same.end()) {
-        changed[*found].latest = latest;
+      const std::uint64_t key = BoardFileKey(base, hash);
+      if (const std::uint32_t k = byKey.Get(key); k != HashTable::None) {
+        Changed& file = changed[k];
+        // Two files of one key: the counts table serves.
+        if (file.base != base || file.day != day || file.name != name) return true;
+        file.latest = latest;
         continue;
       }
-      same.push_back(changed.size());
-      changed.push_back({base, std::string(name), day, hash, latest, HashTable::None});
+      byKey.Put(key, static_cast<std::uint32_t>(changed.size()));
+      changed.push_back({base, std::string(name), day, hash, latest, HashTable::None, false});
     }
     if (rc != SQLITE_DONE) return Fail({});
   }
@@ -418,23 +419,27 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
     ++found;
     std::vector<std::uint32_t> counts = std::move(snapshot.counts);
     if (next != changed.end() && next->base == base) {
-      places.Reset(snapshot.hashes.size());
-      for (std::size_t i = 0; i < snapshot.hashes.size(); ++i)
-        places.Put(snapshot.hashes[i], static_cast<std::uint32_t>(i));
+      // The base's changed files by hash, few beside its files.
       const auto first = next;
-      for (; next != changed.end() && next->base == base; ++next) {
-        // The snapshot holds the file's latest count, or it is not the
-        // history's own summary of the base.
-        const std::uint32_t place = places.Get(next->hash);
-        if (place == HashTable::None || counts[place] != next->latest) return true;
-      }
+      while (next != changed.end() && next->base == base) ++next;
       places.Reset(static_cast<std::size_t>(next - first));
       for (auto file = first; file != next; ++file)
         places.Put(file->hash, static_cast<std::uint32_t>(file - changed.begin()));
+      std::size_t met = 0;
       for (std::size_t i = 0; i < snapshot.hashes.size(); ++i) {
-        if (const std::uint32_t k = places.Get(snapshot.hashes[i]); k != HashTable::None)
-          counts[i] = changed[k].then;
+        const std::uint32_t k = places.Get(snapshot.hashes[i]);
+        if (k == HashTable::None) continue;
+        Changed& file = changed[k];
+        // The snapshot holds the file's latest count, or it is not the
+        // history's own summary of the base.
+        if (counts[i] != file.latest) return true;
+        if (!file.met) {
+          file.met = true;
+          ++met;
+        }
+        counts[i] = file.then;
       }
+      if (met != static_cast<std::size_t>(next - first)) return true;
     }
     earlier.counts[base].SetInOrder(std::move(snapshot.hashes), std::move(counts));
   }
