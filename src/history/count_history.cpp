@@ -419,10 +419,11 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
     ++found;
     std::vector<std::uint32_t> counts = std::move(snapshot.counts);
     if (next != changed.end() && next->base == base) {
-      // The base's changed files by hash, few beside its files.
+      // The base's changed files by hash, few beside its files: a table
+      // mostly empty, so that a file not among them is told at its first slot.
       const auto first = next;
       while (next != changed.end() && next->base == base) ++next;
-      places.Reset(static_cast<std::size_t>(next - first));
+      places.Reset(std::max<std::size_t>(64, 16 * static_cast<std::size_t>(next - first)));
       for (auto file = first; file != next; ++file)
         places.Put(file->hash, static_cast<std::uint32_t>(file - changed.begin()));
       std::size_t met = 0;
