@@ -204,9 +204,12 @@ class ListsRun {
 
     // Each list's part in the history reads it as it stood before the run;
     // a list whose --since it cannot serve fails alone. The keeper, which
-    // stores the run once, opens last.
+    // stores the run once, opens last. The history is opened and checked
+    // once: the first list that opened it whole lends it to the others.
+    std::shared_ptr<CountHistory> opened;
     for (auto& job : jobs_) {
       drvn::Run& run = *job->run;
+      run.history.OpenThrough(opened);
       const std::optional<HistoryRefusal> refusal = run.history.Open(run.runTime);
       for (std::string& line : run.history.TakeLines()) job->lines.Add(std::move(line));
       if (refusal) {
@@ -221,8 +224,11 @@ class ListsRun {
                                                  : "; this run stores its counts all the same, so this "
                                                    "list is made from the next run on"),
                                         {}};
+      } else if (!opened && !run.history.Failed()) {
+        opened = run.history.Opened();
       }
     }
+    keeper_->OpenThrough(std::move(opened));
     keeper_->Open(runTime_);
 
     if (!quiet_) ShowStatusScreen(first.settings);
@@ -298,6 +304,7 @@ class ListsRun {
     NoRanking nothing;
     RecordSink& kept = keeper_->Sink(nothing, board_->ScannedBases());
     RecordSink* keeper = &kept == &nothing ? nullptr : &kept;
+    for (auto& job : jobs_) job->run->history.KeysFrom(*keeper_);
     drvn::Run& first = *jobs_.front()->run;
     StatusProgress progress(first.progressBar);
     SharedScanSink shared;

@@ -66,11 +66,11 @@ bool DecodeSnapshot(std::span<const std::uint8_t> files, std::span<const std::ui
   snapshot.repeats = files[at++] == 1;
   if ((files.size() - at) % 8 != 0) return false;
   snapshot.hashes.resize((files.size() - at) / 8);
-  for (std::uint64_t& hash : snapshot.hashes) {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&hash, files.data() + at, 8);
-      at += 8;
-    } else {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The stored bytes are the numbers as they stand in memory.
+    if (!snapshot.hashes.empty()) std::memcpy(snapshot.hashes.data(), files.data() + at, files.size() - at);
+  } else {
+    for (std::uint64_t& hash : snapshot.hashes) {
       hash = 0;
       for (int shift = 0; shift < 64; shift += 8) hash |= static_cast<std::uint64_t>(files[at++]) << shift;
     }
@@ -79,6 +79,11 @@ bool DecodeSnapshot(std::span<const std::uint8_t> files, std::span<const std::ui
   snapshot.present = static_cast<std::size_t>(present);
   if (counts.size() != SnapshotCountOffset(snapshot.hashes.size())) return false;
   snapshot.counts.resize(snapshot.hashes.size());
+  static_assert(sizeof(DownloadCount) == 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!counts.empty()) std::memcpy(snapshot.counts.data(), counts.data(), counts.size());
+    return true;
+  }
   for (std::size_t i = 0; i < snapshot.counts.size(); ++i) {
     const std::uint8_t* bytes = counts.data() + SnapshotCountOffset(i);
     snapshot.counts[i] = static_cast<DownloadCount>(bytes[0]) | (static_cast<DownloadCount>(bytes[1]) << 8) |

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
 
 #include "history/base_snapshot.h"
 #include "history/file_key.h"
@@ -293,24 +294,160 @@ bool CountHistory::ReadRuns() {
 
 bool CountHistory::LoadCountsAsOf(std::int64_t run, EarlierCounts& earlier) {
   earlier.bases.clear();
-  earlier.counts.Reset(0);
+  earlier.counts.clear();
   if (db_ == nullptr) return true;
-  Statement bases(db_, "SELECT base, name FROM bases");
-  if (!bases.Ok()) return Fail({});
+  // One read transaction: the bases, their snapshots and the counts stored
+  // after the run as of one moment, though another run stores meanwhile.
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
+  const auto end = [this](bool ok) {
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return ok;
+  };
   int rc = SQLITE_OK;
-  while ((rc = bases.Step()) == SQLITE_ROW)
-    earlier.bases.emplace(std::string(bases.Text(1)), bases.Integer(0));
-  if (rc != SQLITE_DONE) return Fail({});
+  {
+    Statement bases(db_, "SELECT base, name FROM bases");
+    if (!bases.Ok()) return end(Fail({}));
+    while ((rc = bases.Step()) == SQLITE_ROW)
+      earlier.bases.emplace(std::string(bases.Text(1)), bases.Integer(0));
+    if (rc != SQLITE_DONE) return end(Fail({}));
+  }
+  bool served = false;
+  if (!LoadCountsFromSnapshots(run, earlier, served)) return end(false);
+  if (served) return end(true);
+  earlier.counts.clear();
   // In the key's order, so run by run: a later count of a file replaces
   // its earlier one.
   Statement counts(db_, "SELECT base, name, uploaded, count FROM counts WHERE run <= ?1");
-  if (!counts.Ok()) return Fail({});
+  if (!counts.Ok()) return end(Fail({}));
   counts.Bind(1, run);
   while ((rc = counts.Step()) == SQLITE_ROW) {
     const std::uint64_t hash = FileHash(counts.Text(1), static_cast<std::int32_t>(counts.Integer(2)));
-    earlier.counts.Put(BoardFileKey(counts.Integer(0), hash), static_cast<std::uint32_t>(counts.Integer(3)));
+    earlier.counts[counts.Integer(0)].Put(hash, static_cast<std::uint32_t>(counts.Integer(3)));
   }
-  return rc == SQLITE_DONE || Fail({});
+  return end(rc == SQLITE_DONE || Fail({}));
+}
+
+bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earlier, bool& served) {
+  served = false;
+  // Each base's snapshot holds every file the history has of it with its
+  // last stored count: the counts as of the newest run. A file stored
+  // after the run counted from has its last count at or before that run
+  // instead, or none.
+  struct Changed {
+    std::int64_t base = 0;
+    std::string name;
+    std::int32_t day = 0;
+    std::uint64_t hash = 0;
+    DownloadCount latest = 0;
+    std::uint32_t then = HashTable::None;
+    bool met = false;  // found in its base's snapshot
+  };
+  std::vector<Changed> changed;
+  {
+    Statement after(db_, "SELECT base, name, uploaded, count FROM counts WHERE run > ?1");
+    if (!after.Ok()) return Fail({});
+    after.Bind(1, run);
+    // In the key's order, so run by run: a file's last row is its latest.
+    HashTable byKey;
+    int rc = SQLITE_OK;
+    while ((rc = after.Step()) == SQLITE_ROW) {
+      const std::int64_t base = after.Integer(0);
+      const std::string_view name = after.Text(1);
+      const auto day = static_cast<std::int32_t>(after.Integer(2));
+      const std::uint64_t hash = FileHash(name, day);
+      const auto latest = static_cast<DownloadCount>(after.Integer(3));
+      const std::uint64_t key = BoardFileKey(base, hash);
+      if (const std::uint32_t k = byKey.Get(key); k != HashTable::None) {
+        Changed& file = changed[k];
+        // Two files of one key: the counts table serves.
+        if (file.base != base || file.day != day || file.name != name) return true;
+        file.latest = latest;
+        continue;
+      }
+      byKey.Put(key, static_cast<std::uint32_t>(changed.size()));
+      changed.push_back({base, std::string(name), day, hash, latest, HashTable::None, false});
+    }
+    if (rc != SQLITE_DONE) return Fail({});
+  }
+  // Each changed file's last count at or before the run, looked for run by
+  // run back from it. A file new since then is looked for in every run: past
+  // a bound, reading the counts table whole is the quicker.
+  constexpr std::size_t MostLookups = 100000;
+  std::size_t lookups = 0;
+  if (!changed.empty()) {
+    Statement at(db_,
+                 "SELECT count FROM counts WHERE run = ?1 AND base = ?2 AND name = ?3 AND uploaded = ?4");
+    if (!at.Ok()) return Fail({});
+    for (Changed& file : changed) {
+      for (auto r = runs_.rbegin(); r != runs_.rend(); ++r) {
+        if (r->run > run) continue;
+        if (++lookups > MostLookups) return true;
+        at.Reset();
+        at.Bind(1, r->run);
+        at.Bind(2, file.base);
+        at.Bind(3, file.name);
+        at.Bind(4, static_cast<std::int64_t>(file.day));
+        const int rc = at.Step();
+        if (rc == SQLITE_ROW) {
+          file.then = static_cast<std::uint32_t>(at.Integer(0));
+          break;
+        }
+        if (rc != SQLITE_DONE) return Fail({});
+      }
+    }
+  }
+  std::sort(changed.begin(), changed.end(),
+            [](const Changed& a, const Changed& b) { return a.base < b.base; });
+
+  Statement snapshots(
+      db_, "SELECT base, files, counts FROM base_files JOIN base_counts USING (base) ORDER BY base");
+  if (!snapshots.Ok()) return Fail({});
+  std::unordered_set<std::int64_t> numbers;
+  for (const auto& named : earlier.bases) numbers.insert(named.second);
+  BaseSnapshot snapshot;
+  HashTable places;
+  std::size_t found = 0;
+  auto next = changed.begin();
+  int rc = SQLITE_OK;
+  while ((rc = snapshots.Step()) == SQLITE_ROW) {
+    const std::int64_t base = snapshots.Integer(0);
+    // A snapshot that cannot be read, one without its base, or a count
+    // stored of a base without one: the counts table serves.
+    if (!DecodeSnapshot(snapshots.Blob(1), snapshots.Blob(2), snapshot) || numbers.count(base) == 0 ||
+        (next != changed.end() && next->base < base))
+      return true;
+    ++found;
+    std::vector<std::uint32_t> counts = std::move(snapshot.counts);
+    if (next != changed.end() && next->base == base) {
+      // The base's changed files by hash, few beside its files: a table
+      // mostly empty, so that a file not among them is told at its first slot.
+      const auto first = next;
+      while (next != changed.end() && next->base == base) ++next;
+      places.Reset(std::max<std::size_t>(64, 16 * static_cast<std::size_t>(next - first)));
+      for (auto file = first; file != next; ++file)
+        places.Put(file->hash, static_cast<std::uint32_t>(file - changed.begin()));
+      std::size_t met = 0;
+      for (std::size_t i = 0; i < snapshot.hashes.size(); ++i) {
+        const std::uint32_t k = places.Get(snapshot.hashes[i]);
+        if (k == HashTable::None) continue;
+        Changed& file = changed[k];
+        // The snapshot holds the file's latest count, or it is not the
+        // history's own summary of the base.
+        if (counts[i] != file.latest) return true;
+        if (!file.met) {
+          file.met = true;
+          ++met;
+        }
+        counts[i] = file.then;
+      }
+      if (met != static_cast<std::size_t>(next - first)) return true;
+    }
+    earlier.counts[base].SetInOrder(std::move(snapshot.hashes), std::move(counts));
+  }
+  if (rc != SQLITE_DONE) return Fail({});
+  if (next != changed.end() || found != earlier.bases.size()) return true;
+  served = true;
+  return true;
 }
 
 bool CountHistory::CountsAt(std::string_view base, std::string_view name, std::int32_t day,

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bbsdata/records.h"
+#include "history/earlier_counts.h"
 #include "history/hash_table.h"
 #include "history/history_file.h"
 #include "history/scanned_files.h"
@@ -54,13 +55,6 @@ struct StoredRun {
   std::int64_t run = 0;
   std::string at;        // ISO 8601, local time with its offset from UTC
   std::int32_t day = 0;  // at's local day, in days since 1970-01-01
-};
-
-// What a run that ranks by gains needs of the history: every file's count
-// as of the earlier run, by BoardFileKey, and the history's base numbers.
-struct EarlierCounts {
-  HashTable counts;
-  std::unordered_map<std::string, std::int64_t> bases;  // by UTF-8 .DIR name
 };
 
 // What the history tells of one stored run: the counts stored with it, by
@@ -157,6 +151,9 @@ class CountHistory {
   // Sets the WAL journal, the file being known to be a history or empty.
   bool UseWal();
   bool ReadRuns();
+  // LoadCountsAsOf from the bases' snapshots and the counts stored after
+  // the run; served false (and nothing failed) where they cannot tell.
+  bool LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earlier, bool& served);
 
   // Writes the WAL into the file after a store.
   void Checkpoint();

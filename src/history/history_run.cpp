@@ -29,11 +29,15 @@ std::optional<HistoryRefusal> HistoryRun::Open(std::string runTime) {
   // One of several lists that neither counts gains nor draws trends reads
   // nothing of the history: the run's one keeper opens it to store.
   if (!options_.stores && !options_.sinceDays && !options_.trends) return std::nullopt;
-  history_ = std::make_unique<CountHistory>(options_.file);
-  if (!history_->Open()) {
-    if (options_.sinceDays) return HistoryRefusal{"The history cannot be read.", history_->Error()};
-    Fail(history_->Error());
-    return std::nullopt;
+  if (opened_) {
+    history_ = std::move(opened_);
+  } else {
+    history_ = std::make_shared<CountHistory>(options_.file);
+    if (!history_->Open()) {
+      if (options_.sinceDays) return HistoryRefusal{"The history cannot be read.", history_->Error()};
+      Fail(history_->Error());
+      return std::nullopt;
+    }
   }
   TakeHistoryNotes();
   if (!options_.sinceDays) return std::nullopt;

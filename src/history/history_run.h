@@ -56,11 +56,22 @@ class HistoryRun {
   // the gains count from and every file's count then. None, or what stops
   // the run: with --since, a history that cannot be read or holds no run.
   std::optional<HistoryRefusal> Open(std::string runTime);
+  // Before Open: the history of the same file another part of the run
+  // opened already, read and stored through rather than opened (and
+  // checked) again.
+  void OpenThrough(std::shared_ptr<CountHistory> opened) { opened_ = std::move(opened); }
+  // After Open: the history it opened, none where it opened none.
+  std::shared_ptr<CountHistory> Opened() const { return history_; }
   // What the scan offers its records to: the history's sink in front of
   // next, or next itself without a history. scannedBases are the board's,
   // which the records' FileRef::base counts in; they are read again when
   // the run is stored.
   RecordSink& Sink(RankingSink& next, const std::vector<std::string>& scannedBases);
+  // After both Sinks, in one scan for several lists that offers each
+  // record to keeper's sink first: this one takes each record's key from it.
+  void KeysFrom(const HistoryRun& keeper) {
+    if (sink_ && keeper.sink_) sink_->KeysFrom(*keeper.sink_);
+  }
   // Once the model's files are listed: each file's trend where the page
   // wants them, the chart's caption, and with --since the day of the run
   // the gains count from and a line when no file gained a download.
@@ -92,7 +103,8 @@ class HistoryRun {
 
   Options options_;
   std::string runTime_;
-  std::unique_ptr<CountHistory> history_;  // while it can be used
+  std::shared_ptr<CountHistory> history_;  // while it can be used
+  std::shared_ptr<CountHistory> opened_;   // opened by another part of the run, for Open
   std::optional<StoredRun> sinceRun_;      // with --since: the run the gains count from
   EarlierCounts earlier_;                  // and every file's count then
   std::unique_ptr<HistorySink> sink_;

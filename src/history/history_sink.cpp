@@ -5,34 +5,44 @@
 
 namespace drvn {
 
-std::int64_t HistorySink::BaseNumber(std::uint32_t base) {
-  while (baseNumbers_.size() <= base) {
-    std::int64_t number = -1;
-    const std::size_t i = baseNumbers_.size();
+const EarlierBase* HistorySink::EarlierOf(std::uint32_t base) {
+  while (earlierBases_.size() <= base) {
+    const EarlierBase* of = nullptr;
+    const std::size_t i = earlierBases_.size();
     if (i < scannedBases_.size()) {
       StoredName(scannedBases_[i], name_);
       if (const auto found = earlier_->bases.find(name_); found != earlier_->bases.end())
-        number = found->second;
+        of = earlier_->Find(found->second);
     }
-    baseNumbers_.push_back(number);
+    earlierBases_.push_back(of);
   }
-  return baseNumbers_[base];
+  return earlierBases_[base];
 }
 
 DownloadCount HistorySink::Keep(const DirRecord& record, const FileRef& ref) {
-  std::string_view name = record.fileName.view();
-  const std::int32_t day = StoredDay(record.uploaded);
-  std::uint64_t hash = 0;
-  if (!RecordFileHash(record.fileName, day, hash)) {
-    StoredName(name, name_);
-    name = name_;
-    hash = FileHash(name, day);
+  // The record's number in its .DIR: where the base's snapshot has the
+  // file when the base's records stayed where they were.
+  const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
+  const LastKey* kept = keysFrom_ != nullptr ? &keysFrom_->last_ : nullptr;
+  if (kept != nullptr && !keeps_ && kept->record == &record && kept->base == ref.base &&
+      kept->number == number) {
+    last_ = *kept;
+  } else {
+    std::string_view name = record.fileName.view();
+    const std::int32_t day = StoredDay(record.uploaded);
+    std::uint64_t hash = 0;
+    if (!RecordFileHash(record.fileName, day, hash)) {
+      StoredName(name, name_);
+      name = name_;
+      hash = FileHash(name, day);
+    }
+    last_ = {&record, ref.base, number, hash, day};
+    if (keeps_) files_.Add(ref.base, name, day, record.downloads, hash);
   }
-  if (keeps_) files_.Add(ref.base, name, day, record.downloads, hash);
   if (earlier_ == nullptr) return record.downloads;
   DownloadCount gain = record.downloads;
-  if (const std::int64_t base = BaseNumber(ref.base); base >= 0) {
-    const std::uint32_t before = earlier_->counts.Get(BoardFileKey(base, hash));
+  if (const EarlierBase* earlier = EarlierOf(ref.base)) {
+    const std::uint32_t before = earlier->At(number, last_.hash);
     if (before != HashTable::None) gain = record.downloads > before ? record.downloads - before : 0;
   }
   if (gain > 0) ++gaining_;

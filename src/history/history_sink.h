@@ -38,24 +38,41 @@ class HistorySink final : public RecordSink {
   bool HearsEveryRecord() const override { return true; }
   void Pass(const DirRecord& record, const FileRef& ref) override;
 
+  // In a scan that offers each record to keeper before this sink (one
+  // scan for several lists): the record's hash and day as the keeper
+  // found them, not worked out again.
+  void KeysFrom(const HistorySink& keeper) { keysFrom_ = &keeper; }
+
   const ScannedFiles& Files() const { return files_; }
   // With --since: the records offered that gained a download or more.
   std::uint64_t FilesGaining() const { return gaining_; }
 
  private:
-  // The history's number of a scanned base, -1 for a base it has not got.
-  std::int64_t BaseNumber(std::uint32_t base);
+  // The earlier counts of a scanned base, none for a base the history
+  // had no file of.
+  const EarlierBase* EarlierOf(std::uint32_t base);
   // Keeps the record for the history; with --since, its gain.
   DownloadCount Keep(const DirRecord& record, const FileRef& ref);
+
+  // The last record kept: which it was, and its hash and day.
+  struct LastKey {
+    const DirRecord* record = nullptr;
+    std::uint32_t base = 0;
+    std::uint32_t number = 0;
+    std::uint64_t hash = 0;
+    std::int32_t day = 0;
+  };
 
   RankingSink& next_;
   const std::vector<std::string>& scannedBases_;
   const EarlierCounts* earlier_;
   bool keeps_;
   ScannedFiles files_;
-  std::vector<std::int64_t> baseNumbers_;  // by scanned base, filled as they come
-  std::uint64_t gaining_ = 0;              // with --since: the records that gained
-  std::string name_;                       // reused: the record's stored name
+  std::vector<const EarlierBase*> earlierBases_;  // by scanned base, filled as they come
+  std::uint64_t gaining_ = 0;                     // with --since: the records that gained
+  std::string name_;                              // reused: the record's stored name
+  const HistorySink* keysFrom_ = nullptr;
+  LastKey last_;
 };
 
 }  // namespace drvn

@@ -288,11 +288,14 @@ TEST_F(HistoryWiringTest, AHistoryThatCannotBeUsedEndsTheRunWithCode9AfterTheLis
 TEST_F(HistoryWiringTest, ARunLeftInTheWalIsTakenInWithALineAndADamagedOneRefused) {
   ASSERT_FALSE(Run("2026-12-22T04:15:00+01:00").end.has_value());
   // The run of the 23rd, committed and never checkpointed: its row, and
-  // DOOM.ZIP's count of 45 in it.
+  // DOOM.ZIP's count of 45 in it and in its base's snapshot (the base's
+  // first file), as a run stores them together.
   const std::string crashed =
       "INSERT INTO runs(at) VALUES('2026-12-23T04:15:00+01:00');"
       "INSERT INTO counts(run, base, name, uploaded, count)"
-      " SELECT 2, base, name, uploaded, 45 FROM counts WHERE name = 'DOOM.ZIP'";
+      " SELECT 2, base, name, uploaded, 45 FROM counts WHERE name = 'DOOM.ZIP';"
+      "UPDATE base_counts SET counts = CAST(x'2D000000' || substr(counts, 5) AS BLOB)"
+      " WHERE base = (SELECT base FROM counts WHERE name = 'DOOM.ZIP')";
   ASSERT_EQ(testing::QueryKeepingWal(history_, {"BEGIN; " + crashed + "; COMMIT"}), "");
   const std::string wal = testing::ReadFile(history_ + "-wal");
   const std::string file = testing::ReadFile(history_);

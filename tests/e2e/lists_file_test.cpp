@@ -163,6 +163,11 @@ TEST(ListsFile, ThreeListsInOneScanAreByteForByteThreeRunsOfTheirOwnOnEveryLayou
     EXPECT_EQ(Query(board / "counts.db", "SELECT count(*) FROM counts"),
               Query(board / "top.db", "SELECT count(*) FROM counts"))
         << "the counts stored are those a run of the first list, which reads every base, stores";
+    for (const char* table : {"SELECT run, base, name, uploaded, count FROM counts ORDER BY 1, 2, 3, 4",
+                              "SELECT base, hex(files) FROM base_files ORDER BY base",
+                              "SELECT base, hex(counts) FROM base_counts ORDER BY base"}) {
+      EXPECT_EQ(Query(board / "counts.db", table), Query(board / "top.db", table)) << table;
+    }
     // A line for each list written.
     EXPECT_EQ(std::count(lists.err.begin(), lists.err.end(), '\n') >= 3, true) << lists.err;
     for (const char* written : {"lists/TOPTEN.ASC", "lists/HOT.ASC", "lists/NEWF.ASC"})

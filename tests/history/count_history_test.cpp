@@ -153,10 +153,10 @@ TEST_F(CountHistoryTest, CountsAsOfAnEarlierRunAndOverRuns) {
   ASSERT_EQ(earlier.bases.size(), 2u);
   const std::int64_t games = earlier.bases.at("GAMES");
   const std::int64_t utils = earlier.bases.at("UTILS");
-  EXPECT_EQ(earlier.counts.Get(BoardFileKey(games, FileHash("DOOM.ZIP", Day))), 10u);
-  EXPECT_EQ(earlier.counts.Get(BoardFileKey(utils, FileHash("PKZIP.EXE", Day))), 4u);
-  EXPECT_EQ(earlier.counts.Get(BoardFileKey(games, FileHash("NEW.ZIP", Day))), HashTable::None);
-  EXPECT_EQ(earlier.counts.Get(BoardFileKey(utils, FileHash("DOOM.ZIP", Day))), HashTable::None)
+  EXPECT_EQ(earlier.Get(games, FileHash("DOOM.ZIP", Day)), 10u);
+  EXPECT_EQ(earlier.Get(utils, FileHash("PKZIP.EXE", Day)), 4u);
+  EXPECT_EQ(earlier.Get(games, FileHash("NEW.ZIP", Day)), HashTable::None);
+  EXPECT_EQ(earlier.Get(utils, FileHash("DOOM.ZIP", Day)), HashTable::None)
       << "another base's file of the same name is another file";
 
   std::vector<DownloadCount> counts;

@@ -115,11 +115,10 @@ TEST(HistoryScan, RecordsBelowTheBarAreKeptAsAWholeParseKeepsThem) {
   // count that fell, one that stayed; the other files are new.
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}, {"UTILS", 2}};
-  earlier.counts.Reset(8);
-  earlier.counts.Put(BoardFileKey(1, FileHash("DOOM.ZIP", 20811)), 30);
-  earlier.counts.Put(BoardFileKey(1, FileHash("TWICE.ZIP", 20811)), 28);
-  earlier.counts.Put(BoardFileKey(1, FileHash("TEXT.ZIP", 9925)), 20);
-  earlier.counts.Put(BoardFileKey(2, FileHash("PKZIP.EXE", 20811)), 65);
+  earlier.counts[1].Put(FileHash("DOOM.ZIP", 20811), 30);
+  earlier.counts[1].Put(FileHash("TWICE.ZIP", 20811), 28);
+  earlier.counts[1].Put(FileHash("TEXT.ZIP", 9925), 20);
+  earlier.counts[2].Put(FileHash("PKZIP.EXE", 20811), 65);
 
   const BbsLayout layouts[] = {BbsLayout::Dos1996, BbsLayout::Dos2000, BbsLayout::Line1x};
   for (const BbsLayout layout : layouts) {

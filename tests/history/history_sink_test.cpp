@@ -94,11 +94,10 @@ TEST(HistorySink, RanksTheGainsSinceTheEarlierCounts) {
   const std::vector<std::string> bases = {"GAMES", "UTILS"};
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}, {"UTILS", 2}};
-  earlier.counts.Reset(4);
-  earlier.counts.Put(BoardFileKey(1, FileHash("DOOM.ZIP", Day)), 30);
-  earlier.counts.Put(BoardFileKey(1, FileHash("TETRIS.ZIP", Day)), 2);
-  earlier.counts.Put(BoardFileKey(2, FileHash("PKZIP.EXE", Day)), 64);
-  earlier.counts.Put(BoardFileKey(2, FileHash("FALLEN.ZIP", Day)), 9);
+  earlier.counts[1].Put(FileHash("DOOM.ZIP", Day), 30);
+  earlier.counts[1].Put(FileHash("TETRIS.ZIP", Day), 2);
+  earlier.counts[2].Put(FileHash("PKZIP.EXE", Day), 64);
+  earlier.counts[2].Put(FileHash("FALLEN.ZIP", Day), 9);
   TopTable table;
   ClearTable(table, 4);
   table.SetExcluded({"SKIP.*"});
@@ -130,8 +129,7 @@ TEST(HistorySink, TwoRecordsOfOneNameAndDateEachKeepTheirOwnCount) {
   const std::vector<std::string> bases = {"GAMES"};
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}};
-  earlier.counts.Reset(4);
-  earlier.counts.Put(BoardFileKey(1, FileHash("TWICE.ZIP", Day)), 20);
+  earlier.counts[1].Put(FileHash("TWICE.ZIP", Day), 20);
   TopTable table;
   ClearTable(table, 3);
   HistorySink sink(table, bases, &earlier);
@@ -149,9 +147,8 @@ TEST(HistorySink, KeepsTheCountsOfFilesNotValidatedThatNoListRanks) {
   const std::vector<std::string> bases = {"GAMES"};
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}};
-  earlier.counts.Reset(4);
-  earlier.counts.Put(BoardFileKey(1, FileHash("NEW.ZIP", Day)), 10);
-  earlier.counts.Put(BoardFileKey(1, FileHash("DOOM.ZIP", Day)), 30);
+  earlier.counts[1].Put(FileHash("NEW.ZIP", Day), 10);
+  earlier.counts[1].Put(FileHash("DOOM.ZIP", Day), 30);
   struct Case {
     const char* what;
     const EarlierCounts* earlier;
@@ -190,10 +187,9 @@ TEST(HistorySink, FilesThatGainedNothingAreNoFilesOfTheGains) {
   const std::vector<std::string> bases = {"GAMES"};
   EarlierCounts earlier;
   earlier.bases = {{"GAMES", 1}};
-  earlier.counts.Reset(4);
-  earlier.counts.Put(BoardFileKey(1, FileHash("SAME.ZIP", Day)), 40);
-  earlier.counts.Put(BoardFileKey(1, FileHash("FELL.ZIP", Day)), 9);
-  earlier.counts.Put(BoardFileKey(1, FileHash("ONE.ZIP", Day)), 3);
+  earlier.counts[1].Put(FileHash("SAME.ZIP", Day), 40);
+  earlier.counts[1].Put(FileHash("FELL.ZIP", Day), 9);
+  earlier.counts[1].Put(FileHash("ONE.ZIP", Day), 3);
   struct Case {
     const char* what;
     std::vector<std::pair<const char*, DownloadCount>> offered;
@@ -227,6 +223,60 @@ TEST(HistorySink, FilesThatGainedNothingAreNoFilesOfTheGains) {
   HistorySink sink(table, bases, nullptr);
   sink.Offer(Record("NONE.ZIP", 0), InBase(0));
   EXPECT_EQ(Ranked(table), std::vector<std::string>{"NONE.ZIP 0"});
+}
+
+// In one scan for several lists, a list of gains takes each record's hash
+// and day from the keeper offered it just before, and works out its own for
+// a record the keeper did not keep last: the gains are those of a sink on
+// its own, names of characters beyond ASCII and records out of step among them.
+TEST(HistorySink, AListOfGainsRanksAlikeWithTheKeepersKeys) {
+  const std::vector<std::string> bases = {"GAMES", "UTILS"};
+  EarlierCounts earlier;
+  earlier.bases = {{"GAMES", 1}, {"UTILS", 2}};
+  earlier.counts[1].Put(FileHash("DOOM.ZIP", Day), 30);
+  earlier.counts[1].Put(FileHash("\xC3\xA9T\xC3\xA9.ZIP", Day), 3);
+  earlier.counts[2].Put(FileHash("PKZIP.EXE", Day), 60);
+  earlier.counts[2].Put(FileHash("ARJ.EXE", Day - 1), 1);
+  struct Offered {
+    DirRecord record;
+    std::uint32_t base;
+    std::uint32_t number;
+    bool keeperFirst;  // the keeper is offered it just before
+  };
+  const std::vector<Offered> offers = {
+      {Record("DOOM.ZIP", 40), 0, 0, true},
+      {Record("\x82T\x82.ZIP", 9), 0, 1, true},
+      {Record("NEW.ZIP", 7), 0, 2, true},
+      {Record("PKZIP.EXE", 65), 1, 0, true},
+      // Offered to the list alone, of the number the keeper's last had, in
+      // another base; then of another number in the keeper's base.
+      {Record("ARJ.EXE", 5, UploadDate{2026, 12, 23}), 0, 0, false},
+      {Record("ARJ.EXE", 5, UploadDate{2026, 12, 23}), 1, 1, false},
+  };
+  TopTable alone;
+  ClearTable(alone, 6);
+  HistorySink own(alone, bases, &earlier, /*keeps=*/false);
+  TopTable kept;
+  ClearTable(kept, 6);
+  HistorySink keeper(kept, bases, nullptr);
+  TopTable shared;
+  ClearTable(shared, 6);
+  HistorySink withKeys(shared, bases, &earlier, /*keeps=*/false);
+  withKeys.KeysFrom(keeper);
+  // One record object for every record read, as the scan reuses its own.
+  DirRecord current;
+  for (const Offered& o : offers) {
+    current = o.record;
+    FileRef ref = InBase(o.base);
+    ref.place = FileRef::PlaceOf(o.base, o.number);
+    own.Offer(current, ref);
+    if (o.keeperFirst) keeper.Offer(current, ref);
+    withKeys.Offer(current, ref);
+  }
+  EXPECT_EQ(Ranked(shared), Ranked(alone));
+  EXPECT_EQ(Ranked(shared), (std::vector<std::string>{"DOOM.ZIP 10", "NEW.ZIP 7", "\x82T\x82.ZIP 6",
+                                                      "PKZIP.EXE 5", "ARJ.EXE 5", "ARJ.EXE 4"}));
+  EXPECT_EQ(withKeys.FilesGaining(), own.FilesGaining());
 }
 
 }  // namespace
