@@ -365,6 +365,11 @@ std::optional<UploadDate> DateOfText(std::string_view text);
 // Days since 1970-01-01 of an upload date (negative before it): the BBS's
 // calendar agrees with the civil one from 1901 to 2099.
 std::int32_t DaysSince1970(const UploadDate& date);
+// The same of a date as its record stores it, none for no date: the day of
+// a day number or a packed date up to 2099 counted straight from the number
+// (every record of a scan may pass here), any other through its calendar
+// date.
+std::optional<std::int32_t> DaysSince1970(const StoredDate& stored);
 
 // A base's .DIR file, one record per file.
 struct DirRecord {

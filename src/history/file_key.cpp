@@ -25,19 +25,8 @@ std::int32_t StoredDay(const std::optional<UploadDate>& uploaded) {
 }
 
 std::int32_t StoredDay(const StoredDate& uploaded) {
-  // Up to 2099-12-31 the BBS's calendar (every fourth year a leap year) is
-  // the civil one, so a day number (days since 1985-01-01, day 5479) and a
-  // packed date (seconds since 1970) are a count of days as they are.
-  constexpr std::int32_t LastDirectDay = 47481;  // 2099-12-31
-  constexpr std::int32_t DayNumberStart = 5479;  // 1985-01-01
-  const std::int32_t number = uploaded.number;
-  if (uploaded.storage == UploadDateStorage::Packed) {
-    if (number < 0) return NoDay;
-    if (number / 86400 <= LastDirectDay) return number / 86400;
-  } else if (number > 0 && number <= LastDirectDay - DayNumberStart) {
-    return DayNumberStart + number;
-  }
-  return StoredDay(DateOf(uploaded));
+  const std::optional<std::int32_t> day = DaysSince1970(uploaded);
+  return day && *day >= 0 ? *day : NoDay;
 }
 
 void StoredName(std::string_view cp437, std::string& utf8) {

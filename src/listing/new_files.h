@@ -28,8 +28,10 @@ class NewFilesSink final : public RankingSink {
   DownloadCount Bar() const override { return next_.Bar(); }
   bool OfferRanked(const DirRecord& record, const FileRef& ref,
                    std::optional<DownloadCount> gained) override {
-    return UploadedInLastDays(DateOf(record.uploaded), today_, days_) &&
-           next_.OfferRanked(record, ref, gained);
+    // Every record of the scan may come here while the table has room: the
+    // day is counted straight from the stored number.
+    const std::optional<std::int32_t> day = DaysSince1970(record.uploaded);
+    return day && today_ - *day < days_ && next_.OfferRanked(record, ref, gained);
   }
 
  private:
