@@ -283,6 +283,7 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
   // A sink that keeps every record's count is told of those below the bar
   // with only their name, date and count parsed.
   const bool hearsEvery = sink.HearsEveryRecord();
+  const bool admitsByKey = sink.AdmitsByKey();
   DirRecord key;
   key.uploaded.storage = d.dateStorage;
   const auto offer = [&](const std::uint8_t* bytes) {
@@ -294,6 +295,14 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
         sink.Pass(key, ref);
       }
       return;
+    }
+    // A record the sink would turn away by its date (--new's window).
+    if (admitsByKey) {
+      ParseDirKey(bytes, key, Layout);
+      if (!sink.Admits(key)) {
+        if (hearsEvery) sink.Pass(key, ref);
+        return;
+      }
     }
     ParseDirRecord(bytes, record, Layout);
     if constexpr (d.extendedStorage == ExtendedStorage::Records) {

@@ -57,6 +57,13 @@ class RecordSink {
   // fileName, uploaded and downloads are set (ParseDirKey), the rest is
   // left from records before. It cannot rank, so it changes no bar.
   virtual void Pass(const DirRecord& /*record*/, const FileRef& /*ref*/) {}
+  // Whether the sink judges a record at its bar by its name, date and count
+  // first (Admits), so that one it would turn away is never parsed whole.
+  virtual bool AdmitsByKey() const { return false; }
+  // For such a sink: whether it may keep the record whose fileName,
+  // uploaded and downloads alone are set; one it does not admit is passed
+  // (Pass) as a record below the bar is.
+  virtual bool Admits(const DirRecord& /*key*/) const { return true; }
 };
 
 // What the scan tells after each record: the records read so far and the

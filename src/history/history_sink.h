@@ -36,6 +36,10 @@ class HistorySink final : public RecordSink {
   DownloadCount Bar() const override { return next_.Bar(); }
   bool Offer(const DirRecord& record, const FileRef& ref) override;
   bool HearsEveryRecord() const override { return true; }
+  // The ranking's gate (--new's window): a record it turns away is kept as
+  // one passed is.
+  bool AdmitsByKey() const override { return next_.AdmitsByKey(); }
+  bool Admits(const DirRecord& key) const override { return next_.Admits(key); }
   void Pass(const DirRecord& record, const FileRef& ref) override;
 
   // In a scan that offers each record to keeper before this sink (one

@@ -26,15 +26,23 @@ class NewFilesSink final : public RankingSink {
 
   // The table's own bar: a record below it cannot enter, new or not.
   DownloadCount Bar() const override { return next_.Bar(); }
+  // A record outside the window is turned away by its date alone, before
+  // its texts are parsed: most of a board's records are.
+  bool AdmitsByKey() const override { return true; }
+  bool Admits(const DirRecord& key) const override { return InWindow(key) && next_.Admits(key); }
   bool OfferRanked(const DirRecord& record, const FileRef& ref,
                    std::optional<DownloadCount> gained) override {
-    // Every record of the scan may come here while the table has room: the
-    // day is counted straight from the stored number.
-    const std::optional<std::int32_t> day = DaysSince1970(record.uploaded);
-    return day && today_ - *day < days_ && next_.OfferRanked(record, ref, gained);
+    return InWindow(record) && next_.OfferRanked(record, ref, gained);
   }
 
  private:
+  // The day is counted straight from the stored number: every record of a
+  // scan may come here.
+  bool InWindow(const DirRecord& record) const {
+    const std::optional<std::int32_t> day = DaysSince1970(record.uploaded);
+    return day && today_ - *day < days_;
+  }
+
   RankingSink& next_;
   std::int32_t today_;
   std::int32_t days_;

@@ -32,6 +32,13 @@ bool SharedScanSink::Offer(const DirRecord& record, const FileRef& ref) {
 
 bool SharedScanSink::HearsEveryRecord() const { return hearsEvery_; }
 
+bool SharedScanSink::Admits(const DirRecord& key) const {
+  for (const Taker& offer : offers_) {
+    if (key.downloads >= offer.sink->Bar() && offer.sink->Admits(key)) return true;
+  }
+  return false;
+}
+
 void SharedScanSink::Pass(const DirRecord& record, const FileRef& ref) {
   if (keeper_ != nullptr && keeper_->HearsEveryRecord()) keeper_->Pass(record, ref);
   const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);

@@ -27,6 +27,8 @@ class SharedScanSink final : public RecordSink {
     keeper_ = keeper;
     hearsEvery_ = keeper_ != nullptr && keeper_->HearsEveryRecord();
     for (const Taker& offer : offers_) hearsEvery_ = hearsEvery_ || offer.sink->HearsEveryRecord();
+    admitsByKey_ = false;
+    for (const Taker& offer : offers_) admitsByKey_ = admitsByKey_ || offer.sink->AdmitsByKey();
   }
 
   // The lowest bar of those offered: a record below every one of them is
@@ -39,11 +41,16 @@ class SharedScanSink final : public RecordSink {
   bool HearsEveryRecord() const override;
   // A record below every bar, for those that hear every record.
   void Pass(const DirRecord& record, const FileRef& ref) override;
+  // Where a list judges records by their dates (--new): a record none of
+  // those it reaches would admit is passed to all, never parsed whole.
+  bool AdmitsByKey() const override { return admitsByKey_; }
+  bool Admits(const DirRecord& key) const override;
 
  private:
   std::vector<Taker> offers_;
   RecordSink* keeper_ = nullptr;
-  bool hearsEvery_ = false;  // any of them hears every record
+  bool hearsEvery_ = false;   // any of them hears every record
+  bool admitsByKey_ = false;  // any of them judges records by their keys
 };
 
 }  // namespace drvn

@@ -15,6 +15,7 @@
 #include "e2e/layout_records.h"
 #include "history/file_key.h"
 #include "history/history_sink.h"
+#include "listing/new_files.h"
 #include "listing/top_table.h"
 #include "support/bbs_fixture.h"
 #include "support/dir_fixture.h"
@@ -152,6 +153,33 @@ TEST(HistoryScan, RecordsBelowTheBarAreKeptAsAWholeParseKeepsThem) {
       EXPECT_EQ(passed.table.At(1).fileName.str(), whole.table.At(1).fileName.str());
       EXPECT_EQ(passed.table.At(1).Ranked(), whole.table.At(1).Ranked());
       EXPECT_GT(passed.table.Bar(), 0u) << "the records after the first ranked were passed below the bar";
+
+      // --new's window turns most records away by their dates before they
+      // are parsed whole: the history keeps them all the same.
+      TopTable windowTable;
+      ClearTable(windowTable, 20);
+      NewFilesSink window(windowTable, 20811, 1);  // 2026-12-24, the day of DayNumber and Packed
+      Board board(drive.files, testing::DataDirConfig(DataDir, layout));
+      HistorySink windowed(window, bases, since ? &earlier : nullptr);
+      ASSERT_EQ(board.ScanBase("GAMES", windowed, nullptr).code, 0);
+      ASSERT_EQ(board.ScanBase("UTILS", windowed, nullptr).code, 0);
+      board.Close();
+      EXPECT_EQ(Kept(windowed.Files()), kept);
+      EXPECT_EQ(windowed.FilesGaining(), whole.sink->FilesGaining());
+      std::vector<std::string> listed;
+      for (int p = 1; p <= windowTable.Positions() && !windowTable.At(p).fileName.empty(); ++p)
+        listed.push_back(windowTable.At(p).fileName.str());
+      // The whole table's files in the window, in its order: what the
+      // window lets through when nothing is turned away early.
+      std::vector<std::string> inWindow;
+      for (int p = 1; p <= whole.table.Positions() && !whole.table.At(p).fileName.empty(); ++p) {
+        const RankedFile& entry = whole.table.At(p);
+        const std::optional<std::int32_t> day = DaysSince1970(entry.uploaded);
+        if (day && 20811 - *day < 1) inWindow.push_back(entry.fileName.str());
+      }
+      ASSERT_GT(inWindow.size(), 2u);
+      EXPECT_LT(inWindow.size(), kept.size()) << "the window turns some away";
+      EXPECT_EQ(listed, inWindow);
     }
   }
 }
