@@ -266,7 +266,18 @@ bool CountHistory::CheckContents() {
       return Fail("not a DRVN history: it holds triggers or views that drvn does not make");
   }
   // A damaged page would be read as counts, or written over by the store:
-  // every page is looked at before the history is ranked from or stored in.
+  // every page is looked at before the history is ranked from or stored in,
+  // unless the file is as the user's last store left it (its receipt, told
+  // under a read that keeps any checkpoint from changing the file meanwhile).
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
+  bool asChecked = false;
+  {
+    Statement read(db_, "SELECT count(*) FROM runs");
+    asChecked = read.Ok() && read.Step() == SQLITE_ROW && files_.AsLastChecked();
+  }
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  checkedWhole_ = !asChecked;
+  if (asChecked) return true;
   Statement check(db_, "PRAGMA quick_check(1)");
   const int rc = check.Ok() ? check.Step() : SQLITE_ERROR;
   if (rc != SQLITE_ROW) return Fail({});
@@ -848,7 +859,19 @@ void CountHistory::Checkpoint() {
   int written = 0;
   const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, &inWal, &written);
   sqlite3_busy_timeout(db_, BusyTimeoutMs);
-  if (rc == SQLITE_OK || written >= inWal) return;  // all in the file (a reader may still hold the WAL)
+  if (rc == SQLITE_OK) {
+    // The file alone holds every run, checked when this run began and
+    // written since by SQLite alone: its receipt, for the next run.
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      {
+        Statement read(db_, "SELECT count(*) FROM runs");
+        if (read.Ok() && read.Step() == SQLITE_ROW) files_.NoteChecked();
+      }
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return;
+  }
+  if (written >= inWal) return;  // all in the file (a reader may still hold the WAL)
   std::string why = (rc & 0xFF) == SQLITE_BUSY
                         ? "another process reads the history (or another run writes it)"
                         : std::string("the checkpoint failed: ") + sqlite3_errmsg(db_);

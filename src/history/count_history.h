@@ -105,6 +105,9 @@ class CountHistory {
   // run, another program's, of a newer schema): Error() says why, in
   // SQLite's words where SQLite gave them.
   bool Open(Access access = Access::ReadWrite);
+  // Whether the open looked at every page of the file, rather than finding
+  // it as the user's last store left it (HistoryFiles::AsLastChecked).
+  bool CheckedWhole() const { return checkedWhole_; }
   const std::string& Error() const { return error_; }
   // Whether Open found the file there (false: an empty history, not yet made).
   bool Found() const { return found_; }
@@ -166,6 +169,7 @@ class CountHistory {
   std::vector<StoredRun> runs_;
   bool tables_ = false;  // the open found the history's tables (not an empty database)
   bool found_ = false;
+  bool checkedWhole_ = false;
 };
 
 }  // namespace drvn

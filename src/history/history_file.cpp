@@ -23,9 +23,11 @@
 #include <cerrno>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "host/posix/held_directory.h"
+#include "host/posix/host_disk.h"
 #include "host/posix/path_walk.h"
 #endif
 
@@ -601,6 +603,155 @@ std::string HistoryFiles::LockHolders() const {
   return words;
 }
 
+namespace {
+
+// A hash of a file's bytes, read from its start: four lanes of 64-bit
+// multiply-rotate rounds, quick enough to read a history of a million files
+// (tens of megabytes) in a few milliseconds. It tells a file changed by
+// accident or by another program from the one a receipt names; it is no
+// guard against a forger, who could write the receipt as well as the file.
+std::optional<std::uint64_t> HashOfBytes(int file) {
+  constexpr std::uint64_t Prime1 = 0x9E3779B185EBCA87ull;
+  constexpr std::uint64_t Prime2 = 0xC2B2AE3D27D4EB4Full;
+  const auto round = [](std::uint64_t lane, std::uint64_t word) {
+    lane += word * Prime2;
+    lane = (lane << 31) | (lane >> 33);
+    return lane * Prime1;
+  };
+  std::uint64_t lanes[4] = {Prime1 + Prime2, Prime2, 0, 0 - Prime1};
+  std::uint64_t length = 0;
+  std::vector<unsigned char> chunk(256 * 1024);
+  std::size_t held = 0;  // bytes at the chunk's start not yet taken in
+  for (;;) {
+    const ssize_t got = ::pread(file, chunk.data() + held, chunk.size() - held, static_cast<off_t>(length));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    length += static_cast<std::uint64_t>(got);
+    held += static_cast<std::size_t>(got);
+    const bool end = got == 0;
+    std::size_t at = 0;
+    for (; at + 32 <= held; at += 32) {
+      for (int lane = 0; lane < 4; ++lane) {
+        std::uint64_t word;
+        std::memcpy(&word, chunk.data() + at + lane * 8, 8);
+        lanes[lane] = round(lanes[lane], word);
+      }
+    }
+    if (end) {
+      // The last bytes, fewer than 32, padded with zeros; the length below
+      // tells apart files that differ only in trailing zeros.
+      if (at < held) {
+        unsigned char tail[32] = {};
+        std::memcpy(tail, chunk.data() + at, held - at);
+        for (int lane = 0; lane < 4; ++lane) {
+          std::uint64_t word;
+          std::memcpy(&word, tail + lane * 8, 8);
+          lanes[lane] = round(lanes[lane], word);
+        }
+      }
+      break;
+    }
+    std::memmove(chunk.data(), chunk.data() + at, held - at);
+    held -= at;
+  }
+  std::uint64_t hash = length * Prime1;
+  for (const std::uint64_t lane : lanes) hash = round(hash ^ round(0, lane), 0) + Prime2;
+  hash ^= hash >> 29;
+  hash *= Prime1;
+  hash ^= hash >> 32;
+  return hash;
+}
+
+// The receipt's name for a database file, by its device and inode, so that
+// two paths to one file share it and a file put in its place has none.
+std::string ReceiptName(const struct stat& file) {
+  return "history-" + std::to_string(static_cast<std::uint64_t>(file.st_dev)) + "-" +
+         std::to_string(static_cast<std::uint64_t>(file.st_ino)) + ".checked";
+}
+
+// What a receipt holds for the file as it now is, or nothing where it
+// cannot be read.
+std::optional<std::string> ReceiptFor(int database, const struct stat& file) {
+  const std::optional<std::uint64_t> hash = HashOfBytes(database);
+  if (!hash) return std::nullopt;
+  char line[64];
+  std::snprintf(line, sizeof line, "%llu %016llx\n", static_cast<unsigned long long>(file.st_size),
+                static_cast<unsigned long long>(*hash));
+  return std::string("drvn history checked\n") + line;
+}
+
+// The database and its WAL as a receipt is made or met: the file opened
+// (a plain file, through no link) and the WAL empty or not there.
+struct Database {
+  int file = -1;
+  struct stat info {};
+  ~Database() {
+    if (file >= 0) ::close(file);
+  }
+};
+bool OpenWithEmptyWal(int directory, const std::string& name, Database& database) {
+  struct stat wal;
+  if (::fstatat(directory, (name + "-wal").c_str(), &wal, AT_SYMLINK_NOFOLLOW) == 0 && wal.st_size != 0)
+    return false;
+  database.file = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  return database.file >= 0 && ::fstat(database.file, &database.info) == 0 && S_ISREG(database.info.st_mode);
+}
+
+}  // namespace
+
+bool HistoryFiles::AsLastChecked() const {
+  if (directory_ < 0) return false;
+  Database database;
+  if (!OpenWithEmptyWal(directory_, name_, database)) return false;
+  std::string why;
+  const int own = platform::posix::OpenOwnDirectory(why);
+  if (own < 0) return false;
+  const int opened = ::openat(own, ReceiptName(database.info).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  ::close(own);
+  if (opened < 0) return false;
+  char bytes[128];
+  ssize_t got;
+  do {
+    got = ::read(opened, bytes, sizeof bytes);
+  } while (got < 0 && errno == EINTR);
+  ::close(opened);
+  if (got <= 0) return false;
+  // Only a receipt read whole and alike to the byte holds.
+  const std::optional<std::string> now = ReceiptFor(database.file, database.info);
+  return now && std::string_view(bytes, static_cast<std::size_t>(got)) == *now;
+}
+
+void HistoryFiles::NoteChecked() const {
+  if (directory_ < 0) return;
+  // A WAL that holds pages: the next run checks the file whole anyway.
+  Database database;
+  if (!OpenWithEmptyWal(directory_, name_, database)) return;
+  std::string why;
+  const int own = platform::posix::OpenOwnDirectory(why);
+  if (own < 0) return;
+  const std::string name = ReceiptName(database.info);
+  const std::optional<std::string> receipt = ReceiptFor(database.file, database.info);
+  bool written = false;
+  if (receipt) {
+    // Written beside its name and moved into place, so that a run that
+    // reads it meanwhile finds the old receipt or the new one, whole.
+    const std::string temporary = name + ".~" + std::to_string(static_cast<long>(::getpid()));
+    const int made =
+        ::openat(own, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) {
+      written = ::write(made, receipt->data(), receipt->size()) == static_cast<ssize_t>(receipt->size());
+      written = ::close(made) == 0 && written;
+      written = written && ::renameat(own, temporary.c_str(), own, name.c_str()) == 0;
+      if (!written) ::unlinkat(own, temporary.c_str(), 0);
+    }
+  }
+  // No receipt is better than one of the file as it stood before.
+  if (!written) ::unlinkat(own, name.c_str(), 0);
+  ::close(own);
+}
+
 #else  // Windows: the checks the win32 VFS leaves room for
 
 namespace {
@@ -666,6 +817,11 @@ bool HistoryFiles::InspectWalBeforeOpen(bool stores, std::vector<std::string>& n
 }
 
 std::string HistoryFiles::LockHolders() const { return {}; }
+
+// The win32 VFS opens the files by name, and a receipt there could name a
+// file other than the one SQLite opens: every run checks the pages whole.
+bool HistoryFiles::AsLastChecked() const { return false; }
+void HistoryFiles::NoteChecked() const {}
 
 #endif
 

@@ -76,6 +76,18 @@ class HistoryFiles {
   // of FILE-shm"); empty where none is found or the host cannot tell.
   std::string LockHolders() const;
 
+  // Whether the database is as this user's last store left it, its WAL
+  // empty: its pages were then checked when that run began and have been
+  // written by SQLite alone since, so they need no check again. A receipt
+  // that store left in the user's own directory (drvn's lock directory,
+  // never beside the history) tells: the file's device, inode, length and
+  // a hash of its bytes. A file without one, or changed since in any byte
+  // by anyone or anything, is checked whole. Always false on Windows.
+  bool AsLastChecked() const;
+  // After a store whose checkpoint emptied the WAL: the receipt for the
+  // file as it now is. Where none can be left, the next run checks it whole.
+  void NoteChecked() const;
+
   // The name SQLite is given for the database.
   const std::string& SqliteName() const { return sqliteName_; }
   // The database's path for messages (where the path's link leads).

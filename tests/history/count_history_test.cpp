@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,59 @@ TEST_F(CountHistoryTest, APageDamagedInsideTheFileFailsTheStoreAndChangesNothing
   EXPECT_FALSE(history.Open()) << "the pages are looked at before anything is read from the file";
   EXPECT_NE(history.Error().find(": damaged ("), std::string::npos) << history.Error();
   EXPECT_TRUE(ReadFile(path_) == bytes) << "the file is as it was";
+}
+
+// A file as the user's last store left it needs no check of its pages
+// again: its receipt says so. Any change since, to a byte, to its WAL or to
+// the file that stands at its name, brings the whole check back, and the
+// next store leaves a new receipt.
+TEST_F(CountHistoryTest, AFileAsTheLastStoreLeftItIsNotCheckedAgainAndAnyChangeBringsTheCheckBack) {
+  std::vector<File> files;
+  for (int i = 0; i < 300; ++i) files.push_back({0, "F" + std::to_string(i) + ".ZIP", Day, 1});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool checkedWhole;
+  };
+  const Case cases[] = {
+      {"left as the store left it", [] {}, false},
+      {"a name changed in the file, which stays sound",
+       [this] {
+         std::string bytes = ReadFile(path_);
+         const std::size_t at = bytes.rfind("F299.ZIP");
+         ASSERT_NE(at, std::string::npos);
+         bytes[at] = 'G';
+         testing::WriteFile(path_, bytes);
+       },
+       true},
+      {"a run committed in its WAL",
+       [this] {
+         ASSERT_EQ(QueryKeepingWal(path_, {"INSERT INTO runs(at) VALUES('2026-12-24T05:15:00+01:00')"}), "");
+       },
+       true},
+      {"a copy of it put in its place",
+       [this] {
+         const std::string copy = path_ + ".copy";
+         std::filesystem::copy_file(path_, copy);
+         std::filesystem::rename(copy, path_);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix);
+    ASSERT_EQ(Store("2026-12-24T04:15:00+01:00", files), "");
+    c.change();
+    {
+      CountHistory history(path_);
+      ASSERT_TRUE(history.Open()) << history.Error();
+      EXPECT_EQ(history.CheckedWhole(), c.checkedWhole);
+      ASSERT_TRUE(history.Store("2026-12-25T04:15:00+01:00", Bases, Scanned(files))) << history.Error();
+    }
+    CountHistory next(path_);
+    ASSERT_TRUE(next.Open()) << next.Error();
+    EXPECT_FALSE(next.CheckedWhole()) << "the store left a receipt of the file as it stands";
+  }
 }
 
 // A page damaged far into a file whose header is intact: its counts would

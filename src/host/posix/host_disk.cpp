@@ -324,6 +324,13 @@ bool HasSessionDirectory(uid_t user) {
 
 }  // namespace
 
+int OpenOwnDirectory(std::string& why) {
+  const uid_t self = ::geteuid();
+  return OpenLockDirectory(
+      RewriteLockDirectory(self, std::getenv("XDG_RUNTIME_DIR"), self != 0 && HasSessionDirectory(self)),
+      why);
+}
+
 HostDisk::HostDisk() : HostDisk(HostWalkCalls()) {}
 
 HostDisk::HostDisk(WalkCalls& calls)

@@ -54,6 +54,12 @@ KeptPermissions PermissionsToKeep(uid_t fileOwner, mode_t fileMode, uid_t runnin
 // a cron job and the user's shell take turns, else /tmp/drvn-<uid>.
 std::string RewriteLockDirectory(uid_t runningUser, const char* runtimeDirectory, bool hasSessionDirectory);
 
+// That directory of the user running drvn, made where it is missing, and
+// opened when it is the user's alone: its descriptor (the caller's to
+// close), or -1 with why saying what is wrong with it. What drvn keeps
+// there only the user may read or change.
+int OpenOwnDirectory(std::string& why);
+
 class HostDisk final : public Disk {
  public:
   // A write past the host's file-size limit then arrives as an error, not
