@@ -520,8 +520,11 @@ else
   done
   # A lists file of three lists (all-time, since = 7, new = 14) over the
   # random board in one scan, against one list's run with --history: each
-  # from a copy of the history the later run left, each storing once; and
-  # the plain run beside them. The runs of each round taken in turns.
+  # into a history of its own, both first copies of the one the later run
+  # left, each storing once a round, as a nightly run stores into the
+  # history the night before left (so after the first round each finds its
+  # file as its last store left it); and the plain run beside them. The runs
+  # of each round taken in turns, the first round a warm-up.
   if "$drvn" --help | grep -q -- '--lists'; then
     printf '.\\\r\nHOTWEEK\r\n\r\n\r\n10\r\nDIRS.LST\r\n' >"$work/random/hot.cfg"
     printf '.\\\r\nNEWFILES\r\n\r\n\r\n10\r\nDIRS.LST\r\n' >"$work/random/new.cfg"
@@ -533,18 +536,19 @@ else
     }
     lists_command="cd '$work/random' && '$drvn' --lists nightly.toml </dev/null >/dev/null 2>&1"
     bash -c "$(restore_to lists.db)"
+    bash -c "$(restore_to one.db)"
     lists_status=0
     bash -c "cd '$work/random' && '$drvn' --lists nightly.toml </dev/null >'$hist/lists.out' 2>&1" || lists_status=$?
     if [ "$lists_status" -ne 0 ]; then
       echo "  three lists: skipped, drvn --lists ended with exit code $lists_status: $(tail -n 1 "$hist/lists.out")"
     else
+      bash -c "$(run_with random "--history '$hist/one.db'")"
       : >"$hist/lists.times"
       : >"$hist/one.times"
       : >"$hist/lists-plain.times"
+      saved=$(sqlite3 "$hist/lists.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
       for ((round = 0; round <= history_runs; round++)); do
-        bash -c "$(restore_to lists.db)"
         t=$(once_us "$lists_command")
-        bash -c "$(restore_to one.db)"
         o=$(once_us "$(run_with random "--history '$hist/one.db'")")
         p=$(once_us "$(run_with random "")")
         if [ "$round" -gt 0 ]; then
@@ -558,10 +562,9 @@ else
       lists_plain_ms=$(median_of <"$hist/lists-plain.times")
       lists_one=$(ratio "$lists_ms" "$one_ms")
       lists_plain=$(ratio "$lists_ms" "$lists_plain_ms")
-      saved=$(sqlite3 "$hist/saved-later.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
       stored=$(sqlite3 "$hist/lists.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
-      printf '  three lists (all-time, since 7, new 14), one scan %10s ms   runs stored %s -> %s\n' \
-        "$lists_ms" "$saved" "$stored"
+      printf '  three lists (all-time, since 7, new 14), one scan %10s ms   runs stored %s -> %s in %s runs\n' \
+        "$lists_ms" "$saved" "$stored" "$((history_runs + 1))"
       printf '  one list with --history                           %10s ms   lists/one   %5s  target <= 1.15  %s\n' \
         "$one_ms" "$lists_one" "$(verdict "$lists_one" 1.15)"
       printf '  one plain list                                    %10s ms   lists/plain %5s\n' \
