@@ -218,9 +218,11 @@ bool CountHistory::UseWal() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (mode != "wal") return Fail("cannot keep a WAL journal (journal mode " + mode + ")");
-  // The commit is on the disk before the store's end: a run whose
-  // checkpoint a reader holds off is stored all the same, in the WAL.
-  if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
+  // The commit is on the disk before the store's end: the checkpoint that
+  // follows it puts the WAL on the disk before it writes the file (and the
+  // file after), and a run whose checkpoint a reader holds off has its WAL
+  // put there by the store itself (Checkpoint), so the commit need not be.
+  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
   sqlite3_wal_autocheckpoint(db_, 0);
   return true;
 }
@@ -848,7 +850,7 @@ bool CountHistory::Store(std::string_view at, const std::vector<std::string>& sc
 }
 
 void CountHistory::Checkpoint() {
-  // The run is stored: its commit is on the disk, in the WAL. Its pages go
+  // The run is committed, in the WAL. Its pages go
   // into the file now and the WAL is emptied, so that the file alone (a cp
   // of it) holds every run, and no next run depends on the WAL's frames. A
   // reader of an older snapshot keeps the pages after its snapshot out of
@@ -872,10 +874,13 @@ void CountHistory::Checkpoint() {
     return;
   }
   if (written >= inWal) return;  // all in the file (a reader may still hold the WAL)
+  // The run's pages wait in the WAL: put on the disk there.
+  const bool synced = files_.SyncWal();
   std::string why = (rc & 0xFF) == SQLITE_BUSY
                         ? "another process reads the history (or another run writes it)"
                         : std::string("the checkpoint failed: ") + sqlite3_errmsg(db_);
   if (const std::string holders = files_.LockHolders(); !holders.empty()) why += ": " + holders;
+  if (!synced) why += " (and the WAL could not be put on the disk: a crash now could lose the run)";
   notes_.push_back(
       path_ + ": this run is stored, but not yet in the file alone: " + why + "; " +
       std::to_string(inWal - written) + (inWal - written == 1 ? " page waits in " : " pages wait in ") +

@@ -701,6 +701,19 @@ bool OpenWithEmptyWal(int directory, const std::string& name, Database& database
 
 }  // namespace
 
+bool HistoryFiles::SyncWal() const {
+  if (directory_ < 0) return false;
+  const int wal =
+      ::openat(directory_, (name_ + "-wal").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (wal < 0) return false;
+  int rc;
+  do {
+    rc = ::fdatasync(wal);
+  } while (rc != 0 && errno == EINTR);
+  ::close(wal);
+  return rc == 0;
+}
+
 bool HistoryFiles::AsLastChecked() const {
   if (directory_ < 0) return false;
   Database database;
@@ -708,7 +721,8 @@ bool HistoryFiles::AsLastChecked() const {
   std::string why;
   const int own = platform::posix::OpenOwnDirectory(why);
   if (own < 0) return false;
-  const int opened = ::openat(own, ReceiptName(database.info).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int opened =
+      ::openat(own, ReceiptName(database.info).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   ::close(own);
   if (opened < 0) return false;
   char bytes[128];
@@ -735,16 +749,14 @@ void HistoryFiles::NoteChecked() const {
   const std::optional<std::string> receipt = ReceiptFor(database.file, database.info);
   bool written = false;
   if (receipt) {
-    // Written beside its name and moved into place, so that a run that
-    // reads it meanwhile finds the old receipt or the new one, whole.
-    const std::string temporary = name + ".~" + std::to_string(static_cast<long>(::getpid()));
+    // Written over in place (a rename costs more than the rest of it): a
+    // run that reads it meanwhile finds it cut short, unlike any file's,
+    // and checks the file whole.
     const int made =
-        ::openat(own, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        ::openat(own, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (made >= 0) {
       written = ::write(made, receipt->data(), receipt->size()) == static_cast<ssize_t>(receipt->size());
       written = ::close(made) == 0 && written;
-      written = written && ::renameat(own, temporary.c_str(), own, name.c_str()) == 0;
-      if (!written) ::unlinkat(own, temporary.c_str(), 0);
     }
   }
   // No receipt is better than one of the file as it stood before.
@@ -820,6 +832,18 @@ std::string HistoryFiles::LockHolders() const { return {}; }
 
 // The win32 VFS opens the files by name, and a receipt there could name a
 // file other than the one SQLite opens: every run checks the pages whole.
+bool HistoryFiles::SyncWal() const {
+  // SQLite's own handle shares reading and writing.
+  const HANDLE wal =
+      ::CreateFileW(platform::windows::WideName(path_ + "-wal").c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (wal == INVALID_HANDLE_VALUE) return false;
+  const bool synced = ::FlushFileBuffers(wal) != 0;
+  ::CloseHandle(wal);
+  return synced;
+}
+
 bool HistoryFiles::AsLastChecked() const { return false; }
 void HistoryFiles::NoteChecked() const {}
 

@@ -84,6 +84,9 @@ class HistoryFiles {
   // a hash of its bytes. A file without one, or changed since in any byte
   // by anyone or anything, is checked whole. Always false on Windows.
   bool AsLastChecked() const;
+  // Puts the WAL's pages on the disk, for a commit that stays in it (a
+  // reader kept the checkpoint out); false where that failed.
+  bool SyncWal() const;
   // After a store whose checkpoint emptied the WAL: the receipt for the
   // file as it now is. Where none can be left, the next run checks it whole.
   void NoteChecked() const;
