@@ -40,6 +40,7 @@ class HistorySink final : public RecordSink {
   // one passed is.
   bool AdmitsByKey() const override { return next_.AdmitsByKey(); }
   bool Admits(const DirRecord& key) const override { return next_.Admits(key); }
+  std::optional<std::int32_t> FirstDayAdmitted() const override { return next_.FirstDayAdmitted(); }
   void Pass(const DirRecord& record, const FileRef& ref) override;
 
   // In a scan that offers each record to keeper before this sink (one
