@@ -31,7 +31,9 @@ class NewFilesSink final : public RankingSink {
   // A record outside the window is turned away by its date alone, before
   // its texts are parsed: most of a board's records are.
   bool AdmitsByKey() const override { return true; }
-  bool Admits(const DirRecord& key) const override { return InWindow(key) && next_.Admits(key); }
+  bool Admits(const DirRecord& key, const FileRef& ref) override {
+    return InWindow(key) && next_.Admits(key, ref);
+  }
   // The window's first day, or the next sink's where that is later.
   std::optional<std::int32_t> FirstDayAdmitted() const override {
     const std::int64_t first = std::int64_t{today_} - days_ + 1;

@@ -65,13 +65,17 @@ bool SharedScanSink::Offer(const DirRecord& record, const FileRef& ref) {
 
 bool SharedScanSink::HearsEveryRecord() const { return hearsEvery_; }
 
-bool SharedScanSink::Admits(const DirRecord& key) const {
+bool SharedScanSink::Admits(const DirRecord& key, const FileRef& ref) {
   if (key.downloads < gateBar_) {
     const std::optional<std::int32_t> day = DaysSince1970(key.uploaded);
     if (!day || *day < firstDay_) return false;
   }
+  const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
+  FileRef placed = ref;
   for (const Taker& offer : offers_) {
-    if (key.downloads >= offer.sink->Bar() && offer.sink->Admits(key)) return true;
+    if (key.downloads < offer.sink->Bar()) continue;
+    placed.place = FileRef::PlaceOf(offer.naming, number);
+    if (offer.sink->Admits(key, placed)) return true;
   }
   return false;
 }

@@ -37,7 +37,7 @@ class SharedScanSink final : public RecordSink {
   // Where a list judges records by their dates (--new): a record none of
   // those it reaches would admit is passed to all, never parsed whole.
   bool AdmitsByKey() const override { return admitsByKey_; }
-  bool Admits(const DirRecord& key) const override;
+  bool Admits(const DirRecord& key, const FileRef& ref) override;
 
  private:
   // What tells most records none of them admits before any is asked: the
