@@ -296,10 +296,11 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
       }
       return;
     }
-    // A record the sink would turn away by its date (--new's window).
+    // A record the sink would turn away by its key: by its date (--new's
+    // window), or by its gain (--since).
     if (admitsByKey) {
       ParseDirKey(bytes, key, Layout);
-      if (!sink.Admits(key)) {
+      if (!sink.Admits(key, ref)) {
         if (hearsEvery) sink.Pass(key, ref);
         return;
       }

@@ -62,8 +62,15 @@ class RecordSink {
   virtual bool AdmitsByKey() const { return false; }
   // For such a sink: whether it may keep the record whose fileName,
   // uploaded and downloads alone are set; one it does not admit is passed
-  // (Pass) as a record below the bar is.
-  virtual bool Admits(const DirRecord& /*key*/) const { return true; }
+  // (Pass) as a record below the bar is. It may note what it worked out of
+  // the record for the Pass or Offer that follows.
+  virtual bool Admits(const DirRecord& /*key*/, const FileRef& /*ref*/) { return true; }
+  // For such a sink, where its judging is by the upload day: the first day
+  // (DaysSince1970) it admits records of. It turns away a record without a
+  // date or of an earlier day whatever its count, so a scan for several
+  // lists tells most such records by their stored date alone. None where it
+  // judges otherwise.
+  virtual std::optional<std::int32_t> FirstDayAdmitted() const { return std::nullopt; }
 };
 
 // What the scan tells after each record: the records read so far and the

@@ -201,19 +201,7 @@ std::int32_t DaysSince1970(const UploadDate& date) {
   return platform::DaysFromCivil(date.year, date.month, date.day);
 }
 
-std::optional<std::int32_t> DaysSince1970(const StoredDate& stored) {
-  // Up to 2099-12-31 the BBS's calendar (every fourth year a leap year) is
-  // the civil one, so a day number (days since 1985-01-01, day 5479) and a
-  // packed date (seconds since 1970) are a count of days as they are.
-  constexpr std::int32_t LastDirectDay = 47481;  // 2099-12-31
-  constexpr std::int32_t DayNumberStart = 5479;  // 1985-01-01
-  const std::int32_t number = stored.number;
-  if (stored.storage == UploadDateStorage::Packed) {
-    if (number < 0) return std::nullopt;
-    if (number / 86400 <= LastDirectDay) return number / 86400;
-  } else if (number > 0 && number <= LastDirectDay - DayNumberStart) {
-    return DayNumberStart + number;
-  }
+std::optional<std::int32_t> DaysSince1970ByCalendar(const StoredDate& stored) {
   const std::optional<UploadDate> date = DateOf(stored);
   if (!date) return std::nullopt;
   return DaysSince1970(*date);

@@ -367,9 +367,24 @@ std::optional<UploadDate> DateOfText(std::string_view text);
 std::int32_t DaysSince1970(const UploadDate& date);
 // The same of a date as its record stores it, none for no date: the day of
 // a day number or a packed date up to 2099 counted straight from the number
-// (every record of a scan may pass here), any other through its calendar
-// date.
-std::optional<std::int32_t> DaysSince1970(const StoredDate& stored);
+// (every record of a scan may pass here, so this is inline), any other
+// through its calendar date (DaysSince1970ByCalendar).
+std::optional<std::int32_t> DaysSince1970ByCalendar(const StoredDate& stored);
+inline std::optional<std::int32_t> DaysSince1970(const StoredDate& stored) {
+  // Up to 2099-12-31 the BBS's calendar (every fourth year a leap year) is
+  // the civil one, so a day number (days since 1985-01-01, day 5479) and a
+  // packed date (seconds since 1970) are a count of days as they are.
+  constexpr std::int32_t LastDirectDay = 47481;  // 2099-12-31
+  constexpr std::int32_t DayNumberStart = 5479;  // 1985-01-01
+  const std::int32_t number = stored.number;
+  if (stored.storage == UploadDateStorage::Packed) {
+    if (number < 0) return std::nullopt;
+    if (number / 86400 <= LastDirectDay) return number / 86400;
+  } else if (number > 0 && number <= LastDirectDay - DayNumberStart) {
+    return DayNumberStart + number;
+  }
+  return DaysSince1970ByCalendar(stored);
+}
 
 // A base's .DIR file, one record per file.
 struct DirRecord {

@@ -74,6 +74,7 @@ class Statement {
     sqlite3_clear_bindings(statement_);
   }
   std::int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
+  bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
   std::string_view Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     return text == nullptr
@@ -353,11 +354,19 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
     std::uint64_t hash = 0;
     DownloadCount latest = 0;
     std::uint32_t then = HashTable::None;
-    bool met = false;  // found in its base's snapshot
+    bool thenKnown = false;  // then is the count stored with the run itself
+    bool met = false;        // found in its base's snapshot
   };
   std::vector<Changed> changed;
   {
-    Statement after(db_, "SELECT base, name, uploaded, count FROM counts WHERE run > ?1");
+    // With each row its file's row of the run itself, if any: most files
+    // changed since had a count stored with it, found here in the same walk
+    // of the key rather than each looked up on its own.
+    Statement after(db_,
+                    "SELECT a.base, a.name, a.uploaded, a.count, b.count FROM counts a"
+                    " LEFT JOIN counts b ON b.run = ?1 AND b.base = a.base AND b.name = a.name"
+                    " AND b.uploaded = a.uploaded"
+                    " WHERE a.run > ?1 ORDER BY a.run, a.base, a.name, a.uploaded");
     if (!after.Ok()) return Fail({});
     after.Bind(1, run);
     // In the key's order, so run by run: a file's last row is its latest.
@@ -378,13 +387,18 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
         continue;
       }
       byKey.Put(key, static_cast<std::uint32_t>(changed.size()));
-      changed.push_back({base, std::string(name), day, hash, latest, HashTable::None, false});
+      changed.push_back({base, std::string(name), day, hash, latest, HashTable::None, false, false});
+      if (!after.IsNull(4)) {
+        changed.back().then = static_cast<std::uint32_t>(after.Integer(4));
+        changed.back().thenKnown = true;
+      }
     }
     if (rc != SQLITE_DONE) return Fail({});
   }
-  // Each changed file's last count at or before the run, looked for run by
-  // run back from it. A file new since then is looked for in every run: past
-  // a bound, reading the counts table whole is the quicker.
+  // Each changed file's last count at or before the run, where the run
+  // itself stored none: looked for run by run back from the one before it.
+  // A file new since then is looked for in every run: past a bound,
+  // reading the counts table whole is the quicker.
   constexpr std::size_t MostLookups = 100000;
   std::size_t lookups = 0;
   if (!changed.empty()) {
@@ -392,8 +406,9 @@ bool CountHistory::LoadCountsFromSnapshots(std::int64_t run, EarlierCounts& earl
                  "SELECT count FROM counts WHERE run = ?1 AND base = ?2 AND name = ?3 AND uploaded = ?4");
     if (!at.Ok()) return Fail({});
     for (Changed& file : changed) {
+      if (file.thenKnown) continue;
       for (auto r = runs_.rbegin(); r != runs_.rend(); ++r) {
-        if (r->run > run) continue;
+        if (r->run >= run) continue;
         if (++lookups > MostLookups) return true;
         at.Reset();
         at.Bind(1, r->run);

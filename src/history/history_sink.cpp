@@ -19,34 +19,57 @@ const EarlierBase* HistorySink::EarlierOf(std::uint32_t base) {
   return earlierBases_[base];
 }
 
-DownloadCount HistorySink::Keep(const DirRecord& record, const FileRef& ref) {
-  // The record's number in its .DIR: where the base's snapshot has the
-  // file when the base's records stayed where they were.
-  const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
-  const LastKey* kept = keysFrom_ != nullptr ? &keysFrom_->last_ : nullptr;
-  if (kept != nullptr && !keeps_ && kept->record == &record && kept->base == ref.base &&
-      kept->number == number) {
-    last_ = *kept;
-  } else {
-    std::string_view name = record.fileName.view();
-    const std::int32_t day = StoredDay(record.uploaded);
-    std::uint64_t hash = 0;
-    if (!RecordFileHash(record.fileName, day, hash)) {
-      StoredName(name, name_);
-      name = name_;
-      hash = FileHash(name, day);
-    }
-    last_ = {&record, ref.base, number, hash, day};
-    if (keeps_) files_.Add(ref.base, name, day, record.downloads, hash);
+HistorySink::RecordKey HistorySink::KeyOf(const DirRecord& record) {
+  LastKey& last = *keys_;
+  if (remembers_ && last.known && last.fileName == record.fileName &&
+      last.uploaded.storage == record.uploaded.storage && last.uploaded.number == record.uploaded.number &&
+      last.uploaded.text == record.uploaded.text)
+    return last.key;
+  RecordKey key;
+  key.day = StoredDay(record.uploaded);
+  key.plain = RecordFileHash(record.fileName, key.day, key.hash);
+  if (!key.plain) {
+    StoredName(record.fileName.view(), name_);
+    key.hash = FileHash(name_, key.day);
   }
-  if (earlier_ == nullptr) return record.downloads;
+  if (remembers_) last = {true, record.fileName, record.uploaded, key};
+  return key;
+}
+
+DownloadCount HistorySink::GainOf(const DirRecord& record, const FileRef& ref, std::uint64_t hash) {
   DownloadCount gain = record.downloads;
   if (const EarlierBase* earlier = EarlierOf(ref.base)) {
-    const std::uint32_t before = earlier->At(number, last_.hash);
+    // The record's number in its .DIR: where the base's snapshot has the
+    // file when the base's records stayed where they were.
+    const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
+    const std::uint32_t before = earlier->At(number, hash);
     if (before != HashTable::None) gain = record.downloads > before ? record.downloads - before : 0;
   }
+  return gain;
+}
+
+DownloadCount HistorySink::Keep(const DirRecord& record, const FileRef& ref) {
+  const RecordKey key = KeyOf(record);
+  if (keeps_) {
+    std::string_view name = record.fileName.view();
+    if (!key.plain) {
+      StoredName(name, name_);
+      name = name_;
+    }
+    files_.Add(ref.base, name, key.day, record.downloads, key.hash);
+  }
+  if (earlier_ == nullptr) return record.downloads;
+  const DownloadCount gain = GainOf(record, ref, key.hash);
   if (gain > 0) ++gaining_;
   return gain;
+}
+
+bool HistorySink::Admits(const DirRecord& key, const FileRef& ref) {
+  if (earlier_ == nullptr) return next_.Admits(key, ref);
+  // As Offer judges it, but that nothing is kept or counted yet: the Pass or
+  // Offer that follows does that.
+  const DownloadCount gain = GainOf(key, ref, KeyOf(key).hash);
+  return gain > 0 && gain >= next_.Bar() && next_.Admits(key, ref);
 }
 
 bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {

@@ -36,16 +36,23 @@ class HistorySink final : public RecordSink {
   DownloadCount Bar() const override { return next_.Bar(); }
   bool Offer(const DirRecord& record, const FileRef& ref) override;
   bool HearsEveryRecord() const override { return true; }
-  // The ranking's gate (--new's window): a record it turns away is kept as
-  // one passed is.
-  bool AdmitsByKey() const override { return next_.AdmitsByKey(); }
-  bool Admits(const DirRecord& key) const override { return next_.Admits(key); }
+  // With --since a record is judged by its gain, worked out from its name,
+  // date and count alone: one that gained nothing, or less than the bar, is
+  // kept as one passed is, never parsed whole. Then the ranking's gate
+  // (--new's window), the only one without --since.
+  bool AdmitsByKey() const override { return earlier_ != nullptr || next_.AdmitsByKey(); }
+  bool Admits(const DirRecord& key, const FileRef& ref) override;
+  std::optional<std::int32_t> FirstDayAdmitted() const override { return next_.FirstDayAdmitted(); }
   void Pass(const DirRecord& record, const FileRef& ref) override;
 
-  // In a scan that offers each record to keeper before this sink (one
-  // scan for several lists): the record's hash and day as the keeper
-  // found them, not worked out again.
-  void KeysFrom(const HistorySink& keeper) { keysFrom_ = &keeper; }
+  // In one scan for several lists, whose sinks are each offered the same
+  // record in turn: the record's hash and day as the keeper or this sink
+  // found them first, not worked out again by the other.
+  void KeysFrom(HistorySink& keeper) {
+    keys_ = keeper.keys_;
+    remembers_ = true;
+    keeper.remembers_ = true;
+  }
 
   const ScannedFiles& Files() const { return files_; }
   // With --since: the records offered that gained a download or more.
@@ -58,13 +65,25 @@ class HistorySink final : public RecordSink {
   // Keeps the record for the history; with --since, its gain.
   DownloadCount Keep(const DirRecord& record, const FileRef& ref);
 
-  // The last record kept: which it was, and its hash and day.
-  struct LastKey {
-    const DirRecord* record = nullptr;
-    std::uint32_t base = 0;
-    std::uint32_t number = 0;
+  // What the history knows a record by: its stored day and the hash of its
+  // stored name and day. plain: the name is stored as the record has it.
+  struct RecordKey {
     std::uint64_t hash = 0;
     std::int32_t day = 0;
+    bool plain = true;
+  };
+  RecordKey KeyOf(const DirRecord& record);
+  // The gain of the record of that key since the earlier run.
+  DownloadCount GainOf(const DirRecord& record, const FileRef& ref, std::uint64_t hash);
+
+  // The key last worked out, by the name and date it is of: a record offered
+  // to several sinks in turn, or judged by its key and then passed or
+  // offered, has it worked out once.
+  struct LastKey {
+    bool known = false;
+    CountedString<12> fileName;
+    StoredDate uploaded;
+    RecordKey key;
   };
 
   RankingSink& next_;
@@ -75,8 +94,10 @@ class HistorySink final : public RecordSink {
   std::vector<const EarlierBase*> earlierBases_;  // by scanned base, filled as they come
   std::uint64_t gaining_ = 0;                     // with --since: the records that gained
   std::string name_;                              // reused: the record's stored name
-  const HistorySink* keysFrom_ = nullptr;
   LastKey last_;
+  LastKey* keys_ = &last_;  // this sink's own, or the keeper's it shares
+  // Whether keys_ is looked in: where a key may be asked for twice.
+  bool remembers_ = earlier_ != nullptr;
 };
 
 }  // namespace drvn

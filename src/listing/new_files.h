@@ -4,7 +4,9 @@
 // date is unknown too.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "bbsdata/board.h"
@@ -29,7 +31,17 @@ class NewFilesSink final : public RankingSink {
   // A record outside the window is turned away by its date alone, before
   // its texts are parsed: most of a board's records are.
   bool AdmitsByKey() const override { return true; }
-  bool Admits(const DirRecord& key) const override { return InWindow(key) && next_.Admits(key); }
+  bool Admits(const DirRecord& key, const FileRef& ref) override {
+    return InWindow(key) && next_.Admits(key, ref);
+  }
+  // The window's first day, or the next sink's where that is later.
+  std::optional<std::int32_t> FirstDayAdmitted() const override {
+    const std::int64_t first = std::int64_t{today_} - days_ + 1;
+    const std::int32_t own = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        first, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    const std::optional<std::int32_t> next = next_.FirstDayAdmitted();
+    return next ? std::max(own, *next) : own;
+  }
   bool OfferRanked(const DirRecord& record, const FileRef& ref,
                    std::optional<DownloadCount> gained) override {
     return InWindow(record) && next_.OfferRanked(record, ref, gained);

@@ -3,8 +3,40 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace drvn {
+
+void SharedScanSink::SetBase(std::vector<Taker> offers, RecordSink* keeper) {
+  offers_ = std::move(offers);
+  keeper_ = keeper;
+  keeperHears_ = keeper_ != nullptr && keeper_->HearsEveryRecord();
+  hearers_.clear();
+  admitsByKey_ = false;
+  for (const Taker& offer : offers_) {
+    if (offer.sink->HearsEveryRecord()) hearers_.push_back(offer);
+    admitsByKey_ = admitsByKey_ || offer.sink->AdmitsByKey();
+  }
+  hearsEvery_ = keeperHears_ || !hearers_.empty();
+  SetGate();
+}
+
+void SharedScanSink::SetGate() {
+  gateBar_ = std::numeric_limits<DownloadCount>::max();
+  firstDay_ = std::numeric_limits<std::int32_t>::max();
+  if (!admitsByKey_) return;
+  for (const Taker& offer : offers_) {
+    // A sink turns away every record below its own bar; one that judges by
+    // the day turns away the records before its first day, whatever their
+    // counts.
+    if (const std::optional<std::int32_t> first = offer.sink->FirstDayAdmitted()) {
+      firstDay_ = std::min(firstDay_, *first);
+    } else {
+      gateBar_ = std::min(gateBar_, offer.sink->Bar());
+    }
+  }
+}
 
 DownloadCount SharedScanSink::Bar() const {
   DownloadCount bar = keeper_ != nullptr ? keeper_->Bar() : std::numeric_limits<DownloadCount>::max();
@@ -27,24 +59,32 @@ bool SharedScanSink::Offer(const DirRecord& record, const FileRef& ref) {
     }
     kept = offer.sink->Offer(record, placed) || kept;
   }
+  SetGate();
   return kept;
 }
 
 bool SharedScanSink::HearsEveryRecord() const { return hearsEvery_; }
 
-bool SharedScanSink::Admits(const DirRecord& key) const {
+bool SharedScanSink::Admits(const DirRecord& key, const FileRef& ref) {
+  if (key.downloads < gateBar_) {
+    const std::optional<std::int32_t> day = DaysSince1970(key.uploaded);
+    if (!day || *day < firstDay_) return false;
+  }
+  const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
+  FileRef placed = ref;
   for (const Taker& offer : offers_) {
-    if (key.downloads >= offer.sink->Bar() && offer.sink->Admits(key)) return true;
+    if (key.downloads < offer.sink->Bar()) continue;
+    placed.place = FileRef::PlaceOf(offer.naming, number);
+    if (offer.sink->Admits(key, placed)) return true;
   }
   return false;
 }
 
 void SharedScanSink::Pass(const DirRecord& record, const FileRef& ref) {
-  if (keeper_ != nullptr && keeper_->HearsEveryRecord()) keeper_->Pass(record, ref);
+  if (keeperHears_) keeper_->Pass(record, ref);
   const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
   FileRef placed = ref;
-  for (const Taker& offer : offers_) {
-    if (!offer.sink->HearsEveryRecord()) continue;
+  for (const Taker& offer : hearers_) {
     placed.place = FileRef::PlaceOf(offer.naming, number);
     offer.sink->Pass(record, placed);
   }

@@ -22,14 +22,7 @@ class SharedScanSink final : public RecordSink {
   };
   // Before each base's scan: who is offered its records. keeper (none
   // without a history to store) is offered each record once.
-  void SetBase(std::vector<Taker> offers, RecordSink* keeper) {
-    offers_ = std::move(offers);
-    keeper_ = keeper;
-    hearsEvery_ = keeper_ != nullptr && keeper_->HearsEveryRecord();
-    for (const Taker& offer : offers_) hearsEvery_ = hearsEvery_ || offer.sink->HearsEveryRecord();
-    admitsByKey_ = false;
-    for (const Taker& offer : offers_) admitsByKey_ = admitsByKey_ || offer.sink->AdmitsByKey();
-  }
+  void SetBase(std::vector<Taker> offers, RecordSink* keeper);
 
   // The lowest bar of those offered: a record below every one of them is
   // passed by its count alone.
@@ -44,13 +37,25 @@ class SharedScanSink final : public RecordSink {
   // Where a list judges records by their dates (--new): a record none of
   // those it reaches would admit is passed to all, never parsed whole.
   bool AdmitsByKey() const override { return admitsByKey_; }
-  bool Admits(const DirRecord& key) const override;
+  bool Admits(const DirRecord& key, const FileRef& ref) override;
 
  private:
+  // What tells most records none of them admits before any is asked: the
+  // lowest bar of those that judge by more than the day, and the first day
+  // of those that judge by the day. Their bars change only as they are
+  // offered records.
+  void SetGate();
+
   std::vector<Taker> offers_;
+  std::vector<Taker> hearers_;  // those of offers_ that hear every record
   RecordSink* keeper_ = nullptr;
+  bool keeperHears_ = false;
   bool hearsEvery_ = false;   // any of them hears every record
   bool admitsByKey_ = false;  // any of them judges records by their keys
+  // A record below gateBar_ and dated before firstDay_ (or not at all) is
+  // admitted by none.
+  DownloadCount gateBar_ = 0;
+  std::int32_t firstDay_ = 0;
 };
 
 }  // namespace drvn
