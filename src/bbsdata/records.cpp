@@ -183,7 +183,10 @@ std::optional<UploadDate> DateOf(const StoredDate& stored) {
   return DateOfText(stored.text.view());
 }
 
-std::optional<UploadDate> DateOfText(std::string_view text) {
+namespace {
+
+// A date text's year, month and day; false when the text is not a date.
+bool ReadDateText(std::string_view text, UploadDate& date) {
   int year = -1;
   if (text.size() == 8 && text[2] == '/' && text[5] == '/') {
     const int yy = DigitsAt(text, 6, 2);
@@ -193,8 +196,17 @@ std::optional<UploadDate> DateOfText(std::string_view text) {
   }
   const int month = DigitsAt(text, 0, 2);
   const int day = DigitsAt(text, 3, 2);
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
-  return UploadDate{year, month, day};
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
+  date = {year, month, day};
+  return true;
+}
+
+}  // namespace
+
+std::optional<UploadDate> DateOfText(std::string_view text) {
+  UploadDate date;
+  if (!ReadDateText(text, date)) return std::nullopt;
+  return date;
 }
 
 std::int32_t DaysSince1970(const UploadDate& date) {
@@ -202,6 +214,13 @@ std::int32_t DaysSince1970(const UploadDate& date) {
 }
 
 std::optional<std::int32_t> DaysSince1970ByCalendar(const StoredDate& stored) {
+  // A date text, as the day numbers of many records are 0: read straight
+  // into its day, without the date handed between.
+  if (stored.storage != UploadDateStorage::Packed && !(stored.number > 0 && stored.number <= 0xFFFF)) {
+    UploadDate date;
+    if (!ReadDateText(stored.text.view(), date)) return std::nullopt;
+    return DaysSince1970(date);
+  }
   const std::optional<UploadDate> date = DateOf(stored);
   if (!date) return std::nullopt;
   return DaysSince1970(*date);
