@@ -674,8 +674,10 @@ std::string ReceiptName(const struct stat& file) {
 std::optional<std::string> ReceiptFor(int database, const struct stat& file) {
   const std::optional<std::uint64_t> hash = HashOfBytes(database);
   if (!hash) return std::nullopt;
+  // Of one length whatever the file's, so that a receipt can be written
+  // over in place (NoteChecked).
   char line[64];
-  std::snprintf(line, sizeof line, "%llu %016llx\n", static_cast<unsigned long long>(file.st_size),
+  std::snprintf(line, sizeof line, "%020llu %016llx\n", static_cast<unsigned long long>(file.st_size),
                 static_cast<unsigned long long>(*hash));
   return std::string("drvn history checked\n") + line;
 }
@@ -747,13 +749,19 @@ void HistoryFiles::NoteChecked() const {
   const std::optional<std::string> receipt = ReceiptFor(database.file, database.info);
   bool written = false;
   if (receipt) {
-    // Written over in place (a rename costs more than the rest of it): a
-    // run that reads it meanwhile finds it cut short, unlike any file's,
-    // and checks the file whole.
+    // Written over in place, every receipt being of one length (a rename
+    // or a truncation costs more than the rest of it): a run that reads it
+    // meanwhile finds the old bytes and the new mixed, a receipt of no
+    // file, and checks the file whole.
     const int made =
-        ::openat(own, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        ::openat(own, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (made >= 0) {
-      written = ::write(made, receipt->data(), receipt->size()) == static_cast<ssize_t>(receipt->size());
+      struct stat info;
+      written =
+          ::pwrite(made, receipt->data(), receipt->size(), 0) == static_cast<ssize_t>(receipt->size()) &&
+          ::fstat(made, &info) == 0 &&
+          (info.st_size == static_cast<off_t>(receipt->size()) ||
+           ::ftruncate(made, static_cast<off_t>(receipt->size())) == 0);
       written = ::close(made) == 0 && written;
     }
   }
