@@ -524,52 +524,66 @@ else
   # left, each storing once a round, as a nightly run stores into the
   # history the night before left (so after the first round each finds its
   # file as its last store left it); and the plain run beside them. The runs
-  # of each round taken in turns, the first round a warm-up.
+  # of each round taken in turns, the first round a warm-up. With
+  # DRVN_BENCH_BEFORE (when it has --lists) its three runs are taken in the
+  # same rounds, into histories of its own.
   if "$drvn" --help | grep -q -- '--lists'; then
     printf '.\\\r\nHOTWEEK\r\n\r\n\r\n10\r\nDIRS.LST\r\n' >"$work/random/hot.cfg"
     printf '.\\\r\nNEWFILES\r\n\r\n\r\n10\r\nDIRS.LST\r\n' >"$work/random/new.cfg"
-    printf 'history = "%s"\n[[list]]\nconfig = "drvn.cfg"\n[[list]]\nconfig = "hot.cfg"\nsince = 7\n[[list]]\nconfig = "new.cfg"\nnew = 14\n' \
-      "$hist/lists.db" >"$work/random/nightly.toml"
     for f in later.db later.db-wal; do [ -e "$hist/$f" ] && cp "$hist/$f" "$hist/saved-$f"; done
     restore_to() {
       echo "rm -f '$hist/$1'* && cp '$hist/saved-later.db' '$hist/$1' && { [ ! -e '$hist/saved-later.db-wal' ] || cp '$hist/saved-later.db-wal' '$hist/$1-wal'; }"
     }
-    lists_command="cd '$work/random' && '$drvn' --lists nightly.toml </dev/null >/dev/null 2>&1"
-    bash -c "$(restore_to lists.db)"
-    bash -c "$(restore_to one.db)"
-    lists_status=0
-    bash -c "cd '$work/random' && '$drvn' --lists nightly.toml </dev/null >'$hist/lists.out' 2>&1" || lists_status=$?
-    if [ "$lists_status" -ne 0 ]; then
-      echo "  three lists: skipped, drvn --lists ended with exit code $lists_status: $(tail -n 1 "$hist/lists.out")"
-    else
-      bash -c "$(run_with random "--history '$hist/one.db'")"
-      : >"$hist/lists.times"
-      : >"$hist/one.times"
-      : >"$hist/lists-plain.times"
-      saved=$(sqlite3 "$hist/lists.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
-      for ((round = 0; round <= history_runs; round++)); do
-        t=$(once_us "$lists_command")
-        o=$(once_us "$(run_with random "--history '$hist/one.db'")")
-        p=$(once_us "$(run_with random "")")
+    lists_builds=()
+    declare -A saved
+    for b in "${builds[@]}"; do
+      "${build_drvn[$b]}" --help | grep -q -- '--lists' || continue
+      printf 'history = "%s"\n[[list]]\nconfig = "drvn.cfg"\n[[list]]\nconfig = "hot.cfg"\nsince = 7\n[[list]]\nconfig = "new.cfg"\nnew = 14\n' \
+        "$hist/lists-$b.db" >"$work/random/nightly-$b.toml"
+      bash -c "$(restore_to "lists-$b.db")"
+      bash -c "$(restore_to "one-$b.db")"
+      lists_status=0
+      bash -c "cd '$work/random' && '${build_drvn[$b]}' --lists nightly-$b.toml </dev/null >'$hist/lists-$b.out' 2>&1" ||
+        lists_status=$?
+      if [ "$lists_status" -ne 0 ]; then
+        echo "  three lists ($b): skipped, drvn --lists ended with exit code $lists_status: $(tail -n 1 "$hist/lists-$b.out")"
+        continue
+      fi
+      bash -c "cd '$work/random' && '${build_drvn[$b]}' --history '$hist/one-$b.db' /Cdrvn.cfg </dev/null >/dev/null 2>&1"
+      saved[$b]=$(sqlite3 "$hist/lists-$b.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
+      : >"$hist/lists-$b.times"
+      : >"$hist/one-$b.times"
+      : >"$hist/lists-plain-$b.times"
+      lists_builds+=("$b")
+    done
+    for ((round = 0; round <= history_runs; round++)); do
+      for b in "${lists_builds[@]}"; do
+        t=$(once_us "cd '$work/random' && '${build_drvn[$b]}' --lists nightly-$b.toml </dev/null >/dev/null 2>&1")
+        o=$(once_us "cd '$work/random' && '${build_drvn[$b]}' --history '$hist/one-$b.db' /Cdrvn.cfg </dev/null >/dev/null 2>&1")
+        p=$(once_us "cd '$work/random' && '${build_drvn[$b]}' /Cdrvn.cfg </dev/null >/dev/null 2>&1")
         if [ "$round" -gt 0 ]; then
-          echo "$t" >>"$hist/lists.times"
-          echo "$o" >>"$hist/one.times"
-          echo "$p" >>"$hist/lists-plain.times"
+          echo "$t" >>"$hist/lists-$b.times"
+          echo "$o" >>"$hist/one-$b.times"
+          echo "$p" >>"$hist/lists-plain-$b.times"
         fi
       done
-      lists_ms=$(median_of <"$hist/lists.times")
-      one_ms=$(median_of <"$hist/one.times")
-      lists_plain_ms=$(median_of <"$hist/lists-plain.times")
+    done
+    for b in "${lists_builds[@]}"; do
+      lists_ms=$(median_of <"$hist/lists-$b.times")
+      one_ms=$(median_of <"$hist/one-$b.times")
+      lists_plain_ms=$(median_of <"$hist/lists-plain-$b.times")
       lists_one=$(ratio "$lists_ms" "$one_ms")
       lists_plain=$(ratio "$lists_ms" "$lists_plain_ms")
-      stored=$(sqlite3 "$hist/lists.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
-      printf '  three lists (all-time, since 7, new 14), one scan %10s ms   runs stored %s -> %s in %s runs\n' \
-        "$lists_ms" "$saved" "$stored" "$((history_runs + 1))"
-      printf '  one list with --history                           %10s ms   lists/one   %5s  target <= 1.15  %s\n' \
-        "$one_ms" "$lists_one" "$(verdict "$lists_one" 1.15)"
-      printf '  one plain list                                    %10s ms   lists/plain %5s\n' \
-        "$lists_plain_ms" "$lists_plain"
-    fi
+      stored=$(sqlite3 "$hist/lists-$b.db" 'SELECT count(*) FROM runs' 2>/dev/null || echo '?')
+      label=""
+      [ "${#builds[@]}" -eq 1 ] || label=", $b"
+      printf '  three lists (all-time, since 7, new 14), one scan%s %10s ms   runs stored %s -> %s in %s runs\n' \
+        "$label" "$lists_ms" "${saved[$b]}" "$stored" "$((history_runs + 1))"
+      printf '  one list with --history%s                           %10s ms   lists/one   %5s  target <= 1.15  %s\n' \
+        "$label" "$one_ms" "$lists_one" "$(verdict "$lists_one" 1.15)"
+      printf '  one plain list%s                                    %10s ms   lists/plain %5s\n' \
+        "$label" "$lists_plain_ms" "$lists_plain"
+    done
   else
     echo "  three lists: skipped, this drvn has no --lists"
   fi

@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <span>
 #include <thread>
 #include <tuple>
 #include <unordered_set>
 
 #include "history/base_snapshot.h"
+#include "history/content_hash.h"
 #include "history/file_key.h"
 #include "values/civil_days.h"
 
@@ -136,6 +139,25 @@ SchemaFound CheckSchema(sqlite3* db, std::string& why) {
   return SchemaFound::History;
 }
 
+// The file's own handle, as SQLite holds it: reading or syncing through
+// it opens no second descriptor of the file, which, once closed, would
+// take SQLite's locks on the file away with it. op: SQLITE_FCNTL_FILE_POINTER
+// for the database, SQLITE_FCNTL_JOURNAL_POINTER for its WAL.
+sqlite3_file* HandleOf(sqlite3* db, int op) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", op, &file) != SQLITE_OK || file == nullptr ||
+      file->pMethods == nullptr)
+    return nullptr;
+  return file;
+}
+
+// Puts the file's pages on the disk (the WAL's first, its directory's entry
+// too, as SQLite's own sync of it would).
+bool SyncThrough(sqlite3* db, int op) {
+  sqlite3_file* file = HandleOf(db, op);
+  return file != nullptr && file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
 }  // namespace
 
 CountHistory::CountHistory(std::string path) : path_(std::move(path)), files_(path_) {}
@@ -219,11 +241,10 @@ bool CountHistory::UseWal() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (mode != "wal") return Fail("cannot keep a WAL journal (journal mode " + mode + ")");
-  // The commit is on the disk before the store's end: the checkpoint that
-  // follows it puts the WAL on the disk before it writes the file (and the
-  // file after), and a run whose checkpoint a reader holds off has its WAL
-  // put there by the store itself (Checkpoint), so the commit need not be.
-  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
+  // SQLite puts nothing on the disk by itself: the store's checkpoint
+  // does, a file at a time (Checkpoint), where SQLite would sync the WAL's
+  // header and then the WAL and the file once more each.
+  if (sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail({});
   sqlite3_wal_autocheckpoint(db_, 0);
   return true;
 }
@@ -276,7 +297,10 @@ bool CountHistory::CheckContents() {
   bool asChecked = false;
   {
     Statement read(db_, "SELECT count(*) FROM runs");
-    asChecked = read.Ok() && read.Step() == SQLITE_ROW && files_.AsLastChecked();
+    if (read.Ok() && read.Step() == SQLITE_ROW && files_.WalEmpty()) {
+      const std::string receipt = files_.Receipt();
+      asChecked = !receipt.empty() && receipt == ReceiptOfFile();
+    }
   }
   sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   checkedWhole_ = !asChecked;
@@ -287,6 +311,26 @@ bool CountHistory::CheckContents() {
   if (const std::string_view verdict = check.Text(0); verdict != "ok")
     return Fail("damaged (" + std::string(verdict) + "): refused, the file left as it is");
   return true;
+}
+
+std::string CountHistory::ReceiptOfFile() {
+  sqlite3_file* file = HandleOf(db_, SQLITE_FCNTL_FILE_POINTER);
+  sqlite3_int64 size = 0;
+  if (file == nullptr || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return {};
+  ContentHash hash;
+  unsigned char chunk[64 * 1024];
+  for (sqlite3_int64 at = 0; at < size;) {
+    const int length = static_cast<int>(std::min<sqlite3_int64>(sizeof chunk, size - at));
+    if (file->pMethods->xRead(file, chunk, length, at) != SQLITE_OK) return {};
+    hash.Add(std::span<const unsigned char>(chunk, static_cast<std::size_t>(length)));
+    at += length;
+  }
+  // Of one length whatever the file's, so that the receipt is written over
+  // in place.
+  char line[64];
+  std::snprintf(line, sizeof line, "%020llu %016llx\n", static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(hash.Finish()));
+  return std::string("drvn history checked\n") + line;
 }
 
 bool CountHistory::ReadRuns() {
@@ -765,7 +809,11 @@ const std::vector<ScannedFile>& RunWriter::FilesOf(const NumberedBase& base, con
 }
 
 bool RunWriter::ReadSnapshot(std::int64_t number, BaseStatements& statements, bool& found) {
-  previous_ = {};
+  // Emptied, its memory kept for the next base's.
+  previous_.present = 0;
+  previous_.repeats = false;
+  previous_.hashes.clear();
+  previous_.counts.clear();
   statements.filesOf.Reset();
   statements.filesOf.Bind(1, number);
   statements.countsOf.Reset();
@@ -865,40 +913,56 @@ bool CountHistory::Store(std::string_view at, const std::vector<std::string>& sc
 }
 
 void CountHistory::Checkpoint() {
-  // The run is committed, in the WAL. Its pages go
-  // into the file now and the WAL is emptied, so that the file alone (a cp
-  // of it) holds every run, and no next run depends on the WAL's frames. A
-  // reader of an older snapshot keeps the pages after its snapshot out of
-  // the file until it ends: they wait in the WAL, for a later run's
+  // The run is committed, in the WAL. Its pages go into the file now and the
+  // WAL is emptied, so that the file alone (a cp of it) holds every run, and
+  // no next run depends on the WAL's frames. Each step's file is put on the
+  // disk before the next step may need it: the WAL before any of its pages
+  // is written into the file (a crash meanwhile leaves it to mend the file
+  // at the next open), the file before the WAL is emptied. A reader of an
+  // older snapshot keeps the pages after its snapshot out of the file until
+  // it ends: they wait in the WAL, on the disk, for a later run's
   // checkpoint, and SQLite's readers (and .backup) read them from there.
-  sqlite3_busy_timeout(db_, CheckpointWaitMs);
+  std::string why;
   int inWal = 0;
   int written = 0;
-  const int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, &inWal, &written);
-  sqlite3_busy_timeout(db_, BusyTimeoutMs);
-  if (rc == SQLITE_OK) {
-    // The file alone holds every run, checked when this run began and
-    // written since by SQLite alone: its receipt, for the next run.
-    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
-      {
-        Statement read(db_, "SELECT count(*) FROM runs");
-        if (read.Ok() && read.Step() == SQLITE_ROW) files_.NoteChecked();
-      }
-      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (!SyncThrough(db_, SQLITE_FCNTL_JOURNAL_POINTER)) {
+    why = "its WAL could not be put on the disk";
+    inWal = -1;
+  } else {
+    sqlite3_busy_timeout(db_, CheckpointWaitMs);
+    int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_FULL, &inWal, &written);
+    if (written > 0 && !SyncThrough(db_, SQLITE_FCNTL_FILE_POINTER)) {
+      why = "the file could not be put on the disk";
+      written = 0;
+    } else if (rc == SQLITE_OK) {
+      rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
-    return;
+    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    if (why.empty() && rc == SQLITE_OK) {
+      // The file alone holds every run, checked when this run began and
+      // written since by SQLite alone: its receipt, for the next run.
+      if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        {
+          Statement read(db_, "SELECT count(*) FROM runs");
+          if (read.Ok() && read.Step() == SQLITE_ROW)
+            files_.LeaveReceipt(files_.WalEmpty() ? ReceiptOfFile() : "");
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      }
+      return;
+    }
+    if (why.empty() && written >= inWal) return;  // all in the file (a reader may still hold the WAL)
+    if (why.empty()) {
+      why = (rc & 0xFF) == SQLITE_BUSY ? "another process reads the history (or another run writes it)"
+                                       : std::string("the checkpoint failed: ") + sqlite3_errmsg(db_);
+      if (const std::string holders = files_.LockHolders(); !holders.empty()) why += ": " + holders;
+    }
   }
-  if (written >= inWal) return;  // all in the file (a reader may still hold the WAL)
-  // The run's pages wait in the WAL: put on the disk there.
-  const bool synced = files_.SyncWal();
-  std::string why = (rc & 0xFF) == SQLITE_BUSY
-                        ? "another process reads the history (or another run writes it)"
-                        : std::string("the checkpoint failed: ") + sqlite3_errmsg(db_);
-  if (const std::string holders = files_.LockHolders(); !holders.empty()) why += ": " + holders;
-  if (!synced) why += " (and the WAL could not be put on the disk: a crash now could lose the run)";
+  const std::string waiting = inWal < 0 ? std::string("its pages wait in ")
+                                        : std::to_string(inWal - written) +
+                                              (inWal - written == 1 ? " page waits in " : " pages wait in ");
   notes_.push_back(
-      path_ + ": this run is stored, but not yet in the file alone: " + why + "; " +
-      std::to_string(inWal - written) + (inWal - written == 1 ? " page waits in " : " pages wait in ") +
+      path_ + ": this run is stored, but not yet in the file alone: " + why + "; " + waiting +
       files_.Shown() +
       "-wal for a later run's checkpoint (a copy made meanwhile needs the sqlite3 shell's .backup)");
 }

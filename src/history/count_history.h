@@ -106,7 +106,7 @@ class CountHistory {
   // SQLite's words where SQLite gave them.
   bool Open(Access access = Access::ReadWrite);
   // Whether the open looked at every page of the file, rather than finding
-  // it as the user's last store left it (HistoryFiles::AsLastChecked).
+  // it as the user's last store left it (HistoryFiles::Receipt).
   bool CheckedWhole() const { return checkedWhole_; }
   const std::string& Error() const { return error_; }
   // Whether Open found the file there (false: an empty history, not yet made).
@@ -151,6 +151,9 @@ class CountHistory {
   // The checks every open makes of a history it found: no object drvn
   // does not make, no damaged page.
   bool CheckContents();
+  // The receipt of the file as SQLite now has it: its length and the hash
+  // of its bytes; empty where it cannot be read.
+  std::string ReceiptOfFile();
   // Sets the WAL journal, the file being known to be a history or empty.
   bool UseWal();
   bool ReadRuns();

@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <fstream>
 #include <mutex>
-#include <optional>
 #include <sstream>
 
 #include "host/posix/held_directory.h"
@@ -605,157 +604,67 @@ std::string HistoryFiles::LockHolders() const {
 
 namespace {
 
-// A hash of a file's bytes, read from its start: four lanes of 64-bit
-// multiply-rotate rounds, quick enough to read a history of a million files
-// (tens of megabytes) in a few milliseconds. It tells a file changed by
-// accident or by another program from the one a receipt names; it is no
-// guard against a forger, who could write the receipt as well as the file.
-std::optional<std::uint64_t> HashOfBytes(int file) {
-  constexpr std::uint64_t Prime1 = 0x9E3779B185EBCA87ull;
-  constexpr std::uint64_t Prime2 = 0xC2B2AE3D27D4EB4Full;
-  const auto round = [](std::uint64_t lane, std::uint64_t word) {
-    lane += word * Prime2;
-    lane = (lane << 31) | (lane >> 33);
-    return lane * Prime1;
-  };
-  std::uint64_t lanes[4] = {Prime1 + Prime2, Prime2, 0, 0 - Prime1};
-  std::uint64_t length = 0;
-  std::vector<unsigned char> chunk(256 * 1024);
-  std::size_t held = 0;  // bytes at the chunk's start not yet taken in
-  for (;;) {
-    const ssize_t got = ::pread(file, chunk.data() + held, chunk.size() - held, static_cast<off_t>(length));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    length += static_cast<std::uint64_t>(got);
-    held += static_cast<std::size_t>(got);
-    const bool end = got == 0;
-    std::size_t at = 0;
-    for (; at + 32 <= held; at += 32) {
-      for (int lane = 0; lane < 4; ++lane) {
-        std::uint64_t word;
-        std::memcpy(&word, chunk.data() + at + lane * 8, 8);
-        lanes[lane] = round(lanes[lane], word);
-      }
-    }
-    if (end) {
-      // The last bytes, fewer than 32, padded with zeros; the length below
-      // tells apart files that differ only in trailing zeros.
-      if (at < held) {
-        unsigned char tail[32] = {};
-        std::memcpy(tail, chunk.data() + at, held - at);
-        for (int lane = 0; lane < 4; ++lane) {
-          std::uint64_t word;
-          std::memcpy(&word, tail + lane * 8, 8);
-          lanes[lane] = round(lanes[lane], word);
-        }
-      }
-      break;
-    }
-    std::memmove(chunk.data(), chunk.data() + at, held - at);
-    held -= at;
-  }
-  std::uint64_t hash = length * Prime1;
-  for (const std::uint64_t lane : lanes) hash = round(hash ^ round(0, lane), 0) + Prime2;
-  hash ^= hash >> 29;
-  hash *= Prime1;
-  hash ^= hash >> 32;
-  return hash;
-}
-
-// The receipt's name for a database file, by its device and inode, so that
-// two paths to one file share it and a file put in its place has none.
-std::string ReceiptName(const struct stat& file) {
+// The receipt's name for the file at the history's name, by its device and
+// inode; empty where the file is not there. Looked at by name: a second
+// descriptor of the database, once closed, would take SQLite's locks on it
+// away with it.
+std::string ReceiptName(int directory, const std::string& name) {
+  struct stat file;
+  if (::fstatat(directory, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode))
+    return {};
   return "history-" + std::to_string(static_cast<std::uint64_t>(file.st_dev)) + "-" +
          std::to_string(static_cast<std::uint64_t>(file.st_ino)) + ".checked";
 }
 
-// What a receipt holds for the file as it now is, or nothing where it
-// cannot be read.
-std::optional<std::string> ReceiptFor(int database, const struct stat& file) {
-  const std::optional<std::uint64_t> hash = HashOfBytes(database);
-  if (!hash) return std::nullopt;
-  char line[64];
-  std::snprintf(line, sizeof line, "%llu %016llx\n", static_cast<unsigned long long>(file.st_size),
-                static_cast<unsigned long long>(*hash));
-  return std::string("drvn history checked\n") + line;
-}
-
-// The database and its WAL as a receipt is made or met: the file opened
-// (a plain file, through no link) and the WAL empty or not there.
-struct Database {
-  int file = -1;
-  struct stat info {};
-  ~Database() {
-    if (file >= 0) ::close(file);
-  }
-};
-bool OpenWithEmptyWal(int directory, const std::string& name, Database& database) {
-  struct stat wal;
-  if (::fstatat(directory, (name + "-wal").c_str(), &wal, AT_SYMLINK_NOFOLLOW) == 0 && wal.st_size != 0)
-    return false;
-  database.file = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  return database.file >= 0 && ::fstat(database.file, &database.info) == 0 && S_ISREG(database.info.st_mode);
-}
-
 }  // namespace
 
-bool HistoryFiles::SyncWal() const {
+bool HistoryFiles::WalEmpty() const {
   if (directory_ < 0) return false;
-  const int wal =
-      ::openat(directory_, (name_ + "-wal").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (wal < 0) return false;
-  int rc;
-  do {
-    rc = ::fdatasync(wal);
-  } while (rc != 0 && errno == EINTR);
-  ::close(wal);
-  return rc == 0;
+  struct stat wal;
+  if (::fstatat(directory_, (name_ + "-wal").c_str(), &wal, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  return S_ISREG(wal.st_mode) && wal.st_size == 0;
 }
 
-bool HistoryFiles::AsLastChecked() const {
-  if (directory_ < 0) return false;
-  Database database;
-  if (!OpenWithEmptyWal(directory_, name_, database)) return false;
+std::string HistoryFiles::Receipt() const {
+  if (directory_ < 0) return {};
+  const std::string name = ReceiptName(directory_, name_);
+  if (name.empty()) return {};
   std::string why;
   const int own = platform::posix::OpenOwnDirectory(why);
-  if (own < 0) return false;
-  const int opened =
-      ::openat(own, ReceiptName(database.info).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return {};
+  const int opened = ::openat(own, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   ::close(own);
-  if (opened < 0) return false;
+  if (opened < 0) return {};
   char bytes[128];
   ssize_t got;
   do {
     got = ::read(opened, bytes, sizeof bytes);
   } while (got < 0 && errno == EINTR);
   ::close(opened);
-  if (got <= 0) return false;
-  // Only a receipt read whole and alike to the byte holds.
-  const std::optional<std::string> now = ReceiptFor(database.file, database.info);
-  return now && std::string_view(bytes, static_cast<std::size_t>(got)) == *now;
+  return got > 0 ? std::string(bytes, static_cast<std::size_t>(got)) : std::string();
 }
 
-void HistoryFiles::NoteChecked() const {
+void HistoryFiles::LeaveReceipt(const std::string& text) const {
   if (directory_ < 0) return;
-  // A WAL that holds pages: the next run checks the file whole anyway.
-  Database database;
-  if (!OpenWithEmptyWal(directory_, name_, database)) return;
+  const std::string name = ReceiptName(directory_, name_);
+  if (name.empty()) return;
   std::string why;
   const int own = platform::posix::OpenOwnDirectory(why);
   if (own < 0) return;
-  const std::string name = ReceiptName(database.info);
-  const std::optional<std::string> receipt = ReceiptFor(database.file, database.info);
   bool written = false;
-  if (receipt) {
-    // Written over in place (a rename costs more than the rest of it): a
-    // run that reads it meanwhile finds it cut short, unlike any file's,
-    // and checks the file whole.
+  if (!text.empty()) {
+    // Written over in place, every receipt being of one length (a rename
+    // or a truncation costs more than the rest of it): a run that reads it
+    // meanwhile finds the old bytes and the new mixed, a receipt of no
+    // file, and checks the file whole.
     const int made =
-        ::openat(own, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        ::openat(own, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (made >= 0) {
-      written = ::write(made, receipt->data(), receipt->size()) == static_cast<ssize_t>(receipt->size());
+      struct stat info;
+      written = ::pwrite(made, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+                ::fstat(made, &info) == 0 &&
+                (info.st_size == static_cast<off_t>(text.size()) ||
+                 ::ftruncate(made, static_cast<off_t>(text.size())) == 0);
       written = ::close(made) == 0 && written;
     }
   }
@@ -832,20 +741,9 @@ std::string HistoryFiles::LockHolders() const { return {}; }
 
 // The win32 VFS opens the files by name, and a receipt there could name a
 // file other than the one SQLite opens: every run checks the pages whole.
-bool HistoryFiles::SyncWal() const {
-  // SQLite's own handle shares reading and writing.
-  const HANDLE wal =
-      ::CreateFileW(platform::windows::WideName(path_ + "-wal").c_str(), GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (wal == INVALID_HANDLE_VALUE) return false;
-  const bool synced = ::FlushFileBuffers(wal) != 0;
-  ::CloseHandle(wal);
-  return synced;
-}
-
-bool HistoryFiles::AsLastChecked() const { return false; }
-void HistoryFiles::NoteChecked() const {}
+bool HistoryFiles::WalEmpty() const { return false; }
+std::string HistoryFiles::Receipt() const { return {}; }
+void HistoryFiles::LeaveReceipt(const std::string&) const {}
 
 #endif
 

@@ -76,20 +76,24 @@ class HistoryFiles {
   // of FILE-shm"); empty where none is found or the host cannot tell.
   std::string LockHolders() const;
 
-  // Whether the database is as this user's last store left it, its WAL
-  // empty: its pages were then checked when that run began and have been
-  // written by SQLite alone since, so they need no check again. A receipt
-  // that store left in the user's own directory (drvn's lock directory,
-  // never beside the history) tells: the file's device, inode, length and
-  // a hash of its bytes. A file without one, or changed since in any byte
-  // by anyone or anything, is checked whole. Always false on Windows.
-  bool AsLastChecked() const;
-  // Puts the WAL's pages on the disk, for a commit that stays in it (a
-  // reader kept the checkpoint out); false where that failed.
-  bool SyncWal() const;
-  // After a store whose checkpoint emptied the WAL: the receipt for the
-  // file as it now is. Where none can be left, the next run checks it whole.
-  void NoteChecked() const;
+  // The receipts that spare a history its page check: a run's store,
+  // whose checkpoint emptied the WAL, leaves one for the file as it then
+  // is (its length and a hash of its bytes, CountHistory's to make), and a
+  // later run that finds the file alike to the byte, its WAL empty, needs
+  // no check of its pages: they were checked when that store's run began
+  // and written by SQLite alone since. They stand in the user's own
+  // directory (drvn's lock directory), never beside the history, named by
+  // the file's device and inode, so that a file put in its place has none.
+  // Windows keeps none: every run there checks the file whole.
+  //
+  // Whether the WAL is empty or not there.
+  bool WalEmpty() const;
+  // The receipt left for the file at the history's name; empty where there
+  // is none, or none can be read.
+  std::string Receipt() const;
+  // Leaves the receipt for the file at the history's name, over the old
+  // one; an empty text takes the old one away.
+  void LeaveReceipt(const std::string& text) const;
 
   // The name SQLite is given for the database.
   const std::string& SqliteName() const { return sqliteName_; }
