@@ -21,7 +21,7 @@ const EarlierBase* HistorySink::EarlierOf(std::uint32_t base) {
 
 HistorySink::RecordKey HistorySink::KeyOf(const DirRecord& record) {
   LastKey& last = *keys_;
-  if (remembers_ && last.known && last.fileName == record.fileName &&
+  if (looksUp_ && last.known && last.fileName == record.fileName &&
       last.uploaded.storage == record.uploaded.storage && last.uploaded.number == record.uploaded.number &&
       last.uploaded.text == record.uploaded.text)
     return last.key;
@@ -79,6 +79,11 @@ bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
   return gain > 0 && gain >= next_.Bar() && next_.OfferRanked(record, ref, gain);
 }
 
-void HistorySink::Pass(const DirRecord& record, const FileRef& ref) { Keep(record, ref); }
+void HistorySink::Pass(const DirRecord& record, const FileRef& ref) {
+  // A record passed cannot rank; one that keeps nothing is told of it only
+  // for whether any record gained.
+  if (!keeps_ && gaining_ > 0) return;
+  Keep(record, ref);
+}
 
 }  // namespace drvn

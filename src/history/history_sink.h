@@ -42,20 +42,27 @@ class HistorySink final : public RecordSink {
   // (--new's window), the only one without --since.
   bool AdmitsByKey() const override { return earlier_ != nullptr || next_.AdmitsByKey(); }
   bool Admits(const DirRecord& key, const FileRef& ref) override;
-  std::optional<std::int32_t> FirstDayAdmitted() const override { return next_.FirstDayAdmitted(); }
+  // The ranking's gate holds for the gains too: a gain is never above its
+  // record's count.
+  KeyGate Gate() const override { return next_.Gate(); }
   void Pass(const DirRecord& record, const FileRef& ref) override;
 
   // In one scan for several lists, whose sinks are each offered the same
   // record in turn: the record's hash and day as the keeper or this sink
   // found them first, not worked out again by the other.
+  // The keeper only notes its keys: offered each record first, it would
+  // seldom find one.
   void KeysFrom(HistorySink& keeper) {
     keys_ = keeper.keys_;
     remembers_ = true;
+    looksUp_ = true;
     keeper.remembers_ = true;
   }
 
   const ScannedFiles& Files() const { return files_; }
-  // With --since: the records offered that gained a download or more.
+  // With --since: the records offered that gained a download or more. A
+  // sink that keeps nothing counts the records passed to it only until one
+  // has gained: whether any did is all that is asked of it.
   std::uint64_t FilesGaining() const { return gaining_; }
 
  private:
@@ -96,8 +103,10 @@ class HistorySink final : public RecordSink {
   std::string name_;                              // reused: the record's stored name
   LastKey last_;
   LastKey* keys_ = &last_;  // this sink's own, or the keeper's it shares
-  // Whether keys_ is looked in: where a key may be asked for twice.
+  // Whether the keys worked out are noted in keys_, and whether they are
+  // looked for there: where a key may be asked for twice.
   bool remembers_ = earlier_ != nullptr;
+  bool looksUp_ = earlier_ != nullptr;
 };
 
 }  // namespace drvn
