@@ -48,10 +48,10 @@ class HistorySink final : public RecordSink {
   void Pass(const DirRecord& record, const FileRef& ref) override;
 
   // In one scan for several lists, whose sinks are each offered the same
-  // record in turn: the record's hash and day as the keeper or this sink
-  // found them first, not worked out again by the other.
-  // The keeper only notes its keys: offered each record first, it would
-  // seldom find one.
+  // record in turn: this list of gains takes the record's hash and day as
+  // the keeper, offered it first, found them. The keeper only notes its
+  // keys, and only those of the records offered: one passed, this list has
+  // judged by its key already, or is not told of.
   void KeysFrom(HistorySink& keeper) {
     keys_ = keeper.keys_;
     remembers_ = true;
@@ -70,7 +70,8 @@ class HistorySink final : public RecordSink {
   // had no file of.
   const EarlierBase* EarlierOf(std::uint32_t base);
   // Keeps the record for the history; with --since, its gain.
-  DownloadCount Keep(const DirRecord& record, const FileRef& ref);
+  // offered: the record is offered, not passed.
+  DownloadCount Keep(const DirRecord& record, const FileRef& ref, bool offered);
 
   // What the history knows a record by: its stored day and the hash of its
   // stored name and day. plain: the name is stored as the record has it.
@@ -79,7 +80,8 @@ class HistorySink final : public RecordSink {
     std::int32_t day = 0;
     bool plain = true;
   };
-  RecordKey KeyOf(const DirRecord& record);
+  // note: the key is noted for the sink that may ask for it next.
+  RecordKey KeyOf(const DirRecord& record, bool note);
   // The gain of the record of that key since the earlier run.
   DownloadCount GainOf(const DirRecord& record, const FileRef& ref, std::uint64_t hash);
 
