@@ -284,6 +284,7 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
   // with only their name, date and count parsed.
   const bool hearsEvery = sink.HearsEveryRecord();
   const bool admitsByKey = sink.AdmitsByKey();
+  RecordSink::KeyGate gate = admitsByKey ? sink.Gate() : RecordSink::KeyGate{};
   DirRecord key;
   key.uploaded.storage = d.dateStorage;
   const auto offer = [&](const std::uint8_t* bytes) {
@@ -300,7 +301,7 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
     // window), or by its gain (--since).
     if (admitsByKey) {
       ParseDirKey(bytes, key, Layout);
-      if (!sink.Admits(key, ref)) {
+      if (gate.TurnsAway(key) || !sink.Admits(key, ref)) {
         if (hearsEvery) sink.Pass(key, ref);
         return;
       }
@@ -315,6 +316,7 @@ void Board::ScanRecords(RecordSink& sink, ScanProgress* progress) {
     }
     if (sink.Offer(record, ref) && ref.HasExtended()) CheckExtended(ref);
     bar = sink.Bar();
+    if (admitsByKey) gate = sink.Gate();
   };
   while (!DirAtEnd(dirFile_)) {
     // The records at hand in the read buffer, taken one after another.

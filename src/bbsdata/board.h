@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,12 +66,21 @@ class RecordSink {
   // (Pass) as a record below the bar is. It may note what it worked out of
   // the record for the Pass or Offer that follows.
   virtual bool Admits(const DirRecord& /*key*/, const FileRef& /*ref*/) { return true; }
-  // For such a sink, where its judging is by the upload day: the first day
-  // (DaysSince1970) it admits records of. It turns away a record without a
-  // date or of an earlier day whatever its count, so a scan for several
-  // lists tells most such records by their stored date alone. None where it
-  // judges otherwise.
-  virtual std::optional<std::int32_t> FirstDayAdmitted() const { return std::nullopt; }
+  // For such a sink: what tells most of the records it turns away without
+  // asking it. A record whose count is below bar and that is not dated on or
+  // after firstDay (DaysSince1970), or not dated at all, it does not admit.
+  // It changes only as the sink is offered records.
+  struct KeyGate {
+    DownloadCount bar = 0;
+    std::int32_t firstDay = std::numeric_limits<std::int32_t>::min();
+    // Whether the gate turns the record away, told by its stored date.
+    bool TurnsAway(const DirRecord& key) const {
+      if (key.downloads >= bar) return false;
+      const std::optional<std::int32_t> day = DaysSince1970(key.uploaded);
+      return !day || *day < firstDay;
+    }
+  };
+  virtual KeyGate Gate() const { return {}; }
 };
 
 // What the scan tells after each record: the records read so far and the

@@ -19,9 +19,9 @@ const EarlierBase* HistorySink::EarlierOf(std::uint32_t base) {
   return earlierBases_[base];
 }
 
-HistorySink::RecordKey HistorySink::KeyOf(const DirRecord& record) {
+HistorySink::RecordKey HistorySink::KeyOf(const DirRecord& record, bool note) {
   LastKey& last = *keys_;
-  if (remembers_ && last.known && last.fileName == record.fileName &&
+  if (looksUp_ && last.known && last.fileName == record.fileName &&
       last.uploaded.storage == record.uploaded.storage && last.uploaded.number == record.uploaded.number &&
       last.uploaded.text == record.uploaded.text)
     return last.key;
@@ -32,7 +32,7 @@ HistorySink::RecordKey HistorySink::KeyOf(const DirRecord& record) {
     StoredName(record.fileName.view(), name_);
     key.hash = FileHash(name_, key.day);
   }
-  if (remembers_) last = {true, record.fileName, record.uploaded, key};
+  if (note) last = {true, record.fileName, record.uploaded, key};
   return key;
 }
 
@@ -48,8 +48,10 @@ DownloadCount HistorySink::GainOf(const DirRecord& record, const FileRef& ref, s
   return gain;
 }
 
-DownloadCount HistorySink::Keep(const DirRecord& record, const FileRef& ref) {
-  const RecordKey key = KeyOf(record);
+DownloadCount HistorySink::Keep(const DirRecord& record, const FileRef& ref, bool offered) {
+  // A list of gains notes every key it works out: it may have judged the
+  // record by it, and be offered or passed it next.
+  const RecordKey key = KeyOf(record, remembers_ && (offered || earlier_ != nullptr));
   if (keeps_) {
     std::string_view name = record.fileName.view();
     if (!key.plain) {
@@ -68,17 +70,22 @@ bool HistorySink::Admits(const DirRecord& key, const FileRef& ref) {
   if (earlier_ == nullptr) return next_.Admits(key, ref);
   // As Offer judges it, but that nothing is kept or counted yet: the Pass or
   // Offer that follows does that.
-  const DownloadCount gain = GainOf(key, ref, KeyOf(key).hash);
+  const DownloadCount gain = GainOf(key, ref, KeyOf(key, remembers_).hash);
   return gain > 0 && gain >= next_.Bar() && next_.Admits(key, ref);
 }
 
 bool HistorySink::Offer(const DirRecord& record, const FileRef& ref) {
-  const DownloadCount gain = Keep(record, ref);
+  const DownloadCount gain = Keep(record, ref, /*offered=*/true);
   if (earlier_ == nullptr) return record.downloads >= next_.Bar() && next_.Offer(record, ref);
   // A file that gained nothing is no file of the list of gains.
   return gain > 0 && gain >= next_.Bar() && next_.OfferRanked(record, ref, gain);
 }
 
-void HistorySink::Pass(const DirRecord& record, const FileRef& ref) { Keep(record, ref); }
+void HistorySink::Pass(const DirRecord& record, const FileRef& ref) {
+  // A record passed cannot rank; one that keeps nothing is told of it only
+  // for whether any record gained.
+  if (!keeps_ && gaining_ > 0) return;
+  Keep(record, ref, /*offered=*/false);
+}
 
 }  // namespace drvn

@@ -42,20 +42,27 @@ class HistorySink final : public RecordSink {
   // (--new's window), the only one without --since.
   bool AdmitsByKey() const override { return earlier_ != nullptr || next_.AdmitsByKey(); }
   bool Admits(const DirRecord& key, const FileRef& ref) override;
-  std::optional<std::int32_t> FirstDayAdmitted() const override { return next_.FirstDayAdmitted(); }
+  // The ranking's gate holds for the gains too: a gain is never above its
+  // record's count.
+  KeyGate Gate() const override { return next_.Gate(); }
   void Pass(const DirRecord& record, const FileRef& ref) override;
 
   // In one scan for several lists, whose sinks are each offered the same
-  // record in turn: the record's hash and day as the keeper or this sink
-  // found them first, not worked out again by the other.
+  // record in turn: this list of gains takes the record's hash and day as
+  // the keeper, offered it first, found them. The keeper only notes its
+  // keys, and only those of the records offered: one passed, this list has
+  // judged by its key already, or is not told of.
   void KeysFrom(HistorySink& keeper) {
     keys_ = keeper.keys_;
     remembers_ = true;
+    looksUp_ = true;
     keeper.remembers_ = true;
   }
 
   const ScannedFiles& Files() const { return files_; }
-  // With --since: the records offered that gained a download or more.
+  // With --since: the records offered that gained a download or more. A
+  // sink that keeps nothing counts the records passed to it only until one
+  // has gained: whether any did is all that is asked of it.
   std::uint64_t FilesGaining() const { return gaining_; }
 
  private:
@@ -63,7 +70,8 @@ class HistorySink final : public RecordSink {
   // had no file of.
   const EarlierBase* EarlierOf(std::uint32_t base);
   // Keeps the record for the history; with --since, its gain.
-  DownloadCount Keep(const DirRecord& record, const FileRef& ref);
+  // offered: the record is offered, not passed.
+  DownloadCount Keep(const DirRecord& record, const FileRef& ref, bool offered);
 
   // What the history knows a record by: its stored day and the hash of its
   // stored name and day. plain: the name is stored as the record has it.
@@ -72,7 +80,8 @@ class HistorySink final : public RecordSink {
     std::int32_t day = 0;
     bool plain = true;
   };
-  RecordKey KeyOf(const DirRecord& record);
+  // note: the key is noted for the sink that may ask for it next.
+  RecordKey KeyOf(const DirRecord& record, bool note);
   // The gain of the record of that key since the earlier run.
   DownloadCount GainOf(const DirRecord& record, const FileRef& ref, std::uint64_t hash);
 
@@ -96,8 +105,10 @@ class HistorySink final : public RecordSink {
   std::string name_;                              // reused: the record's stored name
   LastKey last_;
   LastKey* keys_ = &last_;  // this sink's own, or the keeper's it shares
-  // Whether keys_ is looked in: where a key may be asked for twice.
+  // Whether the keys worked out are noted in keys_, and whether they are
+  // looked for there: where a key may be asked for twice.
   bool remembers_ = earlier_ != nullptr;
+  bool looksUp_ = earlier_ != nullptr;
 };
 
 }  // namespace drvn

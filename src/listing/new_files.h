@@ -34,13 +34,12 @@ class NewFilesSink final : public RankingSink {
   bool Admits(const DirRecord& key, const FileRef& ref) override {
     return InWindow(key) && next_.Admits(key, ref);
   }
-  // The window's first day, or the next sink's where that is later.
-  std::optional<std::int32_t> FirstDayAdmitted() const override {
+  // Every record before the window's first day, whatever its count.
+  KeyGate Gate() const override {
     const std::int64_t first = std::int64_t{today_} - days_ + 1;
-    const std::int32_t own = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        first, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-    const std::optional<std::int32_t> next = next_.FirstDayAdmitted();
-    return next ? std::max(own, *next) : own;
+    return {std::numeric_limits<DownloadCount>::max(),
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                first, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))};
   }
   bool OfferRanked(const DirRecord& record, const FileRef& ref,
                    std::optional<DownloadCount> gained) override {

@@ -23,18 +23,18 @@ void SharedScanSink::SetBase(std::vector<Taker> offers, RecordSink* keeper) {
 }
 
 void SharedScanSink::SetGate() {
-  gateBar_ = std::numeric_limits<DownloadCount>::max();
-  firstDay_ = std::numeric_limits<std::int32_t>::max();
+  gate_ = {};
   if (!admitsByKey_) return;
+  gate_.bar = std::numeric_limits<DownloadCount>::max();
+  gate_.firstDay = std::numeric_limits<std::int32_t>::max();
   for (const Taker& offer : offers_) {
-    // A sink turns away every record below its own bar; one that judges by
-    // the day turns away the records before its first day, whatever their
-    // counts.
-    if (const std::optional<std::int32_t> first = offer.sink->FirstDayAdmitted()) {
-      firstDay_ = std::min(firstDay_, *first);
-    } else {
-      gateBar_ = std::min(gateBar_, offer.sink->Bar());
-    }
+    // Each turns away the records below its own bar, and those its own gate
+    // does: the one of them that turns away more, for the gate of all.
+    const DownloadCount bar = offer.sink->Bar();
+    KeyGate own = offer.sink->Gate();
+    if (own.bar <= bar) own = {bar, std::numeric_limits<std::int32_t>::max()};
+    gate_.bar = std::min(gate_.bar, own.bar);
+    gate_.firstDay = std::min(gate_.firstDay, own.firstDay);
   }
 }
 
@@ -66,10 +66,6 @@ bool SharedScanSink::Offer(const DirRecord& record, const FileRef& ref) {
 bool SharedScanSink::HearsEveryRecord() const { return hearsEvery_; }
 
 bool SharedScanSink::Admits(const DirRecord& key, const FileRef& ref) {
-  if (key.downloads < gateBar_) {
-    const std::optional<std::int32_t> day = DaysSince1970(key.uploaded);
-    if (!day || *day < firstDay_) return false;
-  }
   const auto number = static_cast<std::uint32_t>(ref.place & 0xFFFFFFFFu);
   FileRef placed = ref;
   for (const Taker& offer : offers_) {

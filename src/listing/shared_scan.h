@@ -38,12 +38,12 @@ class SharedScanSink final : public RecordSink {
   // those it reaches would admit is passed to all, never parsed whole.
   bool AdmitsByKey() const override { return admitsByKey_; }
   bool Admits(const DirRecord& key, const FileRef& ref) override;
+  // What none of them admits, told before any is asked.
+  KeyGate Gate() const override { return gate_; }
 
  private:
-  // What tells most records none of them admits before any is asked: the
-  // lowest bar of those that judge by more than the day, and the first day
-  // of those that judge by the day. Their bars change only as they are
-  // offered records.
+  // The gate of all of them (Gate), worked out again after each record
+  // offered: their bars and gates change only then.
   void SetGate();
 
   std::vector<Taker> offers_;
@@ -52,10 +52,7 @@ class SharedScanSink final : public RecordSink {
   bool keeperHears_ = false;
   bool hearsEvery_ = false;   // any of them hears every record
   bool admitsByKey_ = false;  // any of them judges records by their keys
-  // A record below gateBar_ and dated before firstDay_ (or not at all) is
-  // admitted by none.
-  DownloadCount gateBar_ = 0;
-  std::int32_t firstDay_ = 0;
+  KeyGate gate_;
 };
 
 }  // namespace drvn

@@ -569,6 +569,15 @@ TEST(UploadDates, TheEdgesOfEachStoredForm) {
       {"2084's last day by day number", Text, 36524, "", UploadDate{2084, 12, 31}},
       {"a day number before the text", Text, 42062, "01/01/85", UploadDate{2100, 2, 29}},
       {"a day number past 16 bits: the text tells", Text, 0x10000, "01/01/85", UploadDate{1985, 1, 1}},
+      {"2099's last day by day number", Text, 42002, "", UploadDate{2099, 12, 31}},
+      {"2100's first", Text, 42003, "", UploadDate{2100, 1, 1}},
+      {"the last day number", Text, 0xFFFF, "", UploadDate{2164, 6, 5}},
+      {"a text of four digits' year", Text, 0, "12-25-2026", UploadDate{2026, 12, 25}},
+      {"a text before 1970", Text, 0, "12-31-1969", UploadDate{1969, 12, 31}},
+      {"a text that is no date", Text, 0, "13/01/96", std::nullopt},
+      {"neither number nor text", Text, 0, "", std::nullopt},
+      {"a packed date below 0", Packed, -1, "", std::nullopt},
+      {"the last packed date", Packed, std::numeric_limits<std::int32_t>::max(), "", UploadDate{2038, 1, 19}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -577,6 +586,9 @@ TEST(UploadDates, TheEdgesOfEachStoredForm) {
     stored.number = c.number;
     stored.text = std::string_view(c.text);
     EXPECT_EQ(DateOf(stored), c.date);
+    // The day counted straight from the number or the text is the date's.
+    const std::optional<std::int32_t> day = DaysSince1970(stored);
+    EXPECT_EQ(day, c.date ? std::optional<std::int32_t>(DaysSince1970(*c.date)) : std::nullopt);
   }
 }
 

@@ -175,6 +175,101 @@ TEST(ListsFile, ThreeListsInOneScanAreByteForByteThreeRunsOfTheirOwnOnEveryLayou
   }
 }
 
+// Appends to the .DIR a copy of its first record under another name: a
+// file uploaded since the runs before.
+void AddFile(const std::string& dirFile, const CountField& field, std::string_view name) {
+  std::string bytes = ReadFile(dirFile);
+  std::string record = bytes.substr(0, field.recordSize);
+  record[0] = static_cast<char>(name.size());  // the name: a length byte, then twelve characters
+  for (std::size_t i = 0; i < 12; ++i) record[1 + i] = i < name.size() ? name[i] : ' ';
+  WriteFile(dirFile, bytes + record);
+}
+
+// Lists of gains counted from a run that did not read some of their bases,
+// over files changed in two runs since and a file uploaded since: each list
+// is the run of its own, and the history stores the run a run of the first
+// list stores.
+TEST(ListsFile, GainsOverBasesAndFilesNewSinceTheRunCountedFromAreThoseOfARunOfTheirOwn) {
+  for (const CountField& field : CountFields) {
+    SCOPED_TRACE(field.layout);
+    const ListsBoard board(field.layout);
+    // The first run reads four of the six bases, the second all of them.
+    const auto first = board.Run({"--history", "counts.db", "/Chot.cfg"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    for (int base = 1; base <= 6; ++base)
+      AddDownloads(board / ("BASE000" + std::to_string(base) + ".DIR"), field);
+    const auto second = board.Run({"--history", "counts.db", "/Cdrvn.cfg"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    for (int base = 1; base <= 6; ++base)
+      AddDownloads(board / ("BASE000" + std::to_string(base) + ".DIR"), field);
+    AddFile(board / "BASE0002.DIR", field, "ZNEW.ZIP");
+    AddFile(board / "BASE0005.DIR", field, "ZNEW.ZIP");
+    for (const char* copy : {"gains.db", "new.db", "hot.db"})
+      fs::copy_file(board / "counts.db", board / copy);
+
+    WriteFile(board / "nightly.toml", R"(history = "counts.db"
+
+[[list]]
+config = "drvn.cfg"
+switches = "/F30"
+since = 7
+output = "lists/TOPTEN.ASC"
+json = "lists/gains.json"
+
+[[list]]
+config = "new.cfg"
+since = 7
+new = 9000
+output = "lists/NEWF.ASC"
+json = "lists/new.json"
+
+[[list]]
+config = "hot.cfg"
+output = "lists/HOT.ASC"
+json = "lists/hot.json"
+)");
+    const auto lists = board.Run({"--lists", "nightly.toml"});
+    ASSERT_EQ(lists.exitCode, 0) << lists.err;
+
+    const auto gains = board.Run({"--history", "gains.db", "--since", "7", "--output", "alone/TOPTEN.ASC",
+                                  "--json", "alone/gains.json", "/Cdrvn.cfg", "/F30"});
+    ASSERT_EQ(gains.exitCode, 0) << gains.err;
+    const auto fresh = board.Run({"--history", "new.db", "--since", "7", "--new", "9000", "--output",
+                                  "alone/NEWF.ASC", "--json", "alone/new.json", "/Cnew.cfg"});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+    const auto hot = board.Run(
+        {"--history", "hot.db", "--output", "alone/HOT.ASC", "--json", "alone/hot.json", "/Chot.cfg"});
+    ASSERT_EQ(hot.exitCode, 0) << hot.err;
+
+    for (const char* file : {"TOPTEN.ASC", "NEWF.ASC", "HOT.ASC"}) {
+      EXPECT_EQ(ReadFile(board / ("lists/" + std::string(file))),
+                ReadFile(board / ("alone/" + std::string(file))))
+          << file;
+    }
+    for (const char* file : {"gains.json", "new.json", "hot.json"}) {
+      EXPECT_EQ(JsonWithoutTime(board / ("lists/" + std::string(file))),
+                JsonWithoutTime(board / ("alone/" + std::string(file))))
+          << file;
+    }
+    // The gains count from the first run: a file of a base it did not read
+    // gained its whole count; the new files are stored.
+    const nlohmann::json gainsJson = nlohmann::json::parse(ReadFile(board / "lists/gains.json"));
+    bool wholeCount = false;
+    for (const auto& file : gainsJson["files"]) {
+      wholeCount = wholeCount || ((file["base"] == "BASE0003" || file["base"] == "BASE0005") &&
+                                  file["gained"] == file["downloads"]);
+    }
+    EXPECT_TRUE(wholeCount) << gainsJson.dump(2);
+    EXPECT_EQ(Query(board / "counts.db", "SELECT count(*) FROM counts WHERE run = 3 AND name = 'ZNEW.ZIP'"),
+              "2\n");
+    for (const char* table : {"SELECT run, base, name, uploaded, count FROM counts ORDER BY 1, 2, 3, 4",
+                              "SELECT base, hex(files) FROM base_files ORDER BY base",
+                              "SELECT base, hex(counts) FROM base_counts ORDER BY base"}) {
+      EXPECT_EQ(Query(board / "counts.db", table), Query(board / "gains.db", table)) << table;
+    }
+  }
+}
+
 TEST(ListsFile, AFailingListKeepsItsOldFileAndStopsNoOther) {
   const ListsBoard board("1996");
   WriteFile(board / "nightly.toml", R"(history = "counts.db"

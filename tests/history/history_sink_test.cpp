@@ -279,5 +279,88 @@ TEST(HistorySink, AListOfGainsRanksAlikeWithTheKeepersKeys) {
   EXPECT_EQ(withKeys.FilesGaining(), own.FilesGaining());
 }
 
+// A ranking of a fixed bar that notes each record offered to it.
+class NotingBar final : public RankingSink {
+ public:
+  explicit NotingBar(DownloadCount bar) : bar_(bar) {}
+  DownloadCount Bar() const override { return bar_; }
+  bool OfferRanked(const DirRecord&, const FileRef&, std::optional<DownloadCount>) override {
+    ++offered;
+    return true;
+  }
+  int offered = 0;
+
+ private:
+  DownloadCount bar_;
+};
+
+// With --since a record is judged by its key before it is parsed whole: the
+// sink admits exactly the records its offer would pass on to the ranking,
+// and one it turns away and then hears of as passed is kept and counted as
+// an offer keeps and counts it.
+TEST(HistorySink, AListOfGainsAdmitsByItsKeyWhatItsOfferWouldRank) {
+  const std::vector<std::string> bases = {"GAMES"};
+  EarlierCounts earlier;
+  earlier.bases = {{"GAMES", 1}};
+  earlier.counts[1].Put(FileHash("SAME.ZIP", Day), 40);
+  earlier.counts[1].Put(FileHash("FELL.ZIP", Day), 9);
+  earlier.counts[1].Put(FileHash("TIE.ZIP", Day), 10);
+  earlier.counts[1].Put(FileHash("UNDER.ZIP", Day), 10);
+  earlier.counts[1].Put(FileHash("OVER.ZIP", Day), 10);
+  earlier.counts[1].Put(FileHash("\xC3\xA9T\xC3\xA9.ZIP", Day), 1);
+  struct Case {
+    const char* name;
+    DownloadCount downloads;
+    bool ranks;  // with the ranking's bar at 5
+  };
+  const Case cases[] = {
+      {"SAME.ZIP", 40, false},  {"FELL.ZIP", 5, false}, {"TIE.ZIP", 15, true},
+      {"UNDER.ZIP", 14, false}, {"OVER.ZIP", 30, true}, {"NEW.ZIP", 5, true},
+      {"NEW.ZIP", 4, false},    {"NONE.ZIP", 0, false}, {"\x82T\x82.ZIP", 6, true},
+  };
+  for (const bool keeps : {true, false}) {
+    SCOPED_TRACE(keeps ? "kept" : "not kept");
+    NotingBar judgedRanking(5);
+    HistorySink judged(judgedRanking, bases, &earlier, keeps);
+    NotingBar offeredRanking(5);
+    HistorySink offered(offeredRanking, bases, &earlier, keeps);
+    ASSERT_TRUE(judged.AdmitsByKey());
+    // One record object for every record, as the scan reuses its own.
+    DirRecord current;
+    for (std::uint32_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[k];
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.downloads));
+      current = Record(c.name, c.downloads);
+      FileRef ref = InBase(0);
+      ref.place = FileRef::PlaceOf(0, k);
+      const int before = offeredRanking.offered;
+      offered.Offer(current, ref);
+      EXPECT_EQ(offeredRanking.offered - before == 1, c.ranks) << "the offer";
+      const bool admitted = judged.Admits(current, ref);
+      EXPECT_EQ(admitted, c.ranks);
+      if (admitted) {
+        judged.Offer(current, ref);
+      } else {
+        judged.Pass(current, ref);
+      }
+    }
+    EXPECT_EQ(judgedRanking.offered, offeredRanking.offered);
+    EXPECT_EQ(judged.FilesGaining() > 0, offered.FilesGaining() > 0);
+    if (keeps) {
+      EXPECT_EQ(judged.FilesGaining(), offered.FilesGaining());
+      ASSERT_EQ(judged.Files().Bases().size(), 1u);
+      ASSERT_EQ(judged.Files().Bases()[0].size(), std::size(cases)) << "every record kept";
+      for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const ScannedFile& a = judged.Files().Bases()[0][k];
+        const ScannedFile& b = offered.Files().Bases()[0][k];
+        EXPECT_EQ(judged.Files().NameOf(a), offered.Files().NameOf(b));
+        EXPECT_EQ(a.hash, b.hash);
+        EXPECT_EQ(a.count, b.count);
+        EXPECT_EQ(a.day, b.day);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace drvn
