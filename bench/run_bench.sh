@@ -475,6 +475,23 @@ else
     "$first_bytes" "$per_file" "$(verdict "$per_file" 40)"
   printf '  history after the later run %12s bytes   %5s per changed count  target <= 30  %s\n' \
     "$later_bytes" "$per_change" "$(verdict "$per_change" 30)"
+  # Nightly runs: each after another 1 % of the counts changed, on the
+  # history the run before left (as a nightly cron job finds it, its
+  # receipt in place), where the later run above starts from a copy each
+  # time and so checks the copy's every page. A first run on the copy, not
+  # timed, leaves the receipt.
+  cp "$hist/later.db" "$hist/nightly.db"
+  bash -c "$(run_with random "--history '$hist/nightly.db'")"
+  : >"$hist/nightly.times"
+  for ((round = 0; round <= history_runs; round++)); do
+    "$bump" 1 "$work/random/DATA/"*.DIR >/dev/null
+    t=$(once_us "$(run_with random "--history '$hist/nightly.db'")")
+    [ "$round" -gt 0 ] && echo "$t" >>"$hist/nightly.times"
+  done
+  nightly_ms=$(median_of <"$hist/nightly.times")
+  nightly_plain=$(ratio "$nightly_ms" "$plain_ms")
+  printf '  nightly run on the history the last left %6s ms   nightly/plain %5s  target <= 10  %s\n' \
+    "$nightly_ms" "$nightly_plain" "$(verdict "$nightly_plain" 10)"
 
   # The 20,000-file board, its history made once, then the pair in turns.
   # With DRVN_BENCH_BEFORE (another build of drvn, e.g. of the commit
