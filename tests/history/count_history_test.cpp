@@ -19,6 +19,14 @@
 #include "support/bbs_fixture.h"
 #include "support/sqlite_query.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/posix/host_disk.h"
+#endif
+
 namespace drvn {
 namespace {
 
@@ -386,6 +394,31 @@ TEST_F(CountHistoryTest, APageDamagedInsideTheFileFailsTheStoreAndChangesNothing
   EXPECT_TRUE(ReadFile(path_) == bytes) << "the file is as it was";
 }
 
+#if defined(_WIN32)
+constexpr bool ReceiptsKept = false;  // every run checks the file whole there
+#else
+constexpr bool ReceiptsKept = true;
+// The receipt the last store left for the file at path, from the user's
+// own directory, changed by one byte of its hash.
+void SpoilReceiptOf(const std::string& path) {
+  struct stat file;
+  ASSERT_EQ(::stat(path.c_str(), &file), 0);
+  std::string why;
+  const int own = platform::posix::OpenOwnDirectory(why);
+  ASSERT_GE(own, 0) << why;
+  const std::string name = "history-" + std::to_string(static_cast<std::uint64_t>(file.st_dev)) + "-" +
+                           std::to_string(static_cast<std::uint64_t>(file.st_ino)) + ".checked";
+  const int receipt = ::openat(own, name.c_str(), O_RDWR);
+  ::close(own);
+  ASSERT_GE(receipt, 0) << "a receipt in the user's own directory";
+  char last = 0;
+  ASSERT_EQ(::pread(receipt, &last, 1, 50), 1);
+  last = last == '0' ? '1' : '0';
+  ASSERT_EQ(::pwrite(receipt, &last, 1, 50), 1);
+  ::close(receipt);
+}
+#endif
+
 // A file as the user's last store left it needs no check of its pages
 // again: its receipt says so. Any change since, to a byte, to its WAL or to
 // the file that stands at its name, brings the whole check back, and the
@@ -399,28 +432,31 @@ TEST_F(CountHistoryTest, AFileAsTheLastStoreLeftItIsNotCheckedAgainAndAnyChangeB
     bool checkedWhole;
   };
   const Case cases[] = {
-      {"left as the store left it", [] {}, false},
-      {"a name changed in the file, which stays sound",
-       [this] {
-         std::string bytes = ReadFile(path_);
-         const std::size_t at = bytes.rfind("F299.ZIP");
-         ASSERT_NE(at, std::string::npos);
-         bytes[at] = 'G';
-         testing::WriteFile(path_, bytes);
-       },
-       true},
-      {"a run committed in its WAL",
-       [this] {
-         ASSERT_EQ(QueryKeepingWal(path_, {"INSERT INTO runs(at) VALUES('2026-12-24T05:15:00+01:00')"}), "");
-       },
-       true},
-      {"a copy of it put in its place",
-       [this] {
-         const std::string copy = path_ + ".copy";
-         std::filesystem::copy_file(path_, copy);
-         std::filesystem::rename(copy, path_);
-       },
-       true},
+    {"left as the store left it", [] {}, false},
+    {"a name changed in the file, which stays sound",
+     [this] {
+       std::string bytes = ReadFile(path_);
+       const std::size_t at = bytes.rfind("F299.ZIP");
+       ASSERT_NE(at, std::string::npos);
+       bytes[at] = 'G';
+       testing::WriteFile(path_, bytes);
+     },
+     true},
+    {"a run committed in its WAL",
+     [this] {
+       ASSERT_EQ(QueryKeepingWal(path_, {"INSERT INTO runs(at) VALUES('2026-12-24T05:15:00+01:00')"}), "");
+     },
+     true},
+#if !defined(_WIN32)
+    {"its receipt changed", [this] { SpoilReceiptOf(path_); }, true},
+#endif
+    {"a copy of it put in its place",
+     [this] {
+       const std::string copy = path_ + ".copy";
+       std::filesystem::copy_file(path_, copy);
+       std::filesystem::rename(copy, path_);
+     },
+     true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -430,12 +466,12 @@ TEST_F(CountHistoryTest, AFileAsTheLastStoreLeftItIsNotCheckedAgainAndAnyChangeB
     {
       CountHistory history(path_);
       ASSERT_TRUE(history.Open()) << history.Error();
-      EXPECT_EQ(history.CheckedWhole(), c.checkedWhole);
+      EXPECT_EQ(history.CheckedWhole(), c.checkedWhole || !ReceiptsKept);
       ASSERT_TRUE(history.Store("2026-12-25T04:15:00+01:00", Bases, Scanned(files))) << history.Error();
     }
     CountHistory next(path_);
     ASSERT_TRUE(next.Open()) << next.Error();
-    EXPECT_FALSE(next.CheckedWhole()) << "the store left a receipt of the file as it stands";
+    EXPECT_EQ(next.CheckedWhole(), !ReceiptsKept) << "the store left a receipt of the file as it stands";
   }
 }
 
