@@ -508,10 +508,13 @@ class InPlaceRuns : public ::testing::Test {
     fs::create_directory(runtime);
     Own(runtime, Sysop, fs::perms(0700));
   }
-  // The sysop with that runtime directory, as the runs are made.
+  // The sysop with that runtime directory, as the runs are made. The
+  // environment is set before the user changes: setpriv itself starts the
+  // run, so a build tree only the superuser may reach (a checkout in a
+  // mode-0700 directory) still starts, as in the other tests.
   std::vector<std::string> AsSysop() const {
-    std::vector<std::string> prefix = board.AsSysop();
-    prefix.insert(prefix.end(), {"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime});
+    std::vector<std::string> prefix{"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime};
+    prefix.insert(prefix.end(), board.AsSysop().begin(), board.AsSysop().end());
     return prefix;
   }
   std::vector<std::string> Command(const char* config) const {
